@@ -1,0 +1,7 @@
+#pragma once
+// Declarations: typed, named text blocks read from declaration files.
+
+class HostDeclManager {
+public:
+    virtual ~HostDeclManager() = default;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Files by relative name ("maps/demo.sft"). Reads search the save path, then each
+// game folder, then base/; writes land under the save path. Names that would leave
+// the search path ("..", absolute names) are refused.
+#include <cstdint>
+
+#include "ve_file.h"
+
+class veFileList {
+public:
+    virtual ~veFileList() = default;
+    virtual int GetNumFiles() const = 0;
+    // Relative to the folder that was listed.
+    virtual const char* GetFile(int index) const = 0;
+};
+
+class HostFileSystem {
+public:
+    virtual ~HostFileSystem() = default;
+    // Files in folder (relative to every search path, merged) whose names end with extension.
+    virtual veFileList* ListFiles(const char* folder, const char* extension) = 0;
+    virtual void FreeFileList(veFileList* list) = 0;
+    // Null when the file cannot be found or opened; the reason is printed as a warning
+    // for names that are refused.
+    virtual veFile* OpenFileRead(const char* name) = 0;
+    virtual veFile* OpenFileWrite(const char* name) = 0;
+    virtual void CloseFile(veFile* file) = 0;
+    // Whole file into a new buffer (zero-terminated, freed with FreeFile): length, or -1.
+    virtual int ReadFile(const char* name, void** buffer, int64_t* timestamp = nullptr) = 0;
+    virtual void FreeFile(void* buffer) = 0;
+    // Any image the host reads, as 4-byte RGBA texels, top row first; null pixels when
+    // it cannot be read. Freed with FreeImage.
+    virtual void LoadImage(const char* name, unsigned char** pixels, int* width, int* height) = 0;
+    virtual void FreeImage(unsigned char* pixels) = 0;
+    // Where a relative name lives on this machine (the first match of the search
+    // path, or under the save path when nothing matches); empty for a refused name.
+    virtual bool RelativePathToOSPath(const char* name, char* osPath, int osPathSize) = 0;
+};

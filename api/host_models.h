@@ -1,0 +1,7 @@
+#pragma once
+// Terrain models loaded by the host.
+
+class HostModelManager {
+public:
+    virtual ~HostModelManager() = default;
+};

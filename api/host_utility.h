@@ -1,0 +1,7 @@
+#pragma once
+// Image resampling and geometry helpers.
+
+class HostUtilityService {
+public:
+    virtual ~HostUtilityService() = default;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// twFileSystem: files by relative name over a search path of the save path, the
+// game folders in the order given, then base/. Reads take the first match; writes
+// go under the save path, creating folders. A name that is empty, absolute or
+// climbs with ".." is refused with a warning that names it.
+#include <string>
+#include <vector>
+
+#include "api/host_filesystem.h"
+
+class twConsole;
+
+class twFileSystem : public HostFileSystem {
+public:
+    twFileSystem(twConsole& console, std::string savePath, std::vector<std::string> gameFolders,
+                 std::string baseFolder);
+
+    veFileList* ListFiles(const char* folder, const char* extension) override;
+    void FreeFileList(veFileList* list) override;
+    veFile* OpenFileRead(const char* name) override;
+    veFile* OpenFileWrite(const char* name) override;
+    void CloseFile(veFile* file) override;
+    int ReadFile(const char* name, void** buffer, int64_t* timestamp) override;
+    void FreeFile(void* buffer) override;
+    void LoadImage(const char* name, unsigned char** pixels, int* width, int* height) override;
+    void FreeImage(unsigned char* pixels) override;
+    bool RelativePathToOSPath(const char* name, char* osPath, int osPathSize) override;
+
+    // The search path, first searched first.
+    const std::vector<std::string>& SearchPath() const { return searchPath; }
+    const std::string& SavePath() const { return savePath; }
+    // The operating-system path of the first existing match, or "" when none.
+    std::string FindFile(const std::string& name) const;
+    // The name with '/' separators, or "" (with a warning) when it is refused.
+    std::string CheckName(const char* name) const;
+    // Why a name is refused, or null when it is acceptable.
+    static const char* RefusalReason(const std::string& name);
+
+private:
+    twConsole& console;
+    std::string savePath;
+    std::vector<std::string> searchPath;
+};

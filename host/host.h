@@ -1,0 +1,75 @@
+#pragma once
+// twHost: the engine host. It owns the services, hands them to the tool module in
+// the import table, and runs console commands against them.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/tool_api.h"
+#include "host/command_system.h"
+#include "host/console.h"
+#include "host/cvar_system.h"
+#include "host/file_system.h"
+#include "host/gl_context.h"
+#include "host/module_loader.h"
+#include "host/render_state.h"
+#include "host/system.h"
+
+struct twHostOptions {
+    std::vector<std::string> gameFolders;
+    std::string savePath = "out";
+    std::string baseFolder;  // empty: the base/ the host was built with
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::string modulePath;  // empty: the module beside the host
+    bool developer = false;
+    bool verbose = false;
+};
+
+class twHost {
+public:
+    explicit twHost(const twHostOptions& options);
+    ~twHost();
+
+    // Loads the module and registers its commands; false (reported) on failure.
+    bool LoadModule();
+    // Runs command text (lines separated by ';' or newlines), then whatever the
+    // commands buffered, until the text is done or a quit is asked for.
+    void RunCommandText(const std::string& text);
+    // Reads command lines from standard input until end of input or "quit".
+    void RunInteractive();
+
+    bool QuitRequested() const { return quitRequested; }
+    bool Failed() const { return failed; }
+    // 0 when every command ran, 1 when the host met an error.
+    int ExitStatus() const { return failed ? 1 : 0; }
+
+    // Makes the GL context current, creating it on first use; false (reported) when none can be had.
+    bool EnsureGLContext();
+
+    twConsole console;
+    twSystem system;
+    twPlatform platform{console};
+    twToolArgs toolArgs;
+    twCommandSystem commands;
+    twCVarSystem cvars;
+    std::unique_ptr<twFileSystem> files;
+    twRenderState renderState;
+    HostImportTable imports{};
+
+private:
+    void RegisterHostCommands();
+    void RunToolCommand(arGameTool* tool, const veCmdArgs& args);
+    void RunLine(const std::vector<std::string>& words);
+    void Fail(const std::string& message);
+
+    twHostOptions options;
+    twModule module;
+    twGLContext glContext;
+    bool glContextTried = false;
+    bool quitRequested = false;
+    bool failed = false;
+};
+
+// The base/ folder the host was built with.
+std::string DefaultBaseFolder();

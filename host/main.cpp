@@ -1,0 +1,75 @@
+// twhost: loads the tool module and runs console commands against game folders.
+//   twhost [--game DIR]... [--save DIR] [--set NAME=VALUE]... [--module PATH]
+//          [--developer] [--verbose] [command words ...]
+// Exit status: 0 when every command ran, 1 when the host met an error, 2 for a
+// bad command line.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+#include "host/host.h"
+
+namespace {
+
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty()) text += ' ';
+        bool quote = word.empty() || word.find_first_of(" \t\"") != std::string::npos;
+        text += quote ? "\"" + word + "\"" : word;
+    }
+    return text;
+}
+
+// Every game folder must be a folder we can read.
+std::string CheckFolder(const std::string& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return "'" + folder + "' is not a folder";
+    std::filesystem::directory_iterator probe(folder, error);
+    if (error) return "cannot read '" + folder + "': " + error.message();
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"twhost: runs the Tilewright tool module headless"};
+    twHostOptions options;
+    std::vector<std::string> settings;
+    app.add_option("--game", options.gameFolders, "add a game folder to the search path (repeatable)")
+        ->check([](const std::string& folder) { return CheckFolder(folder); });
+    app.add_option("--save", options.savePath, "folder that every write lands in (fs_savepath)");
+    app.add_option("--base", options.baseFolder, "the data folder searched last")
+        ->check([](const std::string& folder) { return CheckFolder(folder); });
+    app.add_option("--set", settings, "set a console variable, NAME=VALUE (repeatable)");
+    app.add_option("--module", options.modulePath, "load this module instead of the one beside twhost");
+    app.add_flag("--developer", options.developer, "show the developer-only console channels");
+    app.add_flag("--verbose", options.verbose, "print the GL renderer and extensions");
+    // The first word that is not a host option starts the console command line.
+    app.prefix_command();
+    app.footer("The words after the options are one console command line; ';' separates several.\n"
+               "Without them twhost reads command lines from standard input.");
+    try {
+        app.parse(argc, argv);
+        for (const std::string& setting : settings) {
+            size_t equals = setting.find('=');
+            if (equals == std::string::npos || equals == 0)
+                throw CLI::ValidationError("--set", "expected NAME=VALUE, got '" + setting + "'");
+            options.variables.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+        }
+    } catch (const CLI::ParseError& error) {
+        int status = app.exit(error);
+        return status == 0 ? 0 : 2;
+    }
+    std::vector<std::string> commandWords = app.remaining();
+    options.variables.emplace_back("fs_savepath", options.savePath);
+
+    twHost host(options);
+    if (!host.LoadModule()) return 1;
+    if (commandWords.empty())
+        host.RunInteractive();
+    else
+        host.RunCommandText(JoinWords(commandWords));
+    return host.ExitStatus();
+}

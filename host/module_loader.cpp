@@ -1,0 +1,43 @@
+#include "host/module_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+twModule::~twModule() {
+    if (handle) dlclose(handle);
+}
+
+bool twModule::Load(const std::string& path, HostImportTable& imports) {
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        error = "cannot load module '" + path + "': " + (reason ? reason : "unknown reason");
+        return false;
+    }
+    auto getToolAPI = reinterpret_cast<GetToolAPI_t>(dlsym(handle, "GetToolAPI"));
+    if (!getToolAPI) {
+        error = "module '" + path + "' has no GetToolAPI entry point";
+        return false;
+    }
+    exports = getToolAPI(&imports);
+    if (!exports || !exports->tool) {
+        error = "module '" + path + "' returned no tool";
+        return false;
+    }
+    if (exports->version != toolApiVersion) {
+        error = "module '" + path + "' speaks tool API version " + std::to_string(exports->version) +
+                ", this host " + std::to_string(toolApiVersion);
+        return false;
+    }
+    return true;
+}
+
+std::string twModule::DefaultPath() {
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return "libtilewright.so";
+    std::string path(self, size_t(length));
+    return path.substr(0, path.rfind('/') + 1) + "libtilewright.so";
+}

@@ -1,0 +1,34 @@
+#include "tool/host_services.h"
+
+#include "lib/ve_lib.h"
+
+HostSystem* hostSystem = nullptr;
+HostPlatform* hostPlatform = nullptr;
+HostConsole* hostConsole = nullptr;
+HostCommandSystem* hostCommandSystem = nullptr;
+HostCVarSystem* hostCVarSystem = nullptr;
+HostFileSystem* hostFileSystem = nullptr;
+HostRenderState* hostRenderState = nullptr;
+HostModelManager* hostModelManager = nullptr;
+HostDeclManager* hostDeclManager = nullptr;
+HostImageService* hostImageService = nullptr;
+HostUtilityService* hostUtilityService = nullptr;
+HostFramebufferManager* hostFramebufferManager = nullptr;
+HostToolArgs* hostToolArgs = nullptr;
+
+void BindHostServices(const HostImportTable& imports) {
+    hostSystem = imports.system;
+    hostPlatform = imports.platform;
+    hostConsole = imports.console;
+    hostCommandSystem = imports.commandSystem;
+    hostCVarSystem = imports.cvarSystem;
+    hostFileSystem = imports.fileSystem;
+    hostRenderState = imports.renderState;
+    hostModelManager = imports.modelManager;
+    hostDeclManager = imports.declManager;
+    hostImageService = imports.imageService;
+    hostUtilityService = imports.utilityService;
+    hostFramebufferManager = imports.framebufferManager;
+    hostToolArgs = imports.toolArgs;
+    veLib::Init(hostSystem, hostConsole, hostCVarSystem, hostFileSystem);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The host services the module calls, one global per service, bound from the
+// host's import table by GetToolAPI.
+#include "api/tool_api.h"
+
+extern HostSystem* hostSystem;
+extern HostPlatform* hostPlatform;
+extern HostConsole* hostConsole;
+extern HostCommandSystem* hostCommandSystem;
+extern HostCVarSystem* hostCVarSystem;
+extern HostFileSystem* hostFileSystem;
+extern HostRenderState* hostRenderState;
+extern HostModelManager* hostModelManager;
+extern HostDeclManager* hostDeclManager;
+extern HostImageService* hostImageService;
+extern HostUtilityService* hostUtilityService;
+extern HostFramebufferManager* hostFramebufferManager;
+extern HostToolArgs* hostToolArgs;
+
+// Binds every service of the table and hands the foundation library its share.
+void BindHostServices(const HostImportTable& imports);

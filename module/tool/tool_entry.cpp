@@ -1,0 +1,17 @@
+// The module's one exported function.
+#include "api/tool_api.h"
+#include "tool/console_variable.h"
+#include "tool/host_services.h"
+#include "tool/tilewright_compiler.h"
+
+namespace {
+ToolExportTable exportTable;
+}
+
+extern "C" __attribute__((visibility("default"))) ToolExportTable* GetToolAPI(HostImportTable* imports) {
+    BindHostServices(*imports);
+    arConsoleVariable::RegisterStaticVariables();
+    exportTable.version = toolApiVersion;
+    exportTable.tool = &tilewrightCompiler;
+    return &exportTable;
+}

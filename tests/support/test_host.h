@@ -1,0 +1,34 @@
+#pragma once
+// Helpers for tests that run module classes against the real host services.
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+// A host over a fresh temporary save folder, with the module's service globals
+// bound to it. Game folders are searched before base/.
+class twTestHost {
+public:
+    explicit twTestHost(std::vector<std::string> gameFolders = {});
+    ~twTestHost();
+
+    twHost& Host() { return *host; }
+    const std::string& SavePath() const { return savePath; }
+    // Writes text to a file under the save folder.
+    void WriteFile(const std::string& relativeName, const std::string& text) const;
+
+private:
+    std::string savePath;
+    std::unique_ptr<twHost> host;
+};
+
+// Path of a file in the source tree, and of the built programs.
+std::string SourcePath(const std::string& relative);
+std::string BinaryPath(const std::string& relative);
+
+// Runs a shell command, capturing standard output and standard error together.
+struct twCommandResult {
+    int status;
+    std::string output;
+};
+twCommandResult RunCommand(const std::string& command);
