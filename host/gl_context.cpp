@@ -3,17 +3,9 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
-#include <cstring>
+#include "host/gl_entry_points.h"
 
 namespace {
-
-bool HasWord(const char* list, const char* word) {
-    if (!list) return false;
-    size_t length = strlen(word);
-    for (const char* at = strstr(list, word); at; at = strstr(at + 1, word))
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
-    return false;
-}
 
 const char* EglErrorName(EGLint code) {
     switch (code) {
@@ -51,11 +43,11 @@ bool twGLContext::Create() {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
 
-    if (getPlatformDisplay && HasWord(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+    if (getPlatformDisplay && ListHasWord(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (TryDisplay(candidate, "surfaceless", false)) return true;
     }
-    if (getPlatformDisplay && HasWord(clientExtensions, "EGL_EXT_platform_device")) {
+    if (getPlatformDisplay && ListHasWord(clientExtensions, "EGL_EXT_platform_device")) {
         auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
         EGLDeviceEXT devices[8];
         EGLint count = 0;
@@ -107,10 +99,9 @@ bool twGLContext::TryDisplay(EGLDisplay candidate, const char* platformName, boo
 }
 
 bool twGLContext::CheckFeatures() {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     const char* required[] = {"GL_ARB_vertex_program", "GL_ARB_fragment_program", "GL_EXT_framebuffer_object"};
     for (const char* name : required) {
-        if (!HasWord(extensions, name)) {
+        if (!ContextHasExtension(name)) {
             error = "the OpenGL context (" + Describe() + ") lacks " + name;
             Destroy();
             return false;

@@ -12,7 +12,10 @@
 
 namespace {
 
+// One word is a whole command line as the user quoted it; several words are
+// joined, keeping a word with spaces in it as one word.
 std::string JoinWords(const std::vector<std::string>& words) {
+    if (words.size() == 1) return words[0];
     std::string text;
     for (const std::string& word : words) {
         if (!text.empty()) text += ' ';
@@ -38,11 +41,17 @@ int main(int argc, char** argv) {
     twHostOptions options;
     std::vector<std::string> settings;
     app.add_option("--game", options.gameFolders, "add a game folder to the search path (repeatable)")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check([](const std::string& folder) { return CheckFolder(folder); });
     app.add_option("--save", options.savePath, "folder that every write lands in (fs_savepath)");
     app.add_option("--base", options.baseFolder, "the data folder searched last")
         ->check([](const std::string& folder) { return CheckFolder(folder); });
-    app.add_option("--set", settings, "set a console variable, NAME=VALUE (repeatable)");
+    app.add_option("--set", settings, "set a console variable, NAME=VALUE (repeatable)")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--module", options.modulePath, "load this module instead of the one beside twhost");
     app.add_flag("--developer", options.developer, "show the developer-only console channels");
     app.add_flag("--verbose", options.verbose, "print the GL renderer and extensions");
@@ -58,6 +67,9 @@ int main(int argc, char** argv) {
                 throw CLI::ValidationError("--set", "expected NAME=VALUE, got '" + setting + "'");
             options.variables.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
         }
+        // Console commands never start with "--": such a word is a host option we don't know.
+        if (!app.remaining().empty() && app.remaining()[0].rfind("--", 0) == 0)
+            throw CLI::ExtrasError({app.remaining()[0]});
     } catch (const CLI::ParseError& error) {
         int status = app.exit(error);
         return status == 0 ? 0 : 2;

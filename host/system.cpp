@@ -6,6 +6,7 @@
 #include <random>
 
 #include "host/console.h"
+#include "host/gl_entry_points.h"
 
 double twSystem::ClockTicks() {
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -19,6 +20,8 @@ uint32_t twSystem::GetSeedValue() {
 }
 
 void* twPlatform::GetGLProcAddress(const char* name) {
+    const char* extension = ExtensionOfEntryPoint(name);
+    if (extension && !ContextHasExtension(extension)) return nullptr;
     return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 

@@ -1,6 +1,7 @@
 #include "support/test_host.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ twTestHost::twTestHost(std::vector<std::string> gameFolders) {
     options.savePath = savePath;
     options.gameFolders = std::move(gameFolders);
     options.baseFolder = SourcePath("base");
+    options.modulePath = BinaryPath("libtilewright.so");
     host = std::make_unique<twHost>(options);
     BindHostServices(host->imports);
 }
@@ -48,4 +50,22 @@ twCommandResult RunCommand(const std::string& command) {
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::string CaptureStdout(const std::function<void()>& body) {
+    fflush(stdout);
+    FILE* capture = tmpfile();
+    int saved = dup(1);
+    dup2(fileno(capture), 1);
+    body();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string text;
+    rewind(capture);
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof(buffer), capture)) > 0) text.append(buffer, count);
+    fclose(capture);
+    return text;
 }

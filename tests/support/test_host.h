@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for tests that run module classes against the real host services.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ private:
 // Path of a file in the source tree, and of the built programs.
 std::string SourcePath(const std::string& relative);
 std::string BinaryPath(const std::string& relative);
+
+// Everything written to standard output while body runs.
+std::string CaptureStdout(const std::function<void()>& body);
 
 // Runs a shell command, capturing standard output and standard error together.
 struct twCommandResult {

@@ -1,0 +1,84 @@
+// The host's file system: search order, writes under the save path, refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "support/test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystem : public ::testing::Test {
+protected:
+    FileSystem() : game(MakeGameFolder()), testHost({game}) {}
+    ~FileSystem() override { fs::remove_all(game); }
+
+    static std::string MakeGameFolder() {
+        std::string pattern = (fs::temp_directory_path() / "twgame-XXXXXX").string();
+        std::string folder = mkdtemp(pattern.data());
+        fs::create_directories(folder + "/maps/sub");
+        std::ofstream(folder + "/maps/a.sft") << "game a";
+        std::ofstream(folder + "/maps/sub/b.sft") << "game b";
+        std::ofstream(folder + "/maps/c.txt") << "not listed";
+        return folder;
+    }
+
+    std::string Read(const char* name) {
+        void* buffer = nullptr;
+        int length = files().ReadFile(name, &buffer, nullptr);
+        std::string text = length < 0 ? "<none>" : std::string(static_cast<char*>(buffer), size_t(length));
+        files().FreeFile(buffer);
+        return text;
+    }
+    twFileSystem& files() { return *testHost.Host().files; }
+
+    std::string game;
+    twTestHost testHost;
+};
+
+TEST_F(FileSystem, SavePathIsSearchedBeforeGameFolders) {
+    EXPECT_EQ("game a", Read("maps/a.sft"));
+    testHost.WriteFile("maps/a.sft", "saved a");
+    EXPECT_EQ("saved a", Read("maps/a.sft"));
+    EXPECT_EQ("game b", Read("maps\\sub\\b.sft"));
+    EXPECT_EQ("<none>", Read("maps/missing.sft"));
+}
+
+TEST_F(FileSystem, WritesCreateFoldersUnderTheSavePath) {
+    veFile* file = files().OpenFileWrite("deep/er/out.txt");
+    ASSERT_NE(nullptr, file);
+    file->Printf("%d %s", 42, "words");
+    EXPECT_TRUE(file->Good());
+    files().CloseFile(file);
+    EXPECT_TRUE(fs::exists(testHost.SavePath() + "/deep/er/out.txt"));
+    EXPECT_EQ("42 words", Read("deep/er/out.txt"));
+}
+
+TEST_F(FileSystem, ListingMergesEverySearchPath) {
+    testHost.WriteFile("maps/saved.sft", "x");
+    veFileList* list = files().ListFiles("maps", ".sft");
+    std::set<std::string> names;
+    for (int i = 0; i < list->GetNumFiles(); ++i) names.insert(list->GetFile(i));
+    files().FreeFileList(list);
+    EXPECT_EQ((std::set<std::string>{"a.sft", "saved.sft", "sub/b.sft"}), names);
+}
+
+TEST_F(FileSystem, NamesLeavingTheSearchPathAreRefused) {
+    const char* refused[] = {"../secret.txt", "maps/../../x", "/etc/passwd", "C:/x", "", "maps/..",
+                             "..\\up.txt"};
+    for (const char* name : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(nullptr, files().OpenFileRead(name)) << name;
+        EXPECT_EQ(nullptr, files().OpenFileWrite(name)) << name;
+        std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find("refused file name"), std::string::npos) << name << ": " << warning;
+    }
+    // Dots inside a name are fine.
+    testHost.WriteFile("maps/..hidden/x..y", "dots");
+    EXPECT_EQ("dots", Read("maps/..hidden/x..y"));
+}
+
+}  // namespace
