@@ -1,6 +1,7 @@
 # The README's two commands. Everything else is CMake under build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 .PHONY: all setup build demo test sanitize clean
 
@@ -10,11 +11,13 @@ setup:
 	@scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
-	$(BUILD)/twhost --game examples/demo --preview tilewright -rx 0 1 -ry 0 1 -quitOnSuccess maps/demo
+demo: setup
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) --target twhost
+	$(BUILD)/twhost --game examples/demo tilewright -rx 0 1 -ry 0 1 maps/demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
