@@ -1,18 +1,9 @@
 #include "tool/surface_tree_system.h"
 
-#include <mutex>
-
-namespace {
-std::mutex creationLock;
-arSurfaceTreeSystem* instance = nullptr;
-}  // namespace
-
 arSurfaceTreeSystem& arSurfaceTreeSystem::Get() {
-    if (!instance) {
-        std::lock_guard<std::mutex> guard(creationLock);
-        if (!instance) instance = new arSurfaceTreeSystem();
-    }
-    return *instance;
+    // Created on first use; the language guards the creation against a second thread.
+    static arSurfaceTreeSystem instance;
+    return instance;
 }
 
 void arSurfaceTreeSystem::Startup(bool withRenderer) {
