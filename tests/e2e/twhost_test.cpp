@@ -36,6 +36,8 @@ const HostCase hostCases[] = {
     {"--module libm.so.6 tilewright foo", 1, {"ERROR: module 'libm.so.6' has no GetToolAPI entry point"}},
 };
 
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.arguments; }
+
 class Twhost : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(Twhost, ExitStatusAndMessages) {

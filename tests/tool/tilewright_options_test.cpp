@@ -40,6 +40,10 @@ const OptionCase optionCases[] = {
       "debug lines = true\n", "rendering hidden nodes\n", "engine will close after success\n"}},
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    for (const char* word : c.words) *os << word << ' ';
+}
+
 class TilewrightOptions : public ::testing::TestWithParam<OptionCase> {
 protected:
     twTestHost testHost;
