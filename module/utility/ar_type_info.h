@@ -1,0 +1,48 @@
+#pragma once
+// arTypeInfo: the static type record of one reflective class. Records register
+// themselves in the process-wide type registry while statics are constructed;
+// the class tree that their super-class names describe is numbered on first
+// use, so that IsType is a pair of comparisons.
+#include <cstdint>
+
+namespace arUtility {
+
+class arTypeInfo {
+public:
+    // Registers the record; throws veException "Type '%s' is already defined"
+    // when a record of that name exists. Both texts must outlive the record.
+    arTypeInfo(const char* name, const char* superName);
+    arTypeInfo(const arTypeInfo&) = delete;
+    arTypeInfo& operator=(const arTypeInfo&) = delete;
+
+    const char* GetName() const { return name; }
+    const char* GetSuperName() const { return superName; }
+    const arTypeInfo* GetSuper() const;
+
+    // True when this record is t or lies below t in the class tree.
+    bool IsType(const arTypeInfo& t) const;
+    // Depth-first number of the record and the last number of its subtree.
+    uint64_t GetTypeNum() const;
+    uint64_t GetLastChild() const;
+
+    // The record named name (case-sensitive), in registration order. When there
+    // is none: null if silent, else throws veException "Unknown type %s".
+    static arTypeInfo* FindType(const char* name, bool silent);
+    static int NumTypes();
+    static arTypeInfo* GetTypeByIndex(int index);
+
+private:
+    // Links every record under its super-class record and numbers the tree.
+    static void NumberTypes();
+    uint64_t NumberSubtree(uint64_t next);
+
+    const char* name;
+    const char* superName;
+    uint64_t typeNum = 0;
+    uint64_t lastChild = 0;
+    arTypeInfo* parent = nullptr;
+    arTypeInfo* firstChild = nullptr;
+    arTypeInfo* nextSibling = nullptr;
+};
+
+}  // namespace arUtility
