@@ -22,7 +22,8 @@ void veDict::Set(const char* key, const char* value) {
 
 void veDict::SetInt(const char* key, int value) { Set(key, veStr::Formatted("%i", value)); }
 
-void veDict::SetFloat(const char* key, float value) { Set(key, veStr::Formatted("%g", double(value))); }
+// Nine significant digits: the text reads back as the same float.
+void veDict::SetFloat(const char* key, float value) { Set(key, veStr::Formatted("%.9g", double(value))); }
 
 const char* veDict::GetString(const char* key, const char* defaultValue) const {
     int found = FindIndex(key);

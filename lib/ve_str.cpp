@@ -126,9 +126,12 @@ int veStr::VFormat(const char* fmt, va_list args) {
         Clear();
         return 0;
     }
-    EnsureAlloced(needed + 1, false);
-    vsnprintf(data, size_t(needed) + 1, fmt, args);
-    length = needed;
+    // Formatted apart and then moved in: the arguments may point into this text.
+    veStr result;
+    result.EnsureAlloced(needed + 1, false);
+    vsnprintf(result.data, size_t(needed) + 1, fmt, args);
+    result.length = needed;
+    *this = std::move(result);
     return length;
 }
 
