@@ -3,10 +3,10 @@
 #include <string>
 
 #include "lib/ve_exception.h"
+#include "support/recording_console.h"
 #include "utility/ar_class.h"
 #include "utility/ar_dictionary.h"
 #include "utility/ar_editable.h"
-#include "utility_test_support.h"
 
 using arUtility::arClass;
 using arUtility::arTypeInfo;

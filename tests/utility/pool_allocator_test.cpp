@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_console.h"
 #include "utility/ar_pool_allocator.h"
-#include "utility_test_support.h"
 
 using arUtility::arDynamicBlockManager;
 using arUtility::arDynamicBlockManagerBase;
@@ -85,8 +85,10 @@ TEST_F(PoolTest, PrintStatsReportsFreeAndTotalBytes) {
     AllocateMany(1);
     pool.PrintStats();
     int size = pool.GetItemSize();
-    EXPECT_EQ(console.AllPrints(), "\ntestPool\n===================\nBase Block Memory " + std::to_string(255 * size) +
-                                       " bytes free, " + std::to_string(256 * size) + " bytes total\n");
+    std::string printed;
+    for (const std::string& text : console.prints) printed += text;
+    EXPECT_EQ(printed, "\ntestPool\n===================\nBase Block Memory " + std::to_string(255 * size) +
+                           " bytes free, " + std::to_string(256 * size) + " bytes total\n");
     int total = 0, free = 0;
     pool.AccumulateStats(total, free);
     EXPECT_EQ(total, 256);

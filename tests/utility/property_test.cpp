@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "lib/ve_lexer.h"
+#include "support/memory_file.h"
+#include "support/recording_console.h"
 #include "utility/ar_editable.h"
 #include "utility/ar_property_text.h"
-#include "utility_test_support.h"
 
 using namespace arProperties;
 
@@ -212,7 +213,7 @@ TEST(PropertyTextTest, TableSetsByNameAndSkipsUnknownNames) {
     EXPECT_TRUE(texScale.Get() == veVec2(2, 0.5f));
     EXPECT_STREQ(table.GetAsText("texscale"), "2 0.5");
     EXPECT_FALSE(table.SetFromText("nope", "1"));
-    EXPECT_EQ(console.developerWarnings, (std::vector<std::string>{"Couldn't find property 'nope'"}));
+    EXPECT_EQ(console.warnings, (std::vector<std::string>{"Couldn't find property 'nope'"}));
 }
 
 // An editable class with two described properties, bound in OnCreate and OnCopy.
@@ -300,7 +301,7 @@ TEST(PropertyInfoTest, ShutdownEmptiesEveryInfo) {
     for (arPropertyInfo* info = arPropertyInfo::GetFirst(); info != nullptr; info = info->GetNext()) ++infos;
 
     EXPECT_EQ(arPropertyInfo::ShutdownMemory(), infos);
-    EXPECT_EQ(console.developerPrints, (std::vector<std::string>{"arPropertyInfo::ShutdownMemory: shutdown " +
+    EXPECT_EQ(console.prints, (std::vector<std::string>{"arPropertyInfo::ShutdownMemory: shutdown " +
                                                                   std::to_string(infos) + " instances\n"}));
     EXPECT_EQ(alphaInfo.NumInstances(), 0);
     EXPECT_EQ(labelInfo.FindMetaData("declIdentifier"), nullptr);
@@ -330,11 +331,11 @@ TEST(DictionaryTest, SavesAndLoadsItsPairs) {
     dictionary.GetDict().Set("note", "two words");
     twMemoryFile file;
     ASSERT_TRUE(dictionary.Save(file));
-    EXPECT_EQ(file.text, "arDictionary {\n\t\"author\"\t\"Ann\"\n\t\"note\"\t\"two words\"\n}\n");
+    EXPECT_EQ(file.Text(), "arDictionary {\n\t\"author\"\t\"Ann\"\n\t\"note\"\t\"two words\"\n}\n");
 
     twRecordingConsole console;
     veLexer lexer(LexNoFatalErrors);
-    ASSERT_TRUE(lexer.LoadMemory(file.text.c_str(), int(file.text.size()), "dict"));
+    ASSERT_TRUE(lexer.LoadMemory(file.Text().c_str(), int(file.Text().size()), "dict"));
     veToken className;
     ASSERT_TRUE(lexer.ReadToken(className));
     EXPECT_STREQ(className, "arDictionary");
@@ -352,7 +353,7 @@ TEST(DictionaryTest, EmptyDictionaryWritesNothing) {
     arUtility::arDictionary dictionary;
     twMemoryFile file;
     EXPECT_TRUE(dictionary.Save(file));
-    EXPECT_EQ(file.text, "");
+    EXPECT_EQ(file.Text(), "");
 }
 
 TEST(DictionaryTest, MissingClosingBraceFailsWithFileAndLine) {
