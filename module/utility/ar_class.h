@@ -45,6 +45,7 @@ public:
     // Run on an object made by its creation function; builds its per-instance
     // state. Does nothing here.
     virtual void OnCreate() {}
+    // Bytes GetSize counts beyond the object itself: 8.
     virtual unsigned GetExtraSize() const { return 8; }
 
     // Stores a clone of callable as the creation function of the class name;

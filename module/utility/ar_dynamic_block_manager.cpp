@@ -33,14 +33,6 @@ veList<arDynamicBlockManagerBase*>& arDynamicBlockManagerBase::Pools() {
 
 const veList<arDynamicBlockManagerBase*>& arDynamicBlockManagerBase::GetPools() { return Pools(); }
 
-void arDynamicBlockManagerBase::PrintAllStats() {
-    for (const arDynamicBlockManagerBase* pool : Pools()) pool->PrintStats();
-}
-
-void arDynamicBlockManagerBase::ShutdownAll() {
-    while (!Pools().IsEmpty()) Pools()[Pools().Num() - 1]->Shutdown();
-}
-
 void arDynamicBlockManagerBase::Init() {
     if (state != nullptr) return;
     state = new State;

@@ -2,8 +2,8 @@
 // arDynamicBlockManagerBase: a pool of fixed-size items carved from large
 // blocks. Freed items go on a free list for reuse; blocks go back to the heap
 // only through Compact, FreeAllBlocks and Shutdown. Every pool with state is
-// entered in a process-wide list, so that all pools can be reported or shut
-// down together. Not locked: pools are used from the host thread only.
+// entered in a process-wide list, through which all pools can be reported or
+// shut down together. Not locked: pools are used from the host thread only.
 #include <cstddef>
 
 #include "lib/ve_list.h"
@@ -49,8 +49,6 @@ public:
 
     // The pools that have state, in the order they were initialised.
     static const veList<arDynamicBlockManagerBase*>& GetPools();
-    static void PrintAllStats();
-    static void ShutdownAll();
 
 protected:
     arDynamicBlockManagerBase(size_t storageSize, size_t storageAlignment, int itemsPerBlock);

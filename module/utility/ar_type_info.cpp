@@ -36,8 +36,6 @@ arTypeInfo* arTypeInfo::FindType(const char* name, bool silent) {
 
 int arTypeInfo::NumTypes() { return Registry().types.Num(); }
 
-arTypeInfo* arTypeInfo::GetTypeByIndex(int index) { return Registry().types[index]; }
-
 const arTypeInfo* arTypeInfo::GetSuper() const {
     NumberTypes();
     return parent;

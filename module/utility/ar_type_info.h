@@ -29,7 +29,6 @@ public:
     // is none: null if silent, else throws veException "Unknown type %s".
     static arTypeInfo* FindType(const char* name, bool silent);
     static int NumTypes();
-    static arTypeInfo* GetTypeByIndex(int index);
 
 private:
     // Links every record under its super-class record and numbers the tree.
