@@ -19,9 +19,9 @@ float DrawComponent(arNoiseRandom& random) {
     return float(random.Next() % (2 * arPerlinNoise::B) - arPerlinNoise::B) / arPerlinNoise::B;
 }
 
-// Scales v to unit length. Both draws of a component can be 0 (about one seed
-// in a thousand has such a gradient, the first is 1599); that gradient stays
-// 0 instead of becoming 0/0.
+// Draws the components of v and scales it to unit length. All its draws can be 0
+// (for the 2D gradients about one seed in a thousand, the first is 1599): such
+// a gradient stays 0 instead of becoming 0/0.
 template <int Size>
 void DrawGradient(arNoiseRandom& random, float (&v)[Size]) {
     float squares = 0;
@@ -50,8 +50,8 @@ LatticeStep Locate(float coordinate) {
     return {cell, (cell + 1) & (arPerlinNoise::B - 1), offset, float(offset - 1.0)};
 }
 
-// The smoothstep weight; evaluated partly in double as Perlin's noise does,
-// so that the rounding matches images made before.
+// The smoothstep weight, evaluated partly in double as Perlin's published noise
+// does: the images depend on its rounding.
 float SCurve(float t) { return float(t * t * (3.0 - 2.0 * t)); }
 
 float Lerp(float t, float a, float b) { return a + t * (b - a); }
