@@ -1,0 +1,108 @@
+#include "host/model_manager.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include "host/console.h"
+#include "host/file_system.h"
+
+namespace {
+
+int64_t FileTimestamp(const std::string& path) {
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 ? int64_t(info.st_mtime) : 0;
+}
+
+veTerrainVertex ConvertVertex(const aiMesh& mesh, unsigned index) {
+    veTerrainVertex vertex{};
+    const aiVector3D& position = mesh.mVertices[index];
+    vertex.position[0] = position.x;
+    vertex.position[1] = position.y;
+    vertex.position[2] = position.z;
+    if (mesh.mNormals) {
+        vertex.normal[0] = mesh.mNormals[index].x;
+        vertex.normal[1] = mesh.mNormals[index].y;
+        vertex.normal[2] = mesh.mNormals[index].z;
+    }
+    if (mesh.mTextureCoords[0]) {
+        // Model formats grow v upwards; a Broadmap's t grows downwards.
+        vertex.st[0] = mesh.mTextureCoords[0][index].x;
+        vertex.st[1] = 1.0f - mesh.mTextureCoords[0][index].y;
+    }
+    return vertex;
+}
+
+}  // namespace
+
+const veModelSurface* twModel::GetSurface(int index) const {
+    return index >= 0 && index < int(surfaces.size()) ? &surfaces[size_t(index)] : nullptr;
+}
+
+void twModel::AddSurface(const veMaterial* material, std::vector<veTerrainVertex> vertices,
+                         std::vector<uint32_t> indices) {
+    geometry.push_back(std::make_unique<Geometry>(Geometry{std::move(vertices), std::move(indices)}));
+    const Geometry& kept = *geometry.back();
+    surfaces.push_back({material, kept.vertices.data(), int(kept.vertices.size()), kept.indices.data(),
+                        int(kept.indices.size())});
+}
+
+veModel* twModelManager::FindModel(const char* rawName) {
+    std::string name = rawName ? rawName : "";
+    if (name.empty()) return nullptr;
+    std::string fileName = name;
+    std::replace(fileName.begin(), fileName.end(), '\\', '/');
+    const char* refusal = twFileSystem::RefusalReason(fileName);
+    std::string path = refusal ? "" : files.FindFile(fileName);
+    int64_t timestamp = FileTimestamp(path);
+    auto known = current.find(name);
+    if (known != current.end() && known->second->GetTimestamp() == timestamp) return known->second;
+
+    std::string error = refusal ? refusal : "no such file in the game folders";
+    std::unique_ptr<twModel> model = path.empty() ? nullptr : Import(name, path, timestamp, error);
+    if (!model) {
+        console.Warning("could not load model '%s': %s; using the placeholder model", name.c_str(), error.c_str());
+        model = std::make_unique<twModel>(name, true, timestamp);
+    }
+    models.push_back(std::move(model));
+    return current[name] = models.back().get();
+}
+
+std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const std::string& path,
+                                                int64_t timestamp, std::string& error) {
+    Assimp::Importer importer;
+    const aiScene* scene =
+        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+                                    aiProcess_PreTransformVertices);
+    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+        error = importer.GetErrorString();
+        return nullptr;
+    }
+    auto model = std::make_unique<twModel>(name, false, timestamp);
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene->mMeshes[m];
+        std::vector<uint32_t> indices;
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f)
+            if (mesh.mFaces[f].mNumIndices == 3)
+                indices.insert(indices.end(), mesh.mFaces[f].mIndices, mesh.mFaces[f].mIndices + 3);
+        if (indices.empty()) continue;  // points and lines
+        std::vector<veTerrainVertex> vertices;
+        vertices.reserve(mesh.mNumVertices);
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) vertices.push_back(ConvertVertex(mesh, v));
+        const aiMaterial* material =
+            mesh.mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[mesh.mMaterialIndex] : nullptr;
+        model->AddSurface(FindMaterial(material ? material->GetName().C_Str() : ""), std::move(vertices),
+                          std::move(indices));
+    }
+    return model;
+}
+
+const veMaterial* twModelManager::FindMaterial(const std::string& name) {
+    int type = decls.GetDeclTypeFromName(DECL_MATERIAL);
+    // Every surface has a material: a nameless one is the default material "_default".
+    return static_cast<const veMaterial*>(decls.FindDecl(type, name.empty() ? "_default" : name.c_str(), true));
+}
