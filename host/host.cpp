@@ -32,6 +32,11 @@ twHost::twHost(const twHostOptions& hostOptions) : options(hostOptions) {
     for (const auto& [name, value] : options.variables) cvars.Set(name, value);
     platform.onErrorReport = [this] { failed = true; };
     veLib::Init(&system, &console, &cvars, files.get());
+    images = std::make_unique<twImageService>(console, *files);
+    framebuffers = std::make_unique<twFramebufferManager>(console);
+    decls = std::make_unique<twDeclManager>(console, *files);
+    nativeDecls = std::make_unique<twNativeDecls>(console, *decls, [this] { return EnsureGLContext(); });
+    models = std::make_unique<twModelManager>(console, *files, *decls);
 
     imports.system = &system;
     imports.platform = &platform;
@@ -40,12 +45,22 @@ twHost::twHost(const twHostOptions& hostOptions) : options(hostOptions) {
     imports.cvarSystem = &cvars;
     imports.fileSystem = files.get();
     imports.renderState = &renderState;
+    imports.modelManager = models.get();
+    imports.declManager = decls.get();
+    imports.imageService = images.get();
+    imports.utilityService = &utility;
+    imports.framebufferManager = framebuffers.get();
     imports.toolArgs = &toolArgs;
     RegisterHostCommands();
 }
 
 twHost::~twHost() {
     if (module.Tool()) module.Tool()->Shutdown();
+    models.reset();
+    nativeDecls.reset();
+    decls.reset();
+    framebuffers.reset();
+    images.reset();
 }
 
 void twHost::RegisterHostCommands() {

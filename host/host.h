@@ -10,11 +10,17 @@
 #include "host/command_system.h"
 #include "host/console.h"
 #include "host/cvar_system.h"
+#include "host/decl_manager.h"
 #include "host/file_system.h"
+#include "host/framebuffer_manager.h"
 #include "host/gl_context.h"
+#include "host/image_service.h"
+#include "host/model_manager.h"
 #include "host/module_loader.h"
+#include "host/native_decls.h"
 #include "host/render_state.h"
 #include "host/system.h"
+#include "host/utility_service.h"
 
 struct twHostOptions {
     std::vector<std::string> gameFolders;
@@ -55,6 +61,14 @@ public:
     twCVarSystem cvars;
     std::unique_ptr<twFileSystem> files;
     twRenderState renderState;
+    twUtilityService utility{console};
+    // Services that hold GL objects or module objects: freed by the destructor
+    // while the GL context and the module are still there.
+    std::unique_ptr<twImageService> images;
+    std::unique_ptr<twFramebufferManager> framebuffers;
+    std::unique_ptr<twDeclManager> decls;
+    std::unique_ptr<twNativeDecls> nativeDecls;
+    std::unique_ptr<twModelManager> models;
     HostImportTable imports{};
 
 private:
