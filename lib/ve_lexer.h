@@ -111,6 +111,9 @@ public:
     void SetBaseFolder(const char* folder) { baseFolder = folder; }
     // True when the read position has reached the end of the text.
     bool EndOfFile() const { return position >= end; }
+    // Bytes from the start of the text to the read position; tokens put back
+    // do not move it.
+    int GetFileOffset() const { return int(position - buffer); }
 
     const char* GetFileName() const { return fileName.c_str(); }
     int GetLineNum() const { return line; }
