@@ -4,7 +4,9 @@
 // down after; the switches keep their values for the life of the process.
 #include <cstdint>
 
+namespace arSurfaceTree {
 class arRootNode;
+}
 
 class arSurfaceTreeSystem {
 public:
@@ -23,7 +25,7 @@ public:
     void* largeScratchFramebuffer = nullptr;
     int32_t largestImageSize = -1;
     // The root of the tree most recently loaded.
-    arRootNode* currentRoot = nullptr;
+    arSurfaceTree::arRootNode* currentRoot = nullptr;
 
 private:
     arSurfaceTreeSystem() = default;
