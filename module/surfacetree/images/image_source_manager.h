@@ -1,0 +1,99 @@
+#pragma once
+// arImageSourceManager: the shared cache of image sources. Per source type
+// (keyed by the source class name, without regard to case) it keeps the live
+// sources and three functions: make a source from properties, destroy one,
+// and tell whether a source was made from parameters equal to the properties'
+// current ones. Properties ask for an existing matching source first, so that
+// images with equal parameters share one source and one texture.
+//
+// One process-wide instance, made on first use and destroyed at every
+// shutdown of the surface tree system.
+#include "lib/ve_hash_index.h"
+#include "lib/ve_list.h"
+#include "lib/ve_str.h"
+
+namespace arSurfaceTree {
+
+class arImageProperties;
+class arImageSource;
+
+// The functions of one source type.
+struct arImageSourceFunctions {
+    // A new source (reference count 1) made from the properties; null when
+    // they are not of the type's properties class.
+    arImageSource* (*create)(const arImageProperties& properties);
+    // Whether source was made from parameters equal to the properties' current ones.
+    bool (*matches)(const arImageSource& source, const arImageProperties& properties);
+};
+
+class arImageSourceManager {
+public:
+    // The one instance, made on first use.
+    static arImageSourceManager& Get();
+    // Destroys the instance (if any); its live sources are destroyed first.
+    static void Destroy();
+
+    ~arImageSourceManager();
+    arImageSourceManager(const arImageSourceManager&) = delete;
+    arImageSourceManager& operator=(const arImageSourceManager&) = delete;
+
+    // Registers a source type under its source class name. A name registered
+    // before keeps its first functions.
+    void RegisterType(const char* typeName, const arImageSourceFunctions& functions);
+    // Registers Source, whose static CreateFrom(const Properties&) makes a source
+    // and static Matches(const Source&, const Properties&) compares one.
+    template <typename Source, typename Properties>
+    void RegisterType(const char* typeName);
+
+    // The first live source of the type that matches the properties, with
+    // one more reference; null when none matches. An unregistered type warns.
+    arImageSource* FindType(const char* typeName, const arImageProperties& properties);
+    // A new source of the type made from the properties, entered in the
+    // type's list; null when the type is not registered (warned) or the
+    // properties are not the type's.
+    arImageSource* CreateType(const char* typeName, const arImageProperties& properties);
+    // Removes source from the type's list (order kept), drops its pixels and
+    // textures from the image manager and deletes it. A source not in the
+    // list or a type not registered only warns.
+    void DestroyType(const char* typeName, arImageSource* source);
+    // Destroys every live source of every type.
+    void DestroyAllSources();
+
+    // Live sources of the type; 0 for a type not registered.
+    int NumSources(const char* typeName) const;
+
+    // The key of a type name: lower-cased, Latin-1 capitals included.
+    static veStr TypeKey(const char* typeName);
+
+private:
+    struct TypeRecord {
+        veStr key;
+        arImageSourceFunctions functions;
+        veList<arImageSource*> sources{16};
+    };
+
+    arImageSourceManager() = default;
+
+    TypeRecord* FindRecord(const char* typeName) const;
+    static int KeyHash(const veStr& key);
+
+    veList<TypeRecord*> records{16};
+    veHashIndex index{64, 16, 16};
+};
+
+template <typename Source, typename Properties>
+void arImageSourceManager::RegisterType(const char* typeName) {
+    arImageSourceFunctions functions;
+    functions.create = [](const arImageProperties& properties) -> arImageSource* {
+        auto* own = dynamic_cast<const Properties*>(&properties);
+        return own != nullptr ? Source::CreateFrom(*own) : nullptr;
+    };
+    functions.matches = [](const arImageSource& source, const arImageProperties& properties) {
+        auto* ownSource = dynamic_cast<const Source*>(&source);
+        auto* own = dynamic_cast<const Properties*>(&properties);
+        return ownSource != nullptr && own != nullptr && Source::Matches(*ownSource, *own);
+    };
+    RegisterType(typeName, functions);
+}
+
+}  // namespace arSurfaceTree
