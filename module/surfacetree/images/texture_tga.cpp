@@ -1,0 +1,116 @@
+#include "surfacetree/images/texture_tga.h"
+
+#include <algorithm>
+
+#include "surfacetree/decls/image_manager.h"
+#include "surfacetree/images/texture_tga_properties.h"
+#include "tool/host_services.h"
+#include "tool/surface_tree_system.h"
+
+namespace arSurfaceTree {
+
+AR_REGISTER_CLASS(arTextureTGA, arImageSource)
+
+arTextureTGA* arTextureTGA::CreateFrom(const arTextureTGA_Properties& properties) {
+    return new arTextureTGA(properties.GetClampMode(), properties.GetFileName());
+}
+
+bool arTextureTGA::Matches(const arTextureTGA& source, const arTextureTGA_Properties& properties) {
+    return source.clampMode == properties.GetClampMode() && source.fileName == properties.GetFileName();
+}
+
+bool arTextureTGA::Open() {
+    if (file.IsOpen()) return true;
+    if (arTextureTGA_Properties::NamesNoFile(fileName)) return false;
+    arTargaFile::OpenResult result = file.Open(fileName);
+    if (result == arTargaFile::MISSING) {
+        hostConsole->Warning("arTextureTGA::Open : Failed to open '%s'", fileName.c_str());
+        return false;
+    }
+    recordedSize = file.Length();
+    return result == arTargaFile::OPENED;
+}
+
+bool arTextureTGA::CheckForChange() {
+    if (recordedSize == 0) return true;
+    arFile64 probe;
+    if (!probe.Open(fileName)) return true;
+    if (probe.Length() <= recordedSize) return false;
+    arImageManager::Get().ReleaseSource(this);
+    ReleaseTexture();
+    return true;
+}
+
+void arTextureTGA::Prepare() {
+    if (file.IsOpen() || !CheckForChange()) return;
+    Open();
+    file.Close();
+}
+
+bool arTextureTGA::PageIn(const float rectangle[4], int optionA, int optionB) {
+    CheckForChange();
+    if (!Open()) return false;
+    bool paged = arImageSource::PageIn(rectangle, optionA, optionB);
+    file.Close();
+    return paged;
+}
+
+bool arTextureTGA::PageInRegion(int x, int y, int width, int height, int optionA, int optionB) {
+    CheckForChange();
+    if (!Open()) return false;
+    bool paged = arImageSource::PageInRegion(x, y, width, height, optionA, optionB);
+    file.Close();
+    return paged;
+}
+
+bool arTextureTGA::MakeResident(const Request& request, int optionA, int optionB) {
+    // Rectangles that reach beyond the image (after normalisation a start
+    // may still lie below 0) are read only where they cover it.
+    int64_t width = GetWidth(), height = GetHeight();
+    const arImageRegion& asked = request.region;
+    arImageRegion inside;
+    inside.x = std::clamp<int64_t>(asked.x, 0, width);
+    inside.y = std::clamp<int64_t>(asked.y, 0, height);
+    inside.width = std::clamp<int64_t>(asked.x + asked.width, 0, width) - inside.x;
+    inside.height = std::clamp<int64_t>(asked.y + asked.height, 0, height) - inside.y;
+    if (inside == asked) return arImageSource::MakeResident(request, optionA, optionB);
+    Request limited = RequestForRegion(inside);
+    return arImageSource::MakeResident(limited, optionA, optionB);
+}
+
+bool arTextureTGA::FillTexture() {
+    const arTargaHeader& header = file.Header();
+    const arImageRegion& region = PagedRegion();
+    bytesPerTexel = uint32_t(std::max(3, header.BytesPerPixel()));
+    size_t size = size_t(region.width * region.height) * bytesPerTexel;
+    arImageManager& manager = arImageManager::Get();
+
+    if (arSurfaceTreeSystem::Get().debugTextureDensity) {
+        texture = manager.AllocImageData(this, size);
+        FillCheckerPattern();
+        return true;
+    }
+    if (header.IsRunLength()) {
+        hostConsole->Warning("arTextureTGA::PageIn : RLE-encoded TGA files are not supported");
+        return false;
+    }
+    texture = manager.AllocImageData(this, size);
+    uint8_t* rowBuffer = file.NeedsRowBuffer(region) ? manager.GetLoadBuffer(size_t(header.RowBytes())) : nullptr;
+    bool read = file.ReadRegion(region, texture, int(bytesPerTexel), rowBuffer);
+    manager.FreeLoadBuffer(rowBuffer);
+    if (!read) hostConsole->Printf(" ERROR( %s ): incomplete file\n", fileName.c_str());
+    return read;
+}
+
+void arTextureTGA::FillCheckerPattern() {
+    const arImageRegion& region = PagedRegion();
+    uint64_t size = uint64_t(region.width * region.height) * bytesPerTexel;
+    uint8_t value = 0;
+    for (uint64_t count = 1; count <= size; ++count) {
+        texture[count - 1] = value;
+        if (count % bytesPerTexel == 0) value ^= 0xff;
+        if (count % uint64_t(region.width) == 0) value ^= 0xff;
+    }
+}
+
+}  // namespace arSurfaceTree
