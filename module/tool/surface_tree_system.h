@@ -4,6 +4,8 @@
 // down after; the switches keep their values for the life of the process.
 #include <cstdint>
 
+class veFramebuffer;
+
 namespace arSurfaceTree {
 class arRootNode;
 }
@@ -22,7 +24,7 @@ public:
     bool debugTextureDensity = false;
     bool unusedSwitches[3] = {false, false, false};
     // Square of the largest image size, held between start-up and shutdown.
-    void* largeScratchFramebuffer = nullptr;
+    veFramebuffer* largeScratchFramebuffer = nullptr;
     int32_t largestImageSize = -1;
     // The root of the tree most recently loaded.
     arSurfaceTree::arRootNode* currentRoot = nullptr;
