@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 twDeclTokenizer::twDeclTokenizer(const char* text, size_t length, int firstLine)
     : text(text), length(length), line(firstLine) {}
@@ -66,7 +65,8 @@ void twDeclTokenizer::ReadWord(twDeclToken& token) {
     size_t start = position;
     while (position < length) {
         char c = text[position];
-        if (isspace(static_cast<unsigned char>(c)) || strchr("{},\"", c) || At("//") || At("/*")) break;
+        bool delimiter = c == '{' || c == '}' || c == ',' || c == '"';
+        if (isspace(static_cast<unsigned char>(c)) || delimiter || At("//") || At("/*")) break;
         Advance(1);
     }
     token.text.assign(text + start, position - start);
