@@ -79,7 +79,9 @@ std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const s
         importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                                     aiProcess_PreTransformVertices);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        error = importer.GetErrorString();
+        // Some readers give up on a file without saying why.
+        const char* reason = importer.GetErrorString();
+        error = reason[0] ? reason : "the importer read no model from it";
         return nullptr;
     }
     auto model = std::make_unique<twModel>(name, false, timestamp);
