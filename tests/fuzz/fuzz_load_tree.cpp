@@ -1,0 +1,43 @@
+// Fuzzes the tree file reader: the input is a whole surface tree file. A tree
+// that loads is also saved and copied. Renderer and image classes are whatever
+// the module registers; a model named in the header is never found, so that
+// the reader is fuzzed rather than the model importer.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "lib/ve_lexer.h"
+#include "support/memory_file.h"
+#include "support/recording_console.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "tool/host_services.h"
+
+using arSurfaceTree::arRootNode;
+
+namespace {
+
+class twNoModels : public HostModelManager {
+public:
+    veModel* FindModel(const char* name) override { return nullptr; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static twNoModels models;
+    hostModelManager = &models;
+    twRecordingConsole console;
+    hostConsole = &console;
+    {
+        veLexer lexer(arRootNode::treeLexerFlags);
+        lexer.LoadMemory(reinterpret_cast<const char*>(data), int(size), "fuzz.sft");
+        arRootNode root;
+        if (root.ReadTree(lexer)) {
+            twMemoryFile file;
+            root.Save(file);
+            std::unique_ptr<arUtility::arClass> copy(root.Clone());
+        }
+    }
+    hostConsole = nullptr;
+    return 0;
+}
