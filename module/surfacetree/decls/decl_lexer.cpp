@@ -8,4 +8,10 @@ bool LoadDeclText(veLexer& lexer, const veDecl& decl, const char* text, int leng
     return true;
 }
 
+veStr ReadNameOnLine(veLexer& lexer) {
+    veToken token;
+    if (!lexer.ReadTokenOnLine(token)) return veStr();
+    return token;
+}
+
 }  // namespace arSurfaceTree

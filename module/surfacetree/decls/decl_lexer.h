@@ -17,4 +17,8 @@ static_assert(declLexerFlags == 0x13130, "the declaration lexer flags");
 // next read then fails). False when the text cannot be loaded.
 bool LoadDeclText(veLexer& lexer, const veDecl& decl, const char* text, int length);
 
+// The next token if it stands on the current line, else an empty name (a token
+// on a later line is left for the next read).
+veStr ReadNameOnLine(veLexer& lexer);
+
 }  // namespace arSurfaceTree
