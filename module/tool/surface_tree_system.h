@@ -7,6 +7,7 @@
 class veFramebuffer;
 
 namespace arSurfaceTree {
+class arDeclBlend;
 class arRootNode;
 }
 
@@ -15,9 +16,16 @@ public:
     // The one instance, created on first use.
     static arSurfaceTreeSystem& Get();
 
-    // Registers declaration types, folders, image source types and commands;
-    // withRenderer also makes the shared GL resources.
+    // The blends the nodes' fixed draw paths use, in the order of builtInBlends.
+    static constexpr int numBuiltInBlends = 13;
+    static const char* const builtInBlendNames[numBuiltInBlends];
+
+    // Registers the declaration types with their folders, the image source types
+    // and the conversion commands, and resets the image manager; withRenderer
+    // also fixes the largest image size, acquires the large scratch framebuffer
+    // and looks up the built-in blends (made from the default where missing).
     void Startup(bool withRenderer);
+    // Gives back what Startup took, in the reverse order of its parts.
     void Shutdown();
 
     // Turns every loaded image into a checker pattern (option "debugTexDensity").
@@ -28,6 +36,10 @@ public:
     int32_t largestImageSize = -1;
     // The root of the tree most recently loaded.
     arSurfaceTree::arRootNode* currentRoot = nullptr;
+    // Held between a start-up with renderer resources and the shutdown.
+    arSurfaceTree::arDeclBlend* builtInBlends[numBuiltInBlends] = {};
+    // The host's number of the declaration type "stampMaterial".
+    int32_t stampMaterialType = -1;
 
 private:
     arSurfaceTreeSystem() = default;
