@@ -9,25 +9,11 @@
 #include <string>
 
 #include "lib/ve_lib.h"
+#include "support/decl_record_stub.h"
 #include "support/recording_console.h"
 #include "support/test_host.h"
 #include "tool/host_services.h"
-
-// A declaration record as the host keeps it, for declarations parsed by a test.
-class twDeclRecordStub : public veDecl {
-public:
-    const char* GetName() const override { return "test"; }
-    int GetType() const override { return -1; }
-    int GetIndex() const override { return 0; }
-    const char* GetFileName() const override { return "tests/decls.txt"; }
-    int GetLineNum() const override { return 10; }
-    const char* GetText() const override { return ""; }
-    int GetTextLength() const override { return 0; }
-    bool IsDefault() const override { return false; }
-    const char* DefaultDefinition() const override { return "{\n}\n"; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-};
+#include "tool/surface_tree_system.h"
 
 // What parsing a declaration text gave.
 template <typename T>
@@ -73,4 +59,12 @@ protected:
     twTestHost test;
     twRecordingConsole console;  // after test: it stands in for the host's console while it lives
     twDeclRecordStub record;
+};
+
+// A declaration test with the surface tree system started without renderer
+// resources: the declaration types, folders and image source types are registered.
+class twStartedDeclTest : public twDeclTest {
+protected:
+    twStartedDeclTest() { arSurfaceTreeSystem::Get().Startup(false); }
+    ~twStartedDeclTest() override { arSurfaceTreeSystem::Get().Shutdown(); }
 };
