@@ -92,6 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "x strength 1.000000 ()"}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.label); });
 
+TEST(NodeTest, CreatedByNameWithItsNameProperty) {
+    std::unique_ptr<arUtility::arClass> made(arUtility::arClass::CreateInstance("arNode"));
+    auto* node = static_cast<arNode*>(made.get());
+    ASSERT_TRUE(node->IsType(arUtility::arNamed::typeInfo));
+    EXPECT_STREQ(node->GetName(), "Node");
+    EXPECT_TRUE(node->SetPropertyFromText("NAME", "grass"));
+    EXPECT_STREQ(node->GetName(), "grass");
+    EXPECT_EQ(SavedText(*node), "arNode \"grass\"  {\n\tvisible 1\n}\n");
+}
+
 TEST(NodeTest, HiddenNodeWithoutRendererIsWrittenWithoutRendererLine) {
     arNode node;
     node.SetName("quiet");

@@ -145,6 +145,12 @@ TEST_F(RootNodeTest, ExampleTreeLoadsAndBecomesTheCurrentTree) {
     EXPECT_EQ(arSurfaceTreeSystem::Get().currentRoot, nullptr);  // a destroyed root is not left behind
 }
 
+TEST_F(RootNodeTest, OperatingSystemPathIsOpenedDirectly) {
+    arRootNode root;
+    EXPECT_TRUE(root.LoadTree(SourcePath("examples/small/maps/small").c_str(), true)) << console.All();
+    EXPECT_EQ(root.NumChildren(), 2);
+}
+
 TEST_F(RootNodeTest, LoadingIntoARootWithChildrenIsRefused) {
     arRootNode root;
     ASSERT_TRUE(root.LoadTree("maps/small", false));
