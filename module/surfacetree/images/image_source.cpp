@@ -90,7 +90,7 @@ bool arImageSource::MakeResident(const Request& request, int optionA, int option
     paged = request.region;
     for (int i = 0; i < 4; ++i) pagedRectangle[i] = request.rectangle[i];
     wholeImage = request.wholeImage;
-    if (paged.width <= 0 || paged.height <= 0) return false;
+    if (paged.IsEmpty()) return false;
     if (!FillTexture()) {
         ReleaseTexture();
         return false;

@@ -15,18 +15,10 @@
 // image size is made resident whole, and a larger one only for the request.
 #include <cstdint>
 
+#include "surfacetree/images/image_region.h"
 #include "utility/ar_class.h"
 
 namespace arSurfaceTree {
-
-// A rectangle of texels of a source's image.
-struct arImageRegion {
-    int64_t x = 0, y = 0, width = 0, height = 0;
-
-    bool operator==(const arImageRegion& other) const {
-        return x == other.x && y == other.y && width == other.width && height == other.height;
-    }
-};
 
 class arImageSource : public arUtility::arClass {
 public:

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "surfacetree/images/file64.h"
-#include "surfacetree/images/image_source.h"
+#include "surfacetree/images/image_region.h"
 
 namespace arSurfaceTree {
 

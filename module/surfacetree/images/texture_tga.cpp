@@ -66,16 +66,9 @@ bool arTextureTGA::PageInRegion(int x, int y, int width, int height, int optionA
 bool arTextureTGA::MakeResident(const Request& request, int optionA, int optionB) {
     // Rectangles that reach beyond the image (after normalisation a start
     // may still lie below 0) are read only where they cover it.
-    int64_t width = GetWidth(), height = GetHeight();
-    const arImageRegion& asked = request.region;
-    arImageRegion inside;
-    inside.x = std::clamp<int64_t>(asked.x, 0, width);
-    inside.y = std::clamp<int64_t>(asked.y, 0, height);
-    inside.width = std::clamp<int64_t>(asked.x + asked.width, 0, width) - inside.x;
-    inside.height = std::clamp<int64_t>(asked.y + asked.height, 0, height) - inside.y;
-    if (inside == asked) return arImageSource::MakeResident(request, optionA, optionB);
-    Request limited = RequestForRegion(inside);
-    return arImageSource::MakeResident(limited, optionA, optionB);
+    arImageRegion inside = request.region.Inside(GetWidth(), GetHeight());
+    if (inside == request.region) return arImageSource::MakeResident(request, optionA, optionB);
+    return arImageSource::MakeResident(RequestForRegion(inside), optionA, optionB);
 }
 
 bool arTextureTGA::FillTexture() {
