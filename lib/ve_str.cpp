@@ -237,16 +237,20 @@ veStr& veStr::ToUpper() {
 void veStr::Replace(const char* from, const char* to) {
     int fromLength = int(strlen(from));
     if (fromLength == 0) return;
+    int toLength = int(strlen(to));
+    int count = 0;
+    for (int i = Find(from); i >= 0; i = Find(from, true, i + fromLength)) ++count;
+    if (count == 0) return;
+    // Built in one allocation: replacing throughout a large text stays linear.
     veStr result;
-    int i = 0;
-    while (i < length) {
-        if (strncmp(data + i, from, size_t(fromLength)) == 0) {
-            result += to;
-            i += fromLength;
-        } else {
-            result += data[i++];
-        }
+    result.EnsureAlloced(length + count * (toLength - fromLength) + 1);
+    int start = 0;
+    for (int i = Find(from); i >= 0; i = Find(from, true, start)) {
+        result.Append(data + start, i - start);
+        result.Append(to, toLength);
+        start = i + fromLength;
     }
+    result.Append(data + start, length - start);
     *this = std::move(result);
 }
 

@@ -74,6 +74,21 @@ TEST(VeStr, ComparesWithAndWithoutCase) {
     EXPECT_EQ(veStr::IHash("AB"), veStr::Hash("ab"));
 }
 
+TEST(VeStr, ReplaceChangesEveryOccurrenceOnceLeftToRight) {
+    veStr text("node { node {node {");
+    text.Replace("node {", "arNode \"\" {");
+    EXPECT_STREQ(text, "arNode \"\" { arNode \"\" {arNode \"\" {");
+    veStr overlapping("aaaa");
+    overlapping.Replace("aa", "b");
+    EXPECT_STREQ(overlapping, "bb");
+    veStr shrinking("texture { texture {");
+    shrinking.Replace("texture {", "");
+    EXPECT_STREQ(shrinking, " ");
+    veStr untouched("Road {");
+    untouched.Replace("road {", "arRoad {");
+    EXPECT_STREQ(untouched, "Road {");
+}
+
 TEST(VeStr, FormatMayReadItsOwnText) {
     veStr path("textures/");
     path.Format("%s/%s", path.c_str(), "white.tga");
