@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "gl/gl_error.h"
+#include "host/render_state.h"
 #include "support/test_host.h"
 #include "tool/host_services.h"
 #include "tool/tilewright.h"
 
 namespace {
 
-class PendingError : public HostRenderState {
+class PendingError : public twRenderState {
 public:
     int code = 0;
     int GetGLError(bool clear) override {
