@@ -187,6 +187,8 @@ class LargeTargaTest : public TextureTGATest {
 protected:
     void SetUp() override {
         TextureTGATest::SetUp();
+        SetVariable("st_maxImageSize", "2048");
+        Restart();
         targa = PatternTarga(4096, 2048, 24, false);
         source = Source("textures/large.tga", targa);
     }
