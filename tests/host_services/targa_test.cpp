@@ -2,6 +2,8 @@
 // images the file system reads back.
 #include <gtest/gtest.h>
 
+#include <stb/stb_image_write.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -100,6 +102,26 @@ TEST(LoadImage, TheWhiteTextureAndAnImageStbCannotDecode) {
     });
     EXPECT_EQ(pixels, nullptr);
     EXPECT_NE(warnings.find("textures/garbage.png"), std::string::npos) << warnings;
+}
+
+TEST(LoadImage, PNGAndJPEGGiveFourByteTexels) {
+    twTestHost test;
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 16 * 8; ++i) rgb.insert(rgb.end(), {200, 100, 50});
+    std::string folder = test.SavePath() + "/textures/";
+    test.WriteFile("textures/.keep", "");
+    ASSERT_TRUE(stbi_write_png((folder + "flat.png").c_str(), 16, 8, 3, rgb.data(), 16 * 3));
+    ASSERT_TRUE(stbi_write_jpg((folder + "flat.jpg").c_str(), 16, 8, 3, rgb.data(), 95));
+    for (const char* name : {"textures/flat.png", "textures/flat.jpg"}) {
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        test.Host().files->LoadImage(name, &pixels, &width, &height);
+        ASSERT_NE(pixels, nullptr) << name;
+        EXPECT_EQ(width, 16);
+        EXPECT_EQ(height, 8);
+        EXPECT_TRUE(AllTexels(std::vector<uint8_t>(pixels, pixels + 16 * 8 * 4), {200, 100, 50, 255}, 2)) << name;
+        test.Host().files->FreeImage(pixels);
+    }
 }
 
 }  // namespace
