@@ -1,0 +1,91 @@
+// Fuzzes the module's declaration parsers — blends (with their parameter
+// expressions), road templates and stamp materials (with their image blocks) —
+// against the real host services. The first byte chooses the parser, the rest
+// is the declaration's text. A parsed blend's parameter program is run too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "lib/ve_lib.h"
+#include "support/decl_record_stub.h"
+#include "support/recording_console.h"
+#include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/decls/ar_decl_stamp_material.h"
+#include "surfacetree/decls/ar_road_template.h"
+#include "tool/host_services.h"
+#include "tool/surface_tree_system.h"
+
+using namespace arSurfaceTree;
+
+namespace {
+
+// The host, its services bound for the module, the system started; for the whole run.
+struct twFuzzHost {
+    twFuzzHost() {
+        twHostOptions options;
+        options.savePath = std::string(TW_BINARY_DIR) + "/fuzz_decls_out";
+        options.baseFolder = std::string(TW_SOURCE_DIR) + "/base";
+        options.gameFolders = {std::string(TW_SOURCE_DIR) + "/tests/decls/data"};
+        host = std::make_unique<twHost>(options);
+        BindHostServices(host->imports);
+        hostConsole = &console;
+        veLib::Init(veLib::sys, &console, veLib::cvarSystem, veLib::fileSystem);
+        arSurfaceTreeSystem::Get().Startup(false);
+    }
+
+    std::unique_ptr<twHost> host;
+    twRecordingConsole console;
+};
+
+void RunProgram(const arDeclBlend& blend) {
+    if (!blend.GetBlendOp()) abort();  // a successful parse holds its operation
+    std::vector<float> registers(blend.GetRegisters().size());
+    arExpressionProgram program{int32_t(registers.size()), blend.GetRegisters().data(), int32_t(blend.GetOps().size()),
+                                blend.GetOps().data(), arDeclBlend::ParameterBlock()};
+    arExpressionParser::EvaluateRegisters(registers.data(), program);
+}
+
+template <typename T>
+bool Parse(T& decl, const std::string& text) {
+    try {
+        return decl.Parse(text.c_str(), int(text.size()));
+    } catch (const twRecordedError&) {
+        return false;  // the host's error call: the declaration failed
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static twFuzzHost fuzzHost;
+    if (size < 1) return 0;
+    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    twDeclRecordStub record;
+    fuzzHost.console.Clear();
+    switch (data[0] % 3) {
+        case 0: {
+            arDeclBlend blend;
+            blend.base = &record;
+            if (Parse(blend, text)) RunProgram(blend);
+            else if (blend.GetBlendOp()) abort();  // a failed parse leaves no operation
+            break;
+        }
+        case 1: {
+            arRoadTemplate road;
+            road.base = &record;
+            Parse(road, text);
+            break;
+        }
+        default: {
+            arDeclStampMaterial material;
+            material.base = &record;
+            if (Parse(material, text)) material.GetDiffuseWidth();
+            break;
+        }
+    }
+    return 0;
+}
