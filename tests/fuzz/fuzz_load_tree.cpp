@@ -1,7 +1,8 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
 // that loads is also saved and copied. Renderer and image classes are whatever
 // the module registers; a model named in the header is never found, so that
-// the reader is fuzzed rather than the model importer.
+// the reader is fuzzed rather than the model importer. The same text also goes
+// through the conversions of old tree and road template files.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "support/memory_file.h"
 #include "support/recording_console.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/document/ar_tree_conversion.h"
 #include "tool/host_services.h"
 
 using arSurfaceTree::arRootNode;
@@ -37,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             root.Save(file);
             std::unique_ptr<arUtility::arClass> copy(root.Clone());
         }
+        veStr text(reinterpret_cast<const char*>(data), int(size));
+        arSurfaceTree::ConvertSurfaceTreeText(text);
+        arSurfaceTree::ConvertRoadTemplateText(text);
     }
     hostConsole = nullptr;
     return 0;
