@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gl/gl_table.h"
 #include "tool/host_services.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,13 @@ twTestHost::~twTestHost() {
     host.reset();
     std::error_code error;
     fs::remove_all(savePath, error);
+}
+
+bool twTestHost::StartGL() {
+    if (!host->EnsureGLContext()) return false;
+    arGL::BindCoreFunctions();
+    arGL::LoadExtensions();
+    return true;
 }
 
 void twTestHost::WriteFile(const std::string& relativeName, const std::string& text) const {

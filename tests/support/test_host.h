@@ -14,6 +14,9 @@ public:
     ~twTestHost();
 
     twHost& Host() { return *host; }
+    // Makes the GL context current and fills the module's GL table from it, as
+    // the tool does before every command; false when no context can be had.
+    bool StartGL();
     const std::string& SavePath() const { return savePath; }
     // Writes text to a file under the save folder.
     void WriteFile(const std::string& relativeName, const std::string& text) const;

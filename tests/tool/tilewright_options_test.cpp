@@ -84,6 +84,7 @@ TEST(TilewrightCommand, HelpPrintsOnlyUsage) {
 
 TEST(TilewrightCommand, TextureDensitySwitchOutlivesTheCompile) {
     twTestHost testHost;
+    ASSERT_TRUE(testHost.StartGL());
     arSurfaceTreeSystem::Get().debugTextureDensity = false;
     const char* first[] = {"tilewright", "-debugTexDensity", "foo"};
     const char* second[] = {"tilewright", "foo"};
