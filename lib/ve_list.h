@@ -75,9 +75,12 @@ public:
     auto end() const { return items.end(); }
 
 private:
+    // Capacity stays a multiple of the granularity and at least doubles, so long
+    // runs of appends cost amortised constant time.
     void Reserve(int count) {
         if (count <= NumAllocated()) return;
-        items.reserve(size_t((count + granularity - 1) / granularity * granularity));
+        int wanted = std::max(count, 2 * NumAllocated());
+        items.reserve(size_t((wanted + granularity - 1) / granularity * granularity));
     }
 
     std::vector<T> items;
