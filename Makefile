@@ -17,6 +17,8 @@ build: setup
 demo: setup
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target twhost
+	@test -f examples/demo/models/terrain/demo.obj || \
+		{ cmake --build $(BUILD) -j $(JOBS) --target make_demo_assets && $(BUILD)/make_demo_assets examples/demo; }
 	$(BUILD)/twhost --game examples/demo tilewright -rx 0 1 -ry 0 1 maps/demo
 
 test: build
