@@ -1,0 +1,280 @@
+// The demo map's generated assets, read the way a compile reads them: the terrain
+// through the host's model manager and material declarations, the images through
+// the host's image loader. The generator runs once into a temporary game folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+#include "support/test_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct twLoadedImage {
+    std::vector<unsigned char> rgba;
+    int width = 0, height = 0;
+
+    const unsigned char* Texel(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string GeneratorCommand(const std::string& folder) { return BinaryPath("make_demo_assets") + " " + folder; }
+
+// The generator writes a game folder before the host starts, as `make demo` does:
+// the host reads the declaration folders when it starts.
+class DemoAssetsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::temp_directory_path() / "twdemo-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            generation = {-1, "cannot make a temporary folder"};
+            return;
+        }
+        folder = pattern;
+        generation = RunCommand(GeneratorCommand(folder));
+        test = std::make_unique<twTestHost>(std::vector<std::string>{folder});
+    }
+    static void TearDownTestSuite() {
+        test.reset();
+        std::error_code error;
+        if (!folder.empty()) fs::remove_all(folder, error);
+    }
+
+    void SetUp() override { ASSERT_EQ(generation.status, 0) << generation.output; }
+
+    static const veModelSurface& Terrain() {
+        veModel* model = test->Host().models->FindModel("models/terrain/demo.obj");
+        EXPECT_FALSE(model->IsDefaultModel());
+        EXPECT_EQ(model->GetNumSurfaces(), 1);
+        return *model->GetSurface(0);
+    }
+
+    static twLoadedImage LoadImage(const std::string& name) {
+        unsigned char* pixels = nullptr;
+        twLoadedImage image;
+        test->Host().files->LoadImage(name.c_str(), &pixels, &image.width, &image.height);
+        if (pixels) image.rgba.assign(pixels, pixels + size_t(image.width) * size_t(image.height) * 4);
+        test->Host().files->FreeImage(pixels);
+        return image;
+    }
+
+    static std::string folder;
+    static twCommandResult generation;
+    static std::unique_ptr<twTestHost> test;
+};
+
+std::string DemoAssetsTest::folder;
+twCommandResult DemoAssetsTest::generation;
+std::unique_ptr<twTestHost> DemoAssetsTest::test;
+
+TEST_F(DemoAssetsTest, TheTerrainIsALargeHeightfieldMappedFromAboveWithItsBroadmap) {
+    const veModelSurface& terrain = Terrain();
+    EXPECT_GE(terrain.numIndices / 3, 100000);
+    ASSERT_NE(terrain.material, nullptr);
+    ASSERT_GE(terrain.material->GetNumStages(), 1);
+    EXPECT_STREQ(terrain.material->GetStageBroadmap(0), "maps/demo");
+
+    float low[5] = {1e30f, 1e30f, 1e30f, 1e30f, 1e30f}, high[5] = {-1e30f, -1e30f, -1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < terrain.numVertices; ++i) {
+        const veTerrainVertex& vertex = terrain.vertices[i];
+        const float values[5] = {vertex.position[0], vertex.position[1], vertex.position[2], vertex.st[0], vertex.st[1]};
+        for (int k = 0; k < 5; ++k) {
+            low[k] = std::min(low[k], values[k]);
+            high[k] = std::max(high[k], values[k]);
+        }
+        // x grows with s; y grows against t, so the Broadmap's top row is the north edge.
+        ASSERT_NEAR(vertex.st[0], vertex.position[0] / 8192, 1e-5);
+        ASSERT_NEAR(vertex.st[1], 1 - vertex.position[1] / 8192, 1e-5);
+        ASSERT_GT(vertex.normal[2], 0.2f) << "normals point up";
+    }
+    EXPECT_EQ(std::vector<float>(low, low + 2), (std::vector<float>{0, 0}));
+    EXPECT_EQ(std::vector<float>(high, high + 2), (std::vector<float>{8192, 8192}));
+    EXPECT_GE(low[2], 0);
+    EXPECT_LT(low[2], 100) << "a valley floor near sea level";
+    EXPECT_GT(high[2], 1200) << "mountains";
+    EXPECT_LT(high[2], 2500);
+    EXPECT_EQ(std::vector<float>(low + 3, low + 5), (std::vector<float>{0, 0}));
+    EXPECT_EQ(std::vector<float>(high + 3, high + 5), (std::vector<float>{1, 1}));
+}
+
+TEST_F(DemoAssetsTest, TheTerrainHasSteepSlopes) {
+    const veModelSurface& terrain = Terrain();
+    int steep = 0;
+    for (int i = 0; i < terrain.numVertices; ++i) steep += terrain.vertices[i].normal[2] < std::cos(40 * M_PI / 180);
+    EXPECT_GT(steep, terrain.numVertices / 50) << "at least 2% of the terrain steeper than 40 degrees";
+}
+
+TEST_F(DemoAssetsTest, EveryImageLoadsWithItsSizeInTheTargaSubsetTheCompilerReads) {
+    struct Case {
+        std::string name;
+        int size;
+        int bitsPerPixel;
+    };
+    std::vector<Case> cases = {{"textures/demo/gradient.tga", 256, 24}, {"textures/demo/height.tga", 1024, 8}};
+    for (const char* ground : {"grass", "rock", "sand", "snow"}) {
+        std::string stem = std::string("textures/demo/") + ground;
+        cases.push_back({stem + "_d.tga", 1024, 24});
+        cases.push_back({stem + "_local.tga", 1024, 24});
+        cases.push_back({stem + "_mask.tga", 1024, 8});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        twLoadedImage image = LoadImage(c.name);
+        EXPECT_FALSE(image.rgba.empty());
+        EXPECT_EQ(image.width, c.size);
+        EXPECT_EQ(image.height, c.size);
+        // Uncompressed true colour (2) or grey (3), no colour map, top row first.
+        std::string header = ReadBytes(fs::path(folder) / c.name).substr(0, 18);
+        ASSERT_EQ(header.size(), 18u);
+        EXPECT_EQ(int(header[1]), 0);
+        EXPECT_EQ(int(header[2]), c.bitsPerPixel == 8 ? 3 : 2);
+        EXPECT_EQ(int(header[16]), c.bitsPerPixel);
+        EXPECT_EQ(int(header[17]) & 0x20, 0x20);
+    }
+}
+
+TEST_F(DemoAssetsTest, TheGradientRisesFromLeftToRightInRed) {
+    twLoadedImage gradient = LoadImage("textures/demo/gradient.tga");
+    ASSERT_EQ(gradient.width, 256);
+    for (int y : {0, 100, 255})
+        for (int x = 0; x < 256; ++x) {
+            const unsigned char* texel = gradient.Texel(x, y);
+            ASSERT_EQ(std::vector<int>(texel, texel + 3), (std::vector<int>{x, 0, 0})) << x << ", " << y;
+        }
+}
+
+// The change from the last column to the first (and the last row to the first) is
+// no larger than between neighbours inside: the images repeat without a seam.
+TEST_F(DemoAssetsTest, GroundTexturesTileSeamlesslyAndTheirNormalsAreUnitAndUpright) {
+    for (const char* ground : {"grass", "rock", "sand", "snow"})
+        for (const char* kind : {"_d", "_local"}) {
+            std::string name = std::string("textures/demo/") + ground + kind + ".tga";
+            SCOPED_TRACE(name);
+            twLoadedImage image = LoadImage(name);
+            ASSERT_EQ(image.width, 1024);
+            auto step = [&](int x0, int y0, int x1, int y1) {
+                double sum = 0;
+                for (int i = 0; i < 1024; ++i)
+                    for (int channel = 0; channel < 3; ++channel) {
+                        bool across = x0 != x1;
+                        const unsigned char* a = image.Texel(across ? x0 : i, across ? i : y0);
+                        const unsigned char* b = image.Texel(across ? x1 : i, across ? i : y1);
+                        sum += std::abs(int(a[channel]) - int(b[channel]));
+                    }
+                return sum / (1024 * 3);
+            };
+            EXPECT_LT(step(1023, 0, 0, 0), 1.5 * step(511, 0, 512, 0) + 1);
+            EXPECT_LT(step(0, 1023, 0, 0), 1.5 * step(0, 511, 0, 512) + 1);
+            if (std::string(kind) != "_local") continue;
+            for (int y = 0; y < 1024; y += 37)
+                for (int x = 0; x < 1024; x += 41) {
+                    const unsigned char* texel = image.Texel(x, y);
+                    double n[3];
+                    for (int k = 0; k < 3; ++k) n[k] = texel[k] / 255.0 * 2 - 1;
+                    ASSERT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1, 0.02) << x << ", " << y;
+                    ASSERT_GT(n[2], 0.3) << x << ", " << y;
+                }
+        }
+}
+
+// The colour images are lighter where their relief is higher, so the slope of
+// their brightness shows which way each normal should lean: away from the rise,
+// x towards growing columns and y up the image (against t).
+TEST_F(DemoAssetsTest, GroundNormalsLeanAwayFromTheRiseOfTheirColour) {
+    for (const char* ground : {"grass", "rock", "sand", "snow"}) {
+        SCOPED_TRACE(ground);
+        twLoadedImage colour = LoadImage(std::string("textures/demo/") + ground + "_d.tga");
+        twLoadedImage normals = LoadImage(std::string("textures/demo/") + ground + "_local.tga");
+        ASSERT_EQ(colour.width, normals.width);
+        auto brightness = [&](int x, int y) {
+            const unsigned char* texel = colour.Texel(x, y);
+            return double(texel[0]) + texel[1] + texel[2];
+        };
+        double agreeX = 0, agreeY = 0;
+        for (int y = 1; y < colour.height - 1; y += 3)
+            for (int x = 1; x < colour.width - 1; x += 3) {
+                double riseX = brightness(x + 1, y) - brightness(x - 1, y);
+                double riseUp = brightness(x, y - 1) - brightness(x, y + 1);
+                const unsigned char* normal = normals.Texel(x, y);
+                agreeX += riseX * (128 - normal[0]);
+                agreeY += riseUp * (128 - normal[1]);
+            }
+        EXPECT_GT(agreeX, 0);
+        EXPECT_GT(agreeY, 0);
+    }
+}
+
+// Read at each vertex's own (s, t), the masks put snow high, sand low, and rock
+// where the terrain is steeper than where grass grows: they follow the terrain,
+// the right way up. The four shares add up to the whole.
+TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
+    const char* names[4] = {"sand", "grass", "rock", "snow"};
+    twLoadedImage masks[4];
+    for (int k = 0; k < 4; ++k) masks[k] = LoadImage(std::string("textures/demo/") + names[k] + "_mask.tga");
+    const veModelSurface& terrain = Terrain();
+    double weight[4] = {}, altitude[4] = {}, steepness[4] = {};
+    for (int i = 0; i < terrain.numVertices; ++i) {
+        const veTerrainVertex& vertex = terrain.vertices[i];
+        int x = std::min(int(vertex.st[0] * 1024), 1023), y = std::min(int(vertex.st[1] * 1024), 1023);
+        int total = 0;
+        for (int k = 0; k < 4; ++k) {
+            double share = masks[k].Texel(x, y)[0] / 255.0;
+            total += masks[k].Texel(x, y)[0];
+            weight[k] += share;
+            altitude[k] += share * vertex.position[2];
+            steepness[k] += share * (1 - vertex.normal[2]);
+        }
+        ASSERT_NEAR(total, 255, 3) << "at " << x << ", " << y;
+    }
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_GT(weight[k], 100) << names[k] << " covers some of the terrain";
+        altitude[k] /= weight[k];
+        steepness[k] /= weight[k];
+    }
+    EXPECT_LT(altitude[0], 100) << "sand lies low";
+    EXPECT_GT(altitude[3], 1000) << "snow lies high";
+    EXPECT_LT(altitude[0], altitude[1]);
+    EXPECT_LT(altitude[1], altitude[3]);
+    EXPECT_GT(steepness[2], 2 * steepness[1]) << "rock is steeper than grass";
+    EXPECT_GT(steepness[2], 2 * steepness[0]) << "rock is steeper than sand";
+}
+
+TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
+    fs::path first(folder), second = fs::path(test->SavePath()) / "again";
+    twCommandResult again = RunCommand(GeneratorCommand(second.string()));
+    ASSERT_EQ(again.status, 0) << again.output;
+    int compared = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(second)) {
+        if (!entry.is_regular_file()) continue;
+        fs::path relative = fs::relative(entry.path(), second);
+        EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(first / relative)) << relative;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 17);
+}
+
+TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {
+    fs::path blocker = fs::path(test->SavePath()) / "blocker";
+    std::ofstream(blocker) << "a file where the generator wants a folder";
+    twCommandResult result = RunCommand(GeneratorCommand(blocker.string()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("cannot write '" + blocker.string() + "/textures/demo/grass_d.tga'"),
+              std::string::npos)
+        << result.output;
+}
+
+}  // namespace
