@@ -30,6 +30,8 @@ protected:
         EXPECT_GE(TypeNumber("stampMaterial"), 0);
         EXPECT_EQ(System().stampMaterialType, TypeNumber("stampMaterial"));
         EXPECT_NE(declRoadTemplateType.Find("decltest_twoStages", false), nullptr);
+        EXPECT_NE(declRoadTemplateType.Find("_default", false), nullptr);  // from base/
+        EXPECT_NE(declStampMaterialType.Find("_default", false), nullptr);
         EXPECT_NE(declBlendType.Find("decltest_add", false), nullptr);
         EXPECT_NE(declStampMaterialType.Find("decltest_rock", false), nullptr);
         EXPECT_TRUE(HasCommand("convertSFT"));
