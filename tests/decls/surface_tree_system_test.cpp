@@ -2,6 +2,7 @@
 // commands and, with renderer resources, the largest image size, the scratch
 // framebuffer and the built-in blends; again for a second start.
 #include <string>
+#include <vector>
 
 #include "decl_test.h"
 #include "gl/gl_table.h"
@@ -68,6 +69,30 @@ TEST_F(SurfaceTreeSystemTest, ASecondStartRegistersEverythingAgain) {
         ExpectShutDown();
     }
     EXPECT_EQ(Host().console.WarningCount(), 0);
+}
+
+std::vector<std::string> changedDecls;
+void RecordChange(veDecl* decl) { changedDecls.push_back(decl->GetName()); }
+
+TEST_F(SurfaceTreeSystemTest, ListenersHearOfDeclarationsParsedAgain) {
+    System().Startup(false);
+    test.WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ONE, GL_ONE } }");
+    Host().decls->Reload(false, false);
+    arDeclBlend* blend = declBlendType.Find("decltest_changing", false);
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(dynamic_cast<arGLBlend*>(blend->GetBlendOp())->GetStateWord(), 0x20u);
+
+    changedDecls.clear();
+    declBlendType.AddListener(RecordChange);
+    test.WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ZERO, GL_ONE } }");
+    Host().decls->Reload(false, false);
+    EXPECT_EQ(changedDecls, std::vector<std::string>{"decltest_changing"});
+    EXPECT_EQ(dynamic_cast<arGLBlend*>(blend->GetBlendOp())->GetStateWord(), 0x21u);
+
+    declBlendType.RemoveListener(RecordChange);
+    test.WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ONE, GL_ZERO } }");
+    Host().decls->Reload(false, false);
+    EXPECT_EQ(changedDecls.size(), 1u);
 }
 
 class SurfaceTreeSystemOnGL : public SurfaceTreeSystemTest {
