@@ -25,14 +25,17 @@ const char* EglErrorName(EGLint code) {
 
 }  // namespace
 
-twGLContext::~twGLContext() { Destroy(); }
+// The display that served a context stays initialised: an EGL display belongs to
+// the process, and terminating it unloads the driver while memory the driver
+// keeps for the process is still reachable only from inside it.
+twGLContext::~twGLContext() { Destroy(false); }
 
-void twGLContext::Destroy() {
+void twGLContext::Destroy(bool terminateDisplay) {
     if (display == EGL_NO_DISPLAY) return;
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
     if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-    eglTerminate(display);
+    if (terminateDisplay) eglTerminate(display);
     display = EGL_NO_DISPLAY;
     context = EGL_NO_CONTEXT;
     surface = EGL_NO_SURFACE;
@@ -64,12 +67,12 @@ bool twGLContext::Create() {
 }
 
 bool twGLContext::TryDisplay(EGLDisplay candidate, const char* platformName, bool needsSurface) {
-    Destroy();
+    Destroy(true);
     if (candidate == EGL_NO_DISPLAY) return false;
     display = candidate;
     auto fail = [&](const char* step) {
         error = std::string(platformName) + " EGL display: " + step + " failed (" + EglErrorName(eglGetError()) + ")";
-        Destroy();
+        Destroy(true);
         return false;
     };
     if (!eglInitialize(display, nullptr, nullptr)) return fail("eglInitialize");
@@ -103,7 +106,7 @@ bool twGLContext::CheckFeatures() {
     for (const char* name : required) {
         if (!ContextHasExtension(name)) {
             error = "the OpenGL context (" + Describe() + ") lacks " + name;
-            Destroy();
+            Destroy(true);
             return false;
         }
     }

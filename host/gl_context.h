@@ -28,7 +28,8 @@ public:
 private:
     bool TryDisplay(EGLDisplay candidate, const char* platformName, bool needsSurface);
     bool CheckFeatures();
-    void Destroy();
+    // Releases the context and surface; a failed candidate display is also terminated.
+    void Destroy(bool terminateDisplay);
 
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
