@@ -165,6 +165,8 @@ TEST_F(ConversionCommandTest, ConvertRTLRenamesImageBlocksAndReloadsDeclarations
     convertRTL(noArgs);
     EXPECT_EQ(console.prints,
               (std::vector<std::string>{"Converting RoadTemplate files to version 5\n", rule,
+                                        // base/ holds the default template: every listed file is rewritten.
+                                        "Converted tilewright/roadtemplates/_default.rtl\n",
                                         "Converted tilewright/roadtemplates/old_tracks.rtl\n", "Finished.\n", rule}));
     std::string converted = SavedFile("tilewright/roadtemplates/old_tracks.rtl");
     EXPECT_NE(converted.find("diffuse image arTextureTGA_Properties {"), std::string::npos);
