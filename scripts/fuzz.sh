@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a number of seconds
+# (default 120). Findings are left in build-fuzz/findings/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-120}
+jobs=$(nproc)
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_FUZZ=ON >/dev/null
+targets=$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+cmake --build build-fuzz -j "$jobs" --target $targets
+
+status=0
+for target in $targets; do
+    corpus=build-fuzz/corpus/$target
+    findings=build-fuzz/findings/$target
+    mkdir -p "$corpus" "$findings"
+    options=(-max_total_time="$seconds" -artifact_prefix="$findings/" -print_final_stats=1)
+    [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
+    echo "=== $target for ${seconds}s"
+    if ! "build-fuzz/tests/fuzz/$target" "${options[@]}" "$corpus" 2>"build-fuzz/$target.log"; then
+        echo "$target found a fault: see build-fuzz/$target.log and $findings/"
+        status=1
+    fi
+    grep -E 'stat::number_of_executed_units' "build-fuzz/$target.log" || true
+done
+exit $status
