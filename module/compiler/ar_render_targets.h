@@ -1,0 +1,44 @@
+#pragma once
+// arRenderTargets: what a compile pass hands every renderer for one rendering —
+// the surfaces to draw, the framebuffer with the roles of its attachments, the
+// area being drawn and what to draw into.
+#include <cstdint>
+
+class veSurface;
+class veFramebuffer;
+
+namespace arSurfaceTree {
+
+// What a rendering produces.
+enum arRenderDestination : int32_t {
+    DESTINATION_HEIGHTMAP = 0,
+    DESTINATION_DIFFUSE = 1,
+    DESTINATION_LOCAL = 2,
+    DESTINATION_SURFACE_TYPE = 4,
+    DESTINATION_DETAIL_MASK = 5,
+};
+
+// Bits of arRenderTargets::flags.
+enum : uint32_t { RENDER_FLAG_DEBUG_LINES = 0x1 };
+
+struct arRenderTargets {
+    const veSurface* modelSurface = nullptr;  // the whole terrain
+    const veSurface* areaSurface = nullptr;   // the triangles under the area, flattened
+    veFramebuffer* framebuffer = nullptr;
+    int32_t mergeDestination = 1;        // attachment index the nodes merge into
+    int32_t outputAttachment = 2;        // diffuse result (surface type and detail masks too)
+    int32_t localAttachment = 3;         // local-normal result
+    int32_t heightmapAttachment = 4;     // target of destination 0
+    int32_t distributionAttachment = 5;
+    int32_t alternateDistributionAttachment = 6;
+    int32_t size = 512;                  // texels along the side of the framebuffer
+    int32_t blockSize = 4096;
+    int32_t resolution = 4096;           // texels along the side of the Broadmap
+    float rectangle[4] = {0, 0, 1, 1};   // the area in texture space: s0, t0, s1, t1
+    float bounds[4] = {0, 0, 0, 0};      // model-space bounds of the area: min x, min y, max x, max y
+    int32_t destination = DESTINATION_HEIGHTMAP;
+    uint32_t flags = 0;
+    float scale = 1.0f;
+};
+
+}  // namespace arSurfaceTree
