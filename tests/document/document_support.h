@@ -33,6 +33,8 @@ public:
     bool Save(veFile& file) const override;
     bool Load(veLexer& lexer) override;
     bool PostLoad(arSurfaceTree::arNode& node) override;
+    // Paints nothing.
+    bool Render(arSurfaceTree::arRenderTargets& targets) override { return true; }
 
     float strength = 1;
     bool refuseSave = false;

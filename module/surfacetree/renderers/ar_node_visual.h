@@ -7,6 +7,7 @@
 namespace arSurfaceTree {
 
 class arNode;
+struct arRenderTargets;
 
 class arNode_Visual : public arUtility::arEditable {
 public:
@@ -19,6 +20,9 @@ public:
     // Called on every renderer once the whole tree has loaded; false fails the
     // load. True here.
     virtual bool PostLoad(arNode& node) { return true; }
+    // Paints the node into the targets named by the set, for the set's
+    // destination; false when it could not.
+    virtual bool Render(arRenderTargets& targets) = 0;
 
 private:
     arNode* treeNode = nullptr;
