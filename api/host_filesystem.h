@@ -25,6 +25,12 @@ public:
     virtual veFile* OpenFileRead(const char* name) = 0;
     virtual veFile* OpenFileWrite(const char* name) = 0;
     virtual void CloseFile(veFile* file) = 0;
+    // Gives a file under the save path another name there, replacing a file of
+    // that name in one step: a reader sees the old file or the new one, never a
+    // mixture. False, with a warning naming both, when it cannot.
+    virtual bool RenameFile(const char* from, const char* to) = 0;
+    // Deletes a file under the save path; false when there is none or it stays.
+    virtual bool RemoveFile(const char* name) = 0;
     // Whole file into a new buffer (zero-terminated, freed with FreeFile): length, or -1.
     virtual int ReadFile(const char* name, void** buffer, int64_t* timestamp = nullptr) = 0;
     virtual void FreeFile(void* buffer) = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include <stb/stb_image.h>
 
@@ -156,10 +157,46 @@ veFile* twFileSystem::OpenFileWrite(const char* rawName) {
         console.Warning("could not write '%s': %s", path.c_str(), strerror(errno));
         return nullptr;
     }
+    NoteWritten(name);
     return new twFile(handle, name, path.string());
 }
 
 void twFileSystem::CloseFile(veFile* file) { delete file; }
+
+bool twFileSystem::RenameFile(const char* rawFrom, const char* rawTo) {
+    std::string from = CheckName(rawFrom);
+    std::string to = CheckName(rawTo);
+    if (from.empty() || to.empty()) return false;
+    fs::path toPath = fs::path(savePath) / to;
+    std::error_code error;
+    fs::create_directories(toPath.parent_path(), error);
+    // rename(2) replaces the target atomically within one file system.
+    if (rename((fs::path(savePath) / from).c_str(), toPath.c_str()) != 0) {
+        console.Warning("could not rename '%s' to '%s': %s", from.c_str(), to.c_str(), strerror(errno));
+        return false;
+    }
+    ForgetWritten(from);
+    NoteWritten(to);
+    return true;
+}
+
+bool twFileSystem::RemoveFile(const char* rawName) {
+    std::string name = CheckName(rawName);
+    std::error_code error;
+    if (name.empty() || !fs::remove(fs::path(savePath) / name, error)) return false;
+    ForgetWritten(name);
+    return true;
+}
+
+void twFileSystem::NoteWritten(const std::string& name) {
+    if (std::find(writtenFiles.begin(), writtenFiles.end(), name) == writtenFiles.end()) writtenFiles.push_back(name);
+}
+
+void twFileSystem::ForgetWritten(const std::string& name) {
+    writtenFiles.erase(std::remove(writtenFiles.begin(), writtenFiles.end(), name), writtenFiles.end());
+}
+
+std::vector<std::string> twFileSystem::TakeWrittenFiles() { return std::exchange(writtenFiles, {}); }
 
 int twFileSystem::ReadFile(const char* name, void** buffer, int64_t* timestamp) {
     if (buffer) *buffer = nullptr;

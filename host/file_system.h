@@ -20,6 +20,8 @@ public:
     veFile* OpenFileRead(const char* name) override;
     veFile* OpenFileWrite(const char* name) override;
     void CloseFile(veFile* file) override;
+    bool RenameFile(const char* from, const char* to) override;
+    bool RemoveFile(const char* name) override;
     int ReadFile(const char* name, void** buffer, int64_t* timestamp) override;
     void FreeFile(void* buffer) override;
     void LoadImage(const char* name, unsigned char** pixels, int* width, int* height) override;
@@ -35,9 +37,16 @@ public:
     std::string CheckName(const char* name) const;
     // Why a name is refused, or null when it is acceptable.
     static const char* RefusalReason(const std::string& name);
+    // The names written since the last call — opened for writing or renamed
+    // into, and not renamed away or removed since — in that order, each once.
+    std::vector<std::string> TakeWrittenFiles();
 
 private:
+    void NoteWritten(const std::string& name);
+    void ForgetWritten(const std::string& name);
+
     twConsole& console;
     std::string savePath;
     std::vector<std::string> searchPath;
+    std::vector<std::string> writtenFiles;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "support/test_host.h"
 
@@ -55,6 +56,34 @@ TEST_F(FileSystem, WritesCreateFoldersUnderTheSavePath) {
     files().CloseFile(file);
     EXPECT_TRUE(fs::exists(testHost.SavePath() + "/deep/er/out.txt"));
     EXPECT_EQ("42 words", Read("deep/er/out.txt"));
+}
+
+TEST_F(FileSystem, RenameReplacesUnderTheSavePathAndRemoveDeletes) {
+    testHost.WriteFile("maps/old.tga", "old");
+    testHost.WriteFile("maps/new.tmp", "new");
+    EXPECT_TRUE(files().RenameFile("maps/new.tmp", "maps/old.tga"));
+    EXPECT_EQ("new", Read("maps/old.tga"));
+    EXPECT_FALSE(fs::exists(testHost.SavePath() + "/maps/new.tmp"));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(files().RenameFile("maps/missing.tmp", "maps/x.tga"));
+    EXPECT_FALSE(files().RenameFile("maps/old.tga", "../escaped.tga"));
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("could not rename 'maps/missing.tmp' to 'maps/x.tga'"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("refused file name '../escaped.tga'"), std::string::npos) << warnings;
+
+    EXPECT_TRUE(files().RemoveFile("maps/old.tga"));
+    EXPECT_FALSE(files().RemoveFile("maps/old.tga"));
+    EXPECT_EQ("<none>", Read("maps/old.tga"));
+}
+
+TEST_F(FileSystem, WrittenFilesFollowRenamesAndRemovals) {
+    files().TakeWrittenFiles();
+    for (const char* name : {"a.tmp", "b.tmp", "c.txt", "c.txt"}) files().CloseFile(files().OpenFileWrite(name));
+    files().RenameFile("a.tmp", "a.tga");
+    files().RemoveFile("b.tmp");
+    EXPECT_EQ((std::vector<std::string>{"c.txt", "a.tga"}), files().TakeWrittenFiles());
+    EXPECT_TRUE(files().TakeWrittenFiles().empty());
 }
 
 TEST_F(FileSystem, ListingMergesEverySearchPath) {
