@@ -25,6 +25,10 @@ public:
     virtual int VPrintf(const char* fmt, va_list args) = 0;
     // False once any write on this file has failed.
     virtual bool Good() const = 0;
+    // Hands everything buffered to the operating system; false when that fails
+    // (a full disk), and Good() is false from then on. Check it before trusting
+    // a written file: closing does not report what it could not write.
+    virtual bool Flush() = 0;
 
     int Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
         va_list args;

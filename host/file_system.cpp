@@ -55,6 +55,10 @@ public:
         return written;
     }
     bool Good() const override { return good && !ferror(handle); }
+    bool Flush() override {
+        good = good && fflush(handle) == 0;
+        return Good();
+    }
 
 private:
     FILE* handle;

@@ -58,6 +58,18 @@ TEST_F(FileSystem, WritesCreateFoldersUnderTheSavePath) {
     EXPECT_EQ("42 words", Read("deep/er/out.txt"));
 }
 
+TEST_F(FileSystem, FlushReportsWhatTheDiskRefused) {
+    // /dev/full takes buffered writes and refuses them when they are handed on.
+    fs::create_symlink("/dev/full", testHost.SavePath() + "/full.bin");
+    veFile* file = files().OpenFileWrite("full.bin");
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(5, file->Write("bytes", 5));
+    EXPECT_TRUE(file->Good());
+    EXPECT_FALSE(file->Flush());
+    EXPECT_FALSE(file->Good());
+    files().CloseFile(file);
+}
+
 TEST_F(FileSystem, RenameReplacesUnderTheSavePathAndRemoveDeletes) {
     testHost.WriteFile("maps/old.tga", "old");
     testHost.WriteFile("maps/new.tmp", "new");

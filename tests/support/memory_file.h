@@ -18,6 +18,7 @@ public:
     int64_t Timestamp() const override { return 0; }
     int VPrintf(const char* fmt, va_list args) override;
     bool Good() const override { return true; }
+    bool Flush() override { return true; }
 
     // Everything written so far.
     const std::string& Text() const { return text; }
