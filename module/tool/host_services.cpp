@@ -32,3 +32,5 @@ void BindHostServices(const HostImportTable& imports) {
     hostToolArgs = imports.toolArgs;
     veLib::Init(hostSystem, hostConsole, hostCVarSystem, hostFileSystem);
 }
+
+double HostMilliseconds() { return hostSystem->ClockTicks() / (hostSystem->ClockTicksPerSecond() * 0.001); }

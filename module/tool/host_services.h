@@ -19,3 +19,6 @@ extern HostToolArgs* hostToolArgs;
 
 // Binds every service of the table and hands the foundation library its share.
 void BindHostServices(const HostImportTable& imports);
+
+// The host's clock in milliseconds, for the timings the compile prints.
+double HostMilliseconds();

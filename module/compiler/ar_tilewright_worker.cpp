@@ -1,0 +1,218 @@
+#include "compiler/ar_tilewright_worker.h"
+
+#include <algorithm>
+
+#include "compiler/ar_block_writer.h"
+#include "compiler/ar_surface_culling.h"
+#include "gl/gl_error.h"
+#include "gl/gl_table.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/renderers/ar_node_visual.h"
+#include "tool/host_services.h"
+#include "tool/tilewright.h"
+
+namespace arSurfaceTree {
+
+namespace {
+
+constexpr int blockSize = arBlockWriter::blockSize;
+constexpr int areaSize = arBlockWriter::areaSize;
+constexpr int areasPerSide = arBlockWriter::areasPerSide;
+
+// The framebuffer every area is rendered into: 512 x 512, RGBA8, seven colour
+// attachments, no depth.
+const veFramebufferDesc rendererFramebuffer = {areaSize, areaSize, FB_FORMAT_RGBA8, 8, 0, 7, false, false, 0};
+
+bool HasFlag(int32_t flag) { return (tilewrightLocal.flags & flag) != 0; }
+
+}  // namespace
+
+arTilewrightWorker::arTilewrightWorker() = default;
+
+arTilewrightWorker::~arTilewrightWorker() = default;
+
+bool arTilewrightWorker::Run(const char* mapName, int newResolution) {
+    resolution = newResolution;
+    hostConsole->Printf("--- Loading SurfaceTree ---\n");
+    hostSystem->RefreshHost();
+    rootNode.reset();
+    rootNode = std::make_unique<arRootNode>();
+    if (!rootNode->LoadTree(mapName, false)) {
+        hostConsole->Warning("arTilewrightWorker::Run : Couldn't load Surface Tree file: '%s'", mapName);
+        return false;
+    }
+    if (!rootNode->GetTerrain().HasGeometry()) {
+        hostConsole->Warning("arTilewrightWorker::Run : Surface Tree without a surface");
+        return false;
+    }
+    try {
+        if (HasFlag(arTilewrightLocal::FLAG_RENDER_IMAGES)) RenderBroadmap(mapName);
+    } catch (const arTilewrightLocal::CompileTerminated&) {
+        hostConsole->Printf("^1*********************\n");
+        hostConsole->Printf("^3Terminating render...\n");
+        hostConsole->Printf("^1*********************\n");
+        // Blocks that were never rendered are no success.
+        return !outOfMemory;
+    }
+    if (failedBlocks > 0) {
+        hostConsole->Warning("arTilewrightWorker::Run : %d block(s) could not be written", failedBlocks);
+        return false;
+    }
+    return true;
+}
+
+void arTilewrightWorker::RenderNode(arNode* node, arRenderTargets& targets) {
+    if (node == nullptr || (!node->IsVisible() && !HasFlag(arTilewrightLocal::FLAG_RENDER_HIDDEN))) return;
+    if (arNode_Visual* renderer = node->GetRenderer()) {
+        veStr context = veStr::Formatted("arTilewrightWorker::RenderNode: node '%s'", node->GetName().c_str());
+        arGL::CheckErrors(context);
+        if (targets.destination == DESTINATION_LOCAL) {
+            targets.destination = DESTINATION_DIFFUSE;
+            renderer->Render(targets);
+            targets.destination = DESTINATION_LOCAL;
+        }
+        renderer->Render(targets);
+        arGL::CheckErrors(context);
+    }
+    for (int i = 0; i < node->NumChildren(); ++i) RenderNode(node->GetChild(i), targets);
+}
+
+void arTilewrightWorker::RenderBroadmap(const char* mapName) {
+    framebuffer = hostFramebufferManager->Acquire("_tilewright_renderer", rendererFramebuffer);
+    if (framebuffer == nullptr) {
+        hostConsole->Warning("Couldn't acquire a framebuffer");
+        return;
+    }
+    hostConsole->Printf("--- Processing ModelSurface ---\n");
+    hostSystem->RefreshHost();
+    std::vector<veSurface> blockSurfaces;
+    CullBlocks(blockSurfaces);
+    {
+        arBlockWriter writer(mapName, HasFlag(arTilewrightLocal::FLAG_OUTPUT_BLOCKS));
+        // The settings' range, kept inside the grid.
+        int blocks = resolution / blockSize;
+        int bxEnd = std::min(tilewrightLocal.rxEnd, blocks), byEnd = std::min(tilewrightLocal.ryEnd, blocks);
+        for (int bx = std::max(tilewrightLocal.rxStart, 0); bx < bxEnd && !outOfMemory; ++bx)
+            for (int by = std::max(tilewrightLocal.ryStart, 0); by < byEnd && !outOfMemory; ++by)
+                outOfMemory = !RenderBlock(bx, by, blockSurfaces[size_t(bx * blocks + by)], writer);
+    }
+    hostConsole->Printf("--- Cleaning up ---\n");
+    hostFramebufferManager->Release(framebuffer);
+    framebuffer = nullptr;
+    if (outOfMemory) throw arTilewrightLocal::CompileTerminated();
+}
+
+void arTilewrightWorker::CullBlocks(std::vector<veSurface>& blockSurfaces) const {
+    int blocks = resolution / blockSize;
+    hostConsole->Printf("  Allocating surfaces...");
+    blockSurfaces.resize(size_t(blocks * blocks));
+    hostConsole->Printf("done.\n");
+    hostConsole->Printf("  Condensing surface...");
+    const veSurface& terrain = rootNode->GetTerrain().GetMergedGeometry();
+    for (int bx = 0; bx < blocks; ++bx) {
+        hostConsole->Printf(".");
+        for (int by = 0; by < blocks; ++by)
+            CullSurface(terrain, resolution, arTexelRect::Square(blockSize * by, blockSize * bx, blockSize),
+                        blockSurfaces[size_t(bx * blocks + by)]);
+    }
+    hostConsole->Printf("done.\n");
+}
+
+bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurface, arBlockWriter& writer) {
+    double startTime = HostMilliseconds();
+    hostConsole->Printf("--- Rendering block ( %i, %i ) ---\n", bx, by);
+    bool written = false;
+    bool memoryLeft = true;
+    if (writer.BeginBlock(bx, by)) {
+        try {
+            for (int row = 0; row < areasPerSide && writer.IsBlockOpen(); ++row) {
+                RenderAreaRow(bx, by, row, blockSurface, writer);
+                writer.WriteBand(row);
+            }
+            written = writer.FinishBlock();
+        } catch (const arTilewrightLocal::MemoryException&) {
+            // The area is dropped and the rest of the block with it.
+            hostConsole->SetRefreshOnPrint(true);
+            writer.AbandonBlock();
+            memoryLeft = false;
+        }
+        hostConsole->Printf("\n--- Done in %.0f seconds ---\n", (HostMilliseconds() - startTime) * 0.001);
+    }
+    if (!written) ++failedBlocks;
+    return memoryLeft;
+}
+
+void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface& blockSurface,
+                                       arBlockWriter& writer) {
+    const arTerrain& terrain = rootNode->GetTerrain();
+    veSurface areaSurface;
+    for (int column = 0; column < areasPerSide; ++column) {
+        int areaS = areaSize * (areasPerSide * by + column);
+        int areaT = areaSize * (areasPerSide * bx + row);
+        areaBounds[0] = areaBounds[1] = 1e30f;
+        areaBounds[2] = areaBounds[3] = -1e30f;
+        CullSurface(blockSurface, resolution, arTexelRect::Square(areaS, areaT, areaSize), areaSurface);
+        FlattenArea(areaSurface, terrain.GetMins(), terrain.GetMaxs(), areaBounds);
+        areaRect[0] = float(areaS) / resolution;
+        areaRect[1] = float(areaT) / resolution;
+        areaRect[2] = float(areaS + areaSize) / resolution;
+        areaRect[3] = float(areaT + areaSize) / resolution;
+        RenderArea(areaSurface, row, column, writer);
+    }
+}
+
+void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int column, arBlockWriter& writer) {
+    hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
+    arRenderTargets targets = AreaTargets(areaSurface);
+
+    ClearAttachment(targets.heightmapAttachment, 0.0f, 0.0f, 0.0f);
+    RenderTree(targets);
+
+    targets.destination = DESTINATION_LOCAL;
+    ClearAttachment(targets.outputAttachment, 1.0f, 0.5f, 0.0f);
+    ClearAttachment(targets.localAttachment, 0.5f, 0.5f, 1.0f);
+    RenderTree(targets);
+
+    ReadBack(targets.outputAttachment, writer.AreaPixels(arBlockWriter::IMAGE_DIFFUSE, column));
+    ReadBack(targets.localAttachment, writer.AreaPixels(arBlockWriter::IMAGE_LOCAL, column));
+}
+
+arRenderTargets arTilewrightWorker::AreaTargets(const veSurface& areaSurface) const {
+    arRenderTargets targets;
+    targets.modelSurface = &rootNode->GetTerrain().GetMergedGeometry();
+    targets.areaSurface = &areaSurface;
+    targets.framebuffer = framebuffer;
+    targets.size = areaSize;
+    targets.blockSize = blockSize;
+    targets.resolution = resolution;
+    for (int i = 0; i < 4; ++i) {
+        targets.rectangle[i] = areaRect[i];
+        targets.bounds[i] = areaBounds[i];
+    }
+    targets.destination = DESTINATION_HEIGHTMAP;
+    targets.flags = HasFlag(arTilewrightLocal::FLAG_DEBUG_LINES) ? uint32_t(RENDER_FLAG_DEBUG_LINES) : 0u;
+    targets.scale = 1.0f;
+    return targets;
+}
+
+void arTilewrightWorker::ClearAttachment(int index, float red, float green, float blue) {
+    framebuffer->SelectColorAttachment(index);
+    gl.glClearColor(red, green, blue, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void arTilewrightWorker::RenderTree(arRenderTargets& targets) {
+    hostFramebufferManager->BindDefault();
+    hostSystem->RefreshHost();
+    hostConsole->SetRefreshOnPrint(false);
+    RenderNode(rootNode.get(), targets);
+    hostConsole->SetRefreshOnPrint(true);
+    hostSystem->RefreshHost();
+}
+
+void arTilewrightWorker::ReadBack(int attachment, uint8_t* pixels) {
+    framebuffer->GetColorTexture(attachment)->Bind();
+    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+}
+
+}  // namespace arSurfaceTree
