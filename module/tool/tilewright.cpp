@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
+#include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"
@@ -55,8 +57,6 @@ const FlagOption flagOptions[] = {
     {"quitOnSuccess", arTilewrightLocal::FLAG_QUIT_ON_SUCCESS, 0, "engine will close after success\n"},
 };
 
-double Milliseconds() { return hostSystem->ClockTicks() / (hostSystem->ClockTicksPerSecond() * 0.001); }
-
 void ClampRange(int32_t& start, int32_t& end, int32_t blocks) {
     start = start < 0 ? 0 : std::min(start, blocks - 1);
     end = end < 1 ? 1 : std::min(end, blocks);
@@ -85,7 +85,7 @@ void arTilewrightLocal::ResetSettings() {
 }
 
 bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
-    double startTime = Milliseconds();
+    double startTime = HostMilliseconds();
     resolution = blockSize;
     if (args.Argc() < hostToolArgs->FirstArgumentIndex()) {
         hostConsole->Printf("%s", tilewrightUsage);
@@ -108,7 +108,7 @@ bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
     if (!RunCompile()) return false;
 
     hostConsole->Printf("-----------------------\n");
-    hostConsole->Printf("%5.0f seconds for tilewright\n", (Milliseconds() - startTime) * 0.001);
+    hostConsole->Printf("%5.0f seconds for tilewright\n", (HostMilliseconds() - startTime) * 0.001);
     return true;
 }
 
@@ -169,11 +169,11 @@ veStr arTilewrightLocal::NormaliseMapName(const char* word) {
 }
 
 bool arTilewrightLocal::RunCompile() {
-    hostRenderState->GetGLError(true);
     try {
-        // The compile worker arrives with the texture pass; until then nothing is compiled.
-        hostConsole->Printf("^3No compile worker in this build: nothing was compiled for %s\n", mapName.c_str());
-        return false;
+        auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>();
+        hostRenderState->GetGLError(true);
+        if (!worker->Run(mapName, resolution)) return false;
+        hostRenderState->GetGLError(true);
     } catch (const veException& error) {
         hostPlatform->ReportError(hostPlatform->MainWindowHandle(), "Error detected", error.GetError());
         hostConsole->DWarning("%s", error.GetError());

@@ -19,13 +19,14 @@ struct HostCase {
 
 const HostCase hostCases[] = {
     {"tilewright -r 10000 foo", 0,
-     {"resolution = 8192\n", "Rendering from block ( 0, 0 ) to ( 2, 2 )\n", "nothing was compiled for maps/foo"}},
+     {"resolution = 8192\n", "Rendering from block ( 0, 0 ) to ( 2, 2 )\n",
+      "WARNING: arTilewrightWorker::Run : Couldn't load Surface Tree file: 'maps/foo'"}},
     {"tilewright -r 8192 -rx 5 9 foo", 0, {"Rendering from block ( 1, 0 ) to ( 2, 2 )\n"}},
     {"tilewright -v", 0, {"verbose = true\n", "Rendering from block ( 0, 0 ) to ( 1, 1 )\n", "Usage: tilewright"}},
     {"tilewright -bogus -quitOnSuccess foo", 1, {"WARNING: Unknown option \"bogus\"", "Usage: tilewright"}},
-    // Until the compile worker exists, nothing is compiled, so no quit is asked for.
-    {"tilewright -quitOnSuccess foo", 1, {"nothing was compiled"}},
-    {"tilewright 'Maps\\x.world'", 0, {"nothing was compiled for Maps/x"}},
+    // A map without a tree fails the compile, so no quit is asked for.
+    {"tilewright -quitOnSuccess foo", 1, {"Couldn't load Surface Tree file: 'maps/foo'"}},
+    {"tilewright 'Maps\\x.world'", 0, {"Couldn't load Surface Tree file: 'Maps/x'"}},
     {"'tilewright foo; nosuchcommand'", 1, {"ERROR: unknown command 'nosuchcommand'"}},
     {"--bogus-option tilewright foo", 2, {"--bogus-option"}},
     {"--game /nonexistent/folder tilewright foo", 2, {"'/nonexistent/folder' is not a folder"}},
