@@ -396,6 +396,29 @@ TEST_F(LexerTest, MemoryIsReadOnlyUpToItsLength) {
     EXPECT_TRUE(lexer.EndOfFile());
 }
 
+TEST_F(LexerTest, VeryLongNamesAndStringsComeBackWhole) {
+    const std::string name(100000, 'n');
+    const std::string text(100000, 't');
+    Load(name + " \"" + text + "\"", 0);
+    EXPECT_EQ(ReadAll(), (std::vector<ExpectedToken>{{TT_NAME, int(name.size()), name},
+                                                      {TT_STRING, int(text.size()), text}}));
+    EXPECT_TRUE(console.warnings.empty());
+}
+
+TEST_F(LexerTest, UnterminatedTokensAtTheVeryEndStopAtTheBuffer) {
+    // Each text is copied into a buffer of exactly its length, with no zero after it.
+    const char* texts[] = {"\"abc", "/* abc", "<% abc", "'a", "\"\\"};
+    for (const char* text : texts) {
+        std::vector<char> exact(text, text + strlen(text));
+        lexer.FreeSource();
+        lexer.SetFlags(LexNoFatalErrors | LexAllowPercentIdentifiers);
+        ASSERT_TRUE(lexer.LoadMemory(exact.data(), int(exact.size()), "end"));
+        veToken token;
+        while (lexer.ReadToken(token)) continue;
+        EXPECT_TRUE(lexer.EndOfFile()) << text;
+    }
+}
+
 TEST_F(LexerTest, LoadingTwiceAndReadingUnloadedAreHostErrors) {
     veToken token;
     EXPECT_THROW(lexer.ReadToken(token), twRecordedError);
