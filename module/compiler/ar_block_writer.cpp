@@ -88,19 +88,22 @@ void arBlockWriter::DumpChunk(arBlockImage image, int bandIndex) {
 
 bool arBlockWriter::WriteOut(arBlockImage image, const void* data, int length) {
     if (files[image]->Write(data, length) == length) return true;
-    hostConsole->Warning("Failed to write '%s', skipping block.",
-                         FileName(mapName, image, blockX, blockY).c_str());
-    AbandonBlock();
+    FailBlock(FileName(mapName, image, blockX, blockY));
     return false;
+}
+
+void arBlockWriter::FailBlock(const char* fileName) {
+    // The line may follow the area progress, which ends without a newline.
+    hostConsole->Printf("\n");
+    hostConsole->Warning("Failed to write '%s', skipping block.", fileName);
+    AbandonBlock();
 }
 
 bool arBlockWriter::FinishBlock() {
     if (!IsBlockOpen()) return false;
     for (arBlockImage image : bothImages) {
         if (files[image]->Flush()) continue;
-        hostConsole->Warning("Failed to write '%s', skipping block.",
-                             FileName(mapName, image, blockX, blockY).c_str());
-        AbandonBlock();
+        FailBlock(FileName(mapName, image, blockX, blockY));
         return false;
     }
     CloseFiles(false);

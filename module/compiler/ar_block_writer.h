@@ -72,6 +72,8 @@ private:
     void AssembleBand(arBlockImage image);
     void DumpChunk(arBlockImage image, int band);
     bool WriteOut(arBlockImage image, const void* data, int length);
+    // Warns that the file could not be written and abandons the block.
+    void FailBlock(const char* fileName);
     // Closes the open files; with discard, also deletes them.
     void CloseFiles(bool discard);
 
