@@ -103,7 +103,9 @@ bool twHost::EnsureGLContext() {
 void twHost::RunToolCommand(arGameTool* tool, const veCmdArgs& args) {
     if (!EnsureGLContext()) return;
     bool quitBefore = quitRequested;
+    files->TakeWrittenFiles();
     tool->RunCommand(args);
+    if (options.preview) twPreviewWriter(console, *files).WritePreviews(files->TakeWrittenFiles());
     // A compile asked to quit on success answers by buffering "quit"; run it now.
     RunCommandText(commands.TakeBuffer());
     if (ExpectsQuitOnSuccess(args) && quitRequested == quitBefore) failed = true;

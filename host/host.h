@@ -18,6 +18,7 @@
 #include "host/model_manager.h"
 #include "host/module_loader.h"
 #include "host/native_decls.h"
+#include "host/preview_writer.h"
 #include "host/render_state.h"
 #include "host/system.h"
 #include "host/utility_service.h"
@@ -30,6 +31,7 @@ struct twHostOptions {
     std::string modulePath;  // empty: the module beside the host
     bool developer = false;
     bool verbose = false;
+    bool preview = false;  // a PNG preview of every block a tool command writes
 };
 
 class twHost {

@@ -1,6 +1,6 @@
 // twhost: loads the tool module and runs console commands against game folders.
 //   twhost [--game DIR]... [--save DIR] [--set NAME=VALUE]... [--module PATH]
-//          [--developer] [--verbose] [command words ...]
+//          [--developer] [--verbose] [--preview] [command words ...]
 // Exit status: 0 when every command ran, 1 when the host met an error, 2 for a
 // bad command line.
 #include <CLI/CLI.hpp>
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     app.add_option("--module", options.modulePath, "load this module instead of the one beside twhost");
     app.add_flag("--developer", options.developer, "show the developer-only console channels");
     app.add_flag("--verbose", options.verbose, "print the GL renderer and extensions");
+    app.add_flag("--preview", options.preview, "write a PNG preview of every Broadmap block written");
     // The first word that is not a host option starts the console command line.
     app.prefix_command();
     app.footer("The words after the options are one console command line; ';' separates several.\n"
