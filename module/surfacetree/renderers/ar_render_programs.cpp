@@ -1,0 +1,43 @@
+#include "surfacetree/renderers/ar_render_programs.h"
+
+#include "api/host_decls.h"
+#include "surfacetree/decls/ar_decl_blend.h"
+#include "tool/host_services.h"
+
+namespace arSurfaceTree {
+
+namespace {
+
+const char* const programNames[arRenderPrograms::NUM_PROGRAMS] = {
+    "tilewright/generateDistribution",    "tilewright/distributionToAlpha", "tilewright/surfaceTypeMaskToAlpha",
+    "tilewright/detailTextureMaskToAlpha", "tilewright/mergeDistribution",  "tilewright/roads/following",
+    "tilewright/roads/tiling",
+};
+
+veRenderProgram* programs[arRenderPrograms::NUM_PROGRAMS] = {};
+
+// The module's blend type is registered only while the surface tree system
+// is started on a live host: the host's declaration manager unregisters it
+// when it goes, so this also tells that the manager can be asked.
+bool DeclarationsLive() { return hostDeclManager != nullptr && declBlendType.GetTypeIndex() >= 0; }
+
+}  // namespace
+
+const char* arRenderPrograms::Name(Program program) { return programNames[program]; }
+
+void arRenderPrograms::LookUp() {
+    bool live = DeclarationsLive();
+    int type = live ? hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM) : -1;
+    for (int i = 0; i < NUM_PROGRAMS; ++i)
+        programs[i] = type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, programNames[i], true))
+                                : nullptr;
+}
+
+veRenderProgram* arRenderPrograms::Get(Program program) { return programs[program]; }
+
+veRenderProgram* arRenderPrograms::Usable(Program program) {
+    veRenderProgram* declaration = programs[program];
+    return declaration != nullptr && declaration->HasProgramObject() ? declaration : nullptr;
+}
+
+}  // namespace arSurfaceTree

@@ -1,0 +1,36 @@
+#pragma once
+// arRenderPrograms: the GPU programs of the renderers' shared passes and of the
+// roads — "renderProgram" declarations of the host, looked up by name with a
+// default made for a missing one. A default declaration has no program object:
+// a pass then draws without it.
+class veRenderProgram;
+
+namespace arSurfaceTree {
+
+class arRenderPrograms {
+public:
+    enum Program {
+        GENERATE_DISTRIBUTION,
+        DISTRIBUTION_TO_ALPHA,
+        SURFACE_TYPE_MASK_TO_ALPHA,
+        DETAIL_TEXTURE_MASK_TO_ALPHA,
+        MERGE_DISTRIBUTION,
+        ROADS_FOLLOWING,
+        ROADS_TILING,
+        NUM_PROGRAMS
+    };
+
+    // The declaration name of a program ("tilewright/generateDistribution" ...).
+    static const char* Name(Program program);
+    // Looks every program up again in the host's declarations. Renderers do
+    // this when they are made, so that the handles always belong to the host
+    // that serves the tree; without a live declaration manager the handles
+    // are cleared.
+    static void LookUp();
+    // The program's declaration, or null when it was not looked up.
+    static veRenderProgram* Get(Program program);
+    // The program when it has a program object to bind, else null.
+    static veRenderProgram* Usable(Program program);
+};
+
+}  // namespace arSurfaceTree
