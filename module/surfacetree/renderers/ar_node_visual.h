@@ -1,31 +1,209 @@
 #pragma once
 // arNode_Visual: the base of every renderer — the part of a tree node that
-// paints. A node owns at most one renderer, creates it by class name when its
-// block names one, and tells it which node it belongs to.
+// paints. It holds what all painting layers share: colour, opacity, texture
+// scale and rotation, the distribution ramp, the surface type and detail
+// texture type, the blend (a "blend" declaration named by blendStr) with its
+// four parameters, and eight image slots. Its shared passes turn the layer
+// parameters into a per-pixel distribution and composite the node's image
+// through it; each subclass draws that composite into the area in Render.
+//
+// Its block in a tree file, inside the node's renderer block (subclasses add
+// their own keywords or blocks):
+//
+//     {
+//         diffuse image arTextureTGA_Properties { name "textures/grass.tga" }
+//         alpha 1
+//         color ( 1 1 1 )
+//         texScale ( 8 8 )
+//         inverseAlpha                 flags: present or absent
+//         rampWidth 1
+//         rotation 0
+//         maskRotation 0
+//         rotationCenter ( 0.5 0.5 )
+//         surfaceType "grass"
+//         surfaceTypeThreshold 0.5
+//         propagateDistribution
+//         distributionPatternTexScale ( 1 1 )
+//         distributionPatternRotation 0
+//         clamp
+//         blend "blend"
+//         blendParms ( 0 0 0 0 )
+//         detailTextureType 0
+//     }
+//
+// Image keywords: heightmap, diffuse, local, distribution,
+// distributionPattern, globalMask, projectionPattern. Keywords are compared
+// without regard to case; unknown ones are skipped by the block reader.
+#include <cstdint>
+
+#include "lib/ve_str.h"
+#include "lib/ve_vector.h"
+#include "surfacetree/document/ar_block_reader.h"
+#include "surfacetree/renderers/ar_image_slot.h"
 #include "utility/ar_editable.h"
+#include "utility/ar_property_reference.h"
+#include "utility/ar_property_value.h"
+
+class veTexture;
+class veToken;
 
 namespace arSurfaceTree {
 
+class arDeclBlend;
 class arNode;
+class arRootNode;
+class arScreenPass;
 struct arRenderTargets;
 
 class arNode_Visual : public arUtility::arEditable {
 public:
     AR_CLASS_TYPE(arNode_Visual)
 
+    // Every field at its default and every slot holding an empty image.
+    arNode_Visual();
+    // Copies every field: the slots share the source's images, the blend
+    // pointer is the source's.
+    arNode_Visual(const arNode_Visual& source);
+    arNode_Visual& operator=(const arNode_Visual&) = delete;
+    // Releases the slot images.
+    ~arNode_Visual() override;
+
+    // Look up the GPU programs and bind the properties; OnCreate then sets
+    // blendStr to "blend", which looks the blend up.
+    void OnCreate() override;
+    void OnCopy(const arClass& source) override;
+
+    // Writes the visual block one level deeper than the file's indentation.
+    bool Save(veFile& file) const override;
+    // Reads the visual block; false when it is malformed.
+    bool Load(veLexer& lexer) override;
+
     // Stores the tree node that owns this renderer; called when the node's
-    // block has been read and when a node is copied.
+    // block has been read and when a node is copied. Its name names the
+    // renderer in messages, its ancestors' renderers share distributions.
     virtual void SetTreeNode(arNode* node) { treeNode = node; }
     arNode* GetTreeNode() const { return treeNode; }
     // Called on every renderer once the whole tree has loaded; false fails the
     // load. True here.
     virtual bool PostLoad(arNode& node) { return true; }
+    // The final compositing pass: the destination's image masked by the
+    // node's distribution, drawn into attachment 0 of the targets' framebuffer
+    // (intoTarget) or attachment 2 of the large scratch framebuffer. Returns
+    // the texture drawn into; null, drawing nothing, when the destination's
+    // slot (heightmap, diffuse, local) has no image or it cannot be paged in.
+    virtual veTexture* RenderToRenderTargets(arRenderTargets& targets, bool intoTarget);
+    // Adds surfaceType to the root's surface type list (once, in any letter
+    // case) when it is set and its threshold is above 0.
+    virtual void CollectSurfaceTypes(arRootNode& root);
+    // Adds the detail textures the renderer uses to the root's list; nothing here.
+    virtual void CollectDetailTextures(arRootNode& root) {}
+    // Rebuilds the renderer's geometry when the flatten flag changed or force
+    // is set; nothing here.
+    virtual void UpdateGeometry(bool flatten, bool force) {}
     // Paints the node into the targets named by the set, for the set's
     // destination; false when it could not.
     virtual bool Render(arRenderTargets& targets) = 0;
 
+    // The distribution pass: the distribution image with pattern, global mask,
+    // inversion, ramp and opacity, into the targets' distribution attachment
+    // (or the alternate one) when intoTarget, else into attachment 1 of the
+    // large scratch framebuffer. Returns the texture drawn into; null when
+    // there is no framebuffer to draw into.
+    veTexture* GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate);
+    // The distribution merged with those of the ancestors down from the
+    // topmost one that propagates its distribution; draws into the targets'
+    // framebuffer, swapping its merge destination and alternate attachment
+    // indexes per step. Returns the texture of the alternate attachment.
+    veTexture* MergePropagatedDistribution(arRenderTargets& targets);
+    // Whether the renderer of some ancestor propagates its distribution.
+    bool InheritsDistribution() const;
+
+    // Puts image into a slot (one reference more), releasing the one held before.
+    void SetImage(int slot, arImage* image) { slots[slot].Set(image); }
+    arImageSlot& GetSlot(int index) { return slots[index]; }
+    const arImageSlot& GetSlot(int index) const { return slots[index]; }
+    // The name a slot is written with ("heightmap", "diffuse" ...).
+    static const char* SlotName(int index);
+
+    // The declaration blendStr names; null until it has been looked up.
+    arDeclBlend* GetBlend() const { return blend; }
+    const veVec2& GetRotationCenter() const { return rotationCenter; }
+    void SetRotationCenter(const veVec2& center) { rotationCenter = center; }
+    // Whether the final pass scales its texture coordinates by texScale.
+    bool AppliesTexScale() const { return applyTexScale; }
+    void SetApplyTexScale(bool apply) { applyTexScale = apply; }
+
+    // The display names of the blend choice and the declarations they name.
+    static constexpr int numBlendChoices = 6;
+    static const char* const blendChoiceNames[numBlendChoices][2];
+
+    arProperties::arPropertyValue<veVec2>& TexScale() { return texScale; }
+    arProperties::arPropertyValue<veVec3>& Color() { return color; }
+    arProperties::arPropertyValue<float>& Alpha() { return alpha; }
+    arProperties::arPropertyValue<float>& TexRotation() { return texRotation; }
+    arProperties::arPropertyValue<float>& TexMaskRotation() { return texMaskRotation; }
+    arProperties::arPropertyValue<bool>& InverseAlpha() { return inverseAlpha; }
+    arProperties::arPropertyValue<float>& RampWidth() { return rampWidth; }
+    arProperties::arPropertyValue<bool>& ClampToEdge() { return clampToEdge; }
+    arProperties::arPropertyValue<veStr>& SurfaceType() { return surfaceType; }
+    arProperties::arPropertyValue<float>& SurfaceTypeThreshold() { return surfaceTypeThreshold; }
+    arProperties::arPropertyValue<bool>& PropagateDistribution() { return propagateDistribution; }
+    arProperties::arPropertyValue<veVec2>& DistributionPatternTexScale() { return distributionPatternTexScale; }
+    arProperties::arPropertyValue<float>& DistributionPatternRotation() { return distributionPatternRotation; }
+    arProperties::arPropertyValue<veStr>& BlendStr() { return blendStr; }
+    arProperties::arPropertyValue<veVec4>& BlendParms() { return blendParms; }
+    arProperties::arPropertyValue<int>& DetailTextureType() { return detailTextureType; }
+
+protected:
+    // Reads the value of one keyword of the visual block. Subclasses that add
+    // keywords to the block override it and hand on what they do not know.
+    virtual arKeyword LoadKeyword(veLexer& lexer, const veToken& keyword);
+
+    // The name of the tree node for messages; "<UNKNOWN NODE>" without one.
+    const char* NodeName() const;
+    // Whether the destination draws an image slot: heightmap, diffuse, local.
+    static bool IsImageDestination(int destination) { return destination >= 0 && destination <= 2; }
+    // The attachment index holding what the renderers drawn so far produced
+    // for the targets' destination: local for 2, heightmap for 0, output else.
+    static int32_t& AccumulationAttachment(arRenderTargets& targets);
+
 private:
+    void BindProperties();
+    void OnBlendStrChanged(const veStr& oldValue, const veStr& newValue);
+    arKeyword LoadImage(veLexer& lexer, int slot);
+    void SaveProperties(veFile& file) const;
+
+    // The final pass's program and its destination-specific parameter 1.
+    void SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const;
+    // The merge step of one renderer below the top of the chain.
+    static void MergeStep(arRenderTargets& targets, arNode_Visual& renderer);
+
+    arProperties::arPropertyValue<veVec2> texScale{veVec2(1, 1)};
+    arProperties::arPropertyValue<veVec3> color{veVec3(1, 1, 1)};
+    arProperties::arPropertyValue<float> alpha{1.0f};
+    arProperties::arPropertyValue<float> texRotation{0.0f};
+    veVec2 rotationCenter{0.5f, 0.5f};
+    arProperties::arPropertyValue<float> texMaskRotation{0.0f};
+    arProperties::arPropertyValue<bool> inverseAlpha{false};
+    arProperties::arPropertyValue<float> rampWidth{1.0f};
+    arProperties::arPropertyValue<bool> clampToEdge{false};
+    arProperties::arPropertyValue<veStr> surfaceType;
+    arProperties::arPropertyValue<float> surfaceTypeThreshold{0.5f};
+    arProperties::arPropertyValue<bool> propagateDistribution{false};
+    arProperties::arPropertyValue<veVec2> distributionPatternTexScale{veVec2(1, 1)};
+    arProperties::arPropertyValue<float> distributionPatternRotation{0.0f};
+    // Empty until OnCreate sets "blend", so that setting it runs the listener.
+    arProperties::arPropertyValue<veStr> blendStr;
+    arProperties::arPropertyValue<veVec4> blendParms;
+    arProperties::arPropertyValue<int> detailTextureType{0};
     arNode* treeNode = nullptr;
+    arDeclBlend* blend = nullptr;
+    arImageSlot slots[MAX_IMAGE_SLOTS];
+    bool applyTexScale = true;
+
+    // One per property, in the order they are bound.
+    static constexpr int numProperties = 16;
+    arProperties::arPropertyReference references[numProperties];
 };
 
 }  // namespace arSurfaceTree

@@ -1,0 +1,211 @@
+// arNode_Visual: the shared rendering passes — distribution, propagation
+// merge and the final compositing pass. Each draws one screen-filling quad
+// with a GPU program (arScreenPass).
+#include <cmath>
+#include <utility>
+
+#include "api/host_render.h"
+#include "gl/gl_table.h"
+#include "surfacetree/document/ar_node.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/renderers/ar_node_visual.h"
+#include "surfacetree/renderers/ar_render_programs.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
+#include "compiler/ar_render_targets.h"
+#include "tool/host_services.h"
+#include "tool/surface_tree_system.h"
+
+namespace arSurfaceTree {
+
+namespace {
+
+// Render target flags read by the final pass.
+enum : uint32_t {
+    FLAG_NEGATE_FINAL_PARAMETER = 0x2,
+    FLAG_DETAIL_CHANNEL_0 = 0x4,  // then 0x8, 0x10, 0x20 for channels 1 to 3
+};
+constexpr int numDetailChannels = 4;
+
+// Degrees to radians in single precision.
+constexpr float degreesToRadians = 0.0174532924f;
+
+veVec4 SinCos(float degrees) {
+    float radians = degrees * degreesToRadians;
+    return veVec4(sinf(radians), cosf(radians), 0, 0);
+}
+
+// A framebuffer attachment to draw into and its size.
+struct arPassTarget {
+    veFramebuffer* framebuffer = nullptr;
+    int attachment = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The targets' framebuffer at one of its attachments, or an attachment of the
+// large scratch framebuffer; no framebuffer when the scratch one is missing.
+arPassTarget PassTarget(const arRenderTargets& targets, bool intoTarget, int targetAttachment, int scratchAttachment) {
+    if (intoTarget) return {targets.framebuffer, targetAttachment, targets.size, targets.size};
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    if (scratch == nullptr) return {};
+    return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
+}
+
+// The final pass's program for a destination; null, with a warning, for a
+// destination that has none.
+veRenderProgram* FinalProgram(int destination) {
+    switch (destination) {
+    case DESTINATION_HEIGHTMAP:
+    case DESTINATION_DIFFUSE:
+    case DESTINATION_LOCAL: return arRenderPrograms::Get(arRenderPrograms::DISTRIBUTION_TO_ALPHA);
+    case DESTINATION_SURFACE_TYPE: return arRenderPrograms::Get(arRenderPrograms::SURFACE_TYPE_MASK_TO_ALPHA);
+    case DESTINATION_DETAIL_MASK: return arRenderPrograms::Get(arRenderPrograms::DETAIL_TEXTURE_MASK_TO_ALPHA);
+    default:
+        hostConsole->Warning("arNode_Visual::RenderToRenderTargets: Incorrect image destination used!");
+        return nullptr;
+    }
+}
+
+// The index of name in the current tree's surface type list, or -1.
+int SurfaceTypeIndex(const veStr& name) {
+    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
+    if (root == nullptr) return -1;
+    const veList<veStr>& names = root->SurfaceTypeNames();
+    for (int i = 0; i < names.Num(); ++i)
+        if (names[i].Icmp(name) == 0) return i;
+    return -1;
+}
+
+// The detail texture channel the flags select, or -1.
+int DetailChannel(uint32_t flags) {
+    for (int channel = 0; channel < numDetailChannels; ++channel)
+        if ((flags & (FLAG_DETAIL_CHANNEL_0 << channel)) != 0) return channel;
+    return -1;
+}
+
+}  // namespace
+
+int32_t& arNode_Visual::AccumulationAttachment(arRenderTargets& targets) {
+    switch (targets.destination) {
+    case DESTINATION_LOCAL: return targets.localAttachment;
+    case DESTINATION_HEIGHTMAP: return targets.heightmapAttachment;
+    default: return targets.outputAttachment;
+    }
+}
+
+veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate) {
+    int attachment = alternate ? targets.alternateDistributionAttachment : targets.distributionAttachment;
+    arPassTarget target = PassTarget(targets, intoTarget, attachment, 1);
+    if (target.framebuffer == nullptr) return nullptr;
+
+    bool clamp = clampToEdge.Get();
+    arUnitCoordinates coordinates[3];
+    arScreenPass::BindSlot(0, slots[IMAGE_DISTRIBUTION], clamp, coordinates[0]);
+    arScreenPass::BindSlot(1, slots[IMAGE_DISTRIBUTION_PATTERN], clamp, coordinates[1]);
+    arScreenPass::BindSlot(2, slots[IMAGE_GLOBAL_MASK], clamp, coordinates[2]);
+
+    arScreenPass pass(*target.framebuffer, target.attachment, target.width, target.height,
+                      arRenderPrograms::Get(arRenderPrograms::GENERATE_DISTRIBUTION));
+    veVec4 mask = SinCos(texMaskRotation.Get()), pattern = SinCos(distributionPatternRotation.Get());
+    pass.VertexParameter(0, veVec4(mask.x, mask.y, pattern.x, pattern.y));
+    bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
+    bool usesPattern = !heightmap && slots[IMAGE_DISTRIBUTION_PATTERN].HasSource();
+    pass.FragmentParameter(0, veVec4(alpha.Get(), inverseAlpha.Get() ? -1.0f : 1.0f, usesPattern ? -1.0f : 1.0f,
+                                     slots[IMAGE_GLOBAL_MASK].HasSource() ? -1.0f : 1.0f));
+    // A ramp of width r centred on 0.5: lower edge, reciprocal width, upper edge.
+    float ramp = heightmap ? 1.0f : rampWidth.Get();
+    pass.FragmentParameter(1, veVec4(0.5f - ramp / 2, 1.0f / ramp, 0.5f + ramp / 2, 0));
+    arScreenPass::DrawQuad(coordinates, 3);
+    pass.Finish(3);
+    return target.framebuffer->GetColorTexture(target.attachment);
+}
+
+bool arNode_Visual::InheritsDistribution() const {
+    for (arNode* node = treeNode != nullptr ? treeNode->GetParent() : nullptr; node != nullptr; node = node->GetParent())
+        if (node->GetRenderer() != nullptr && node->GetRenderer()->propagateDistribution.Get()) return true;
+    return false;
+}
+
+veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets) {
+    // The chain runs from this renderer up to the topmost ancestor renderer
+    // that propagates its distribution; renderers above that one do not
+    // share theirs.
+    veList<arNode_Visual*> chain;
+    chain.Append(this);
+    int top = 0;
+    for (arNode* node = treeNode != nullptr ? treeNode->GetParent() : nullptr; node != nullptr; node = node->GetParent()) {
+        arNode_Visual* renderer = node->GetRenderer();
+        if (renderer == nullptr) continue;
+        chain.Append(renderer);
+        if (renderer->propagateDistribution.Get()) top = chain.Num() - 1;
+    }
+    if (top == 0) return GenerateDistribution(targets, true, false);
+
+    chain[top]->GenerateDistribution(targets, true, true);
+    for (int i = top - 1; i >= 0; --i) MergeStep(targets, *chain[i]);
+    return targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment);
+}
+
+void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer) {
+    veTexture* next = renderer.GenerateDistribution(targets, true, false);
+    arScreenPass::BindTexture(0, *targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment));
+    arScreenPass::BindTexture(1, *next);
+    arScreenPass pass(*targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
+                      arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
+    arUnitCoordinates coordinates[2];
+    arScreenPass::DrawQuad(coordinates, 2);
+    pass.Finish(2);
+    std::swap(targets.mergeDestination, targets.alternateDistributionAttachment);
+}
+
+veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool intoTarget) {
+    int destination = targets.destination;
+    bool imageDestination = IsImageDestination(destination);
+    if (imageDestination && !slots[destination].HasSource()) return nullptr;
+    arPassTarget target = PassTarget(targets, intoTarget, 0, 2);
+    if (target.framebuffer == nullptr) return nullptr;
+
+    veTexture* distribution = intoTarget && InheritsDistribution() ? MergePropagatedDistribution(targets)
+                                                                    : GenerateDistribution(targets, intoTarget, false);
+    if (distribution == nullptr) return nullptr;
+    arUnitCoordinates coordinates[2];
+    arScreenPass::BindTexture(0, *distribution);
+    if (imageDestination) {
+        // An image that cannot be paged in is left out like a missing one.
+        if (!arScreenPass::BindSlot(1, slots[destination], clampToEdge.Get(), coordinates[1])) {
+            arScreenPass::UnbindUnits(2);
+            return nullptr;
+        }
+    } else {
+        coordinates[1] = arUnitCoordinates{{0, 0, 0, 0}};
+    }
+
+    arScreenPass pass(*target.framebuffer, target.attachment, target.width, target.height, FinalProgram(destination));
+    gl.glClearColor(0.5f, 0, 0, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    veVec2 scale = applyTexScale ? texScale.Get() : veVec2(1, 1);
+    pass.VertexParameter(0, veVec4(scale.x, scale.y, 0, 0));
+    pass.VertexParameter(1, SinCos(texRotation.Get()));
+    float sign = destination == DESTINATION_LOCAL ? -1.0f : 1.0f;
+    float negate = (targets.flags & FLAG_NEGATE_FINAL_PARAMETER) != 0 ? -1.0f : 1.0f;
+    pass.FragmentParameter(0, veVec4(sign, sign, negate, 0));
+    SetDestinationParameters(pass, targets);
+    veVec3 tint = destination == DESTINATION_DIFFUSE ? color.Get() : veVec3(1, 1, 1);
+    gl.glColor4f(tint.x, tint.y, tint.z, 1.0f);
+    arScreenPass::DrawQuad(coordinates, 2);
+    pass.Finish(2);
+    return target.framebuffer->GetColorTexture(target.attachment);
+}
+
+void arNode_Visual::SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const {
+    if (targets.destination == DESTINATION_SURFACE_TYPE) {
+        float index = float(SurfaceTypeIndex(surfaceType.Get()));
+        pass.FragmentParameter(1, veVec4(surfaceTypeThreshold.Get(), index / 255.0f, 0, 0));
+    } else if (targets.destination == DESTINATION_DETAIL_MASK) {
+        int channel = DetailChannel(targets.flags);
+        bool matches = channel >= 0 && channel == detailTextureType.Get();
+        pass.FragmentParameter(1, veVec4(matches ? 1.0f : 0.0f, 0, 0, 0));
+    }
+}
+
+}  // namespace arSurfaceTree
