@@ -1,0 +1,351 @@
+#include "surfacetree/renderers/ar_image_renderer.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "api/host_render.h"
+#include "api/ve_file.h"
+#include "compiler/ar_render_targets.h"
+#include "gl/gl_table.h"
+#include "lib/float_string_format.h"
+#include "lib/text_utilities.h"
+#include "lib/ve_exception.h"
+#include "lib/ve_lexer.h"
+#include "lib/ve_surface.h"
+#include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/renderers/ar_parallel_projection.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
+#include "tool/host_services.h"
+#include "tool/surface_tree_system.h"
+
+namespace arSurfaceTree {
+
+AR_REGISTER_CLASS(arImageRenderer, arNode_Visual)
+
+const char* const arImageRenderer::uvTypeChoiceNames[numUVTypes][2] = {
+    {"From Mesh", "mesh"},
+    {"Parallel Top Down", "parallelTopDown"},
+    {"Parallel Side", "parallelSide"},
+};
+
+namespace {
+
+using arProperties::arMetaDataPair;
+using arProperties::arPropertyInfo;
+
+const arMetaDataPair uvTypeMetaData[] = {{"choices", "From Mesh|Parallel Top Down|Parallel Side"}, {nullptr, nullptr}};
+const arMetaDataPair projectionAngleMetaData[] = {
+    {"numeric", ""}, {"step", "1"}, {"range", "0|359|"}, {nullptr, nullptr}};
+arPropertyInfo uvTypeInfo("choice", arProperties::PT_STRING, "Type of UV projection.",
+                          "Properties/Image Renderer/UV Type", "uvType", uvTypeMetaData);
+arPropertyInfo projectionAngleInfo("edit", arProperties::PT_FLOAT, "Direction to sideways project from. [ Angle ]",
+                                   "Properties/Image Renderer/Projection Angle", "projectionAngle",
+                                   projectionAngleMetaData);
+
+// Render state words of the draw.
+enum : uint32_t {
+    STATE_ALPHA_BLEND = 0x65,  // source alpha, one minus source alpha
+};
+
+// Texture units of the draw.
+enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1, UNIT_HEIGHTMAP = 2, UNIT_IMAGE = 3, UNIT_PATTERN = 4 };
+
+void FillUVTypeChoices() {
+    veDict& choices = uvTypeInfo.GetMetaData();
+    if (choices.FindKey(arImageRenderer::uvTypeChoiceNames[0][0]) != nullptr) return;
+    for (const auto& choice : arImageRenderer::uvTypeChoiceNames) choices.Set(choice[0], choice[1]);
+}
+
+// A built-in blend of the surface tree system by name; null before its start-up.
+arDeclBlend* BuiltIn(const char* name) {
+    for (int i = 0; i < arSurfaceTreeSystem::numBuiltInBlends; ++i)
+        if (veStr::Icmp(arSurfaceTreeSystem::builtInBlendNames[i], name) == 0)
+            return arSurfaceTreeSystem::Get().builtInBlends[i];
+    return nullptr;
+}
+
+bool IsNamed(const arDeclBlend* blend, const char* name) {
+    return blend != nullptr && veStr::Icmp(blend->GetName(), name) == 0;
+}
+
+bool Has(const arDeclBlend* blend, uint32_t flag) { return blend != nullptr && (blend->GetFlags() & flag) != 0; }
+
+// One of a built-in family: plain, with parallel projection, and with
+// parallel projection and projection pattern.
+arDeclBlend* FamilyMember(const char* plain, const char* projected, const char* patterned, bool parallel,
+                          bool projectionPattern) {
+    return BuiltIn(!parallel ? plain : projectionPattern ? patterned : projected);
+}
+
+arDeclBlend* DiffuseBlend(arDeclBlend* declared, bool parallel, bool projectionPattern) {
+    arDeclBlend* choice = Has(declared, arDeclBlend::NormalMod) ? nullptr : declared;
+    if (parallel && (choice == nullptr || IsNamed(choice, "blend"))) choice = BuiltIn("blendWithParallelProjection");
+    if (IsNamed(choice, "blendWithParallelProjection") && projectionPattern)
+        return BuiltIn("blendWithParallelProjectionAndProjectionPattern");
+    if (Has(choice, arDeclBlend::HeightMap) && parallel)
+        return BuiltIn(projectionPattern ? "heightMapWithParallelProjectionAndProjectionPattern"
+                                         : "heightMapWithParallelProjection");
+    return choice;
+}
+
+arDeclBlend* LocalBlend(arDeclBlend* declared, bool parallel, bool projectionPattern) {
+    if (Has(declared, arDeclBlend::HeightMap))
+        return FamilyMember("addNormalsWithHeightMaps", "addNormalsWithHeightMapsAndParallelProjection",
+                            "addNormalsWithHeightMapsAndParallelProjectionAndProjectionPattern", parallel,
+                            projectionPattern);
+    if (Has(declared, arDeclBlend::NormalMod)) return declared;
+    return FamilyMember("addNormals", "addNormalsWithParallelProjection",
+                        "addNormalsWithParallelProjectionAndProjectionPattern", parallel, projectionPattern);
+}
+
+}  // namespace
+
+void arImageRenderer::OnCreate() {
+    arNode_Visual::OnCreate();
+    FillUVTypeChoices();
+    BindProperties();
+    uvType.Set("mesh");
+}
+
+void arImageRenderer::OnCopy(const arClass& source) {
+    arNode_Visual::OnCopy(source);
+    BindProperties();
+}
+
+void arImageRenderer::BindProperties() {
+    BindProperty(uvTypeInfo, uvType, uvTypeReference);
+    BindProperty(projectionAngleInfo, projectionAngle, projectionAngleReference);
+}
+
+bool arImageRenderer::IsParallel() const { return uvType.Get().Icmp("mesh") != 0; }
+
+bool arImageRenderer::Save(veFile& file) const {
+    arNode_Visual::Save(file);
+    arTextUtilities::Indent(&file);
+    arTextUtilities::Write(&file, "{\t//arImageRenderer\n", true);
+    arTextUtilities::Indent(&file);
+    arTextUtilities::Write(&file, veStr::Formatted("uvType \"%s\"\n", uvType.Get().c_str()), true);
+    arTextUtilities::Write(&file, FloatStringFormat("projectionAngle %f\n", double(projectionAngle.Get())), true);
+    arTextUtilities::Unindent(&file);
+    arTextUtilities::Write(&file, "}\n", true);
+    arTextUtilities::Unindent(&file);
+    return true;
+}
+
+bool arImageRenderer::Load(veLexer& lexer) {
+    if (!arNode_Visual::Load(lexer)) return false;
+    veToken token;
+    if (!lexer.ReadToken(token)) return false;
+    if (token == "{") return ReadRendererBlock(lexer);
+    if (token == "}") {
+        // The renderer block is optional: this closes the node's renderer block.
+        lexer.UnreadToken(token);
+        return true;
+    }
+    lexer.Error("arImageRenderer::Load : '{' not found, found '%s'", token.c_str());
+    return false;
+}
+
+bool arImageRenderer::ReadRendererBlock(veLexer& lexer) {
+    veToken token;
+    while (lexer.ReadToken(token)) {
+        if (token == "}") return true;
+        if (token.Icmp("uvType") == 0) {
+            veToken value;
+            if (lexer.ReadToken(value)) uvType.Set(value);
+        } else if (token.Icmp("projectionAngle") == 0) {
+            float value = lexer.ParseFloat();
+            if (!lexer.HadError()) projectionAngle.Set(value);
+        }
+    }
+    hostConsole->Warning("arImageRenderer::Load: Unexpected EOF.");
+    return false;
+}
+
+arDeclBlend* arImageRenderer::ChooseBlend(int destination, arDeclBlend* declared, bool parallel,
+                                          bool projectionPattern) {
+    switch (destination) {
+    case DESTINATION_LOCAL: return LocalBlend(declared, parallel, projectionPattern);
+    case DESTINATION_HEIGHTMAP:
+        return FamilyMember("addHeightMaps", "addHeightMapsWithParallelProjection",
+                            "addHeightMapsWithParallelProjectionAndProjectionPattern", parallel, projectionPattern);
+    case DESTINATION_SURFACE_TYPE:
+    case DESTINATION_DETAIL_MASK:
+        if (Has(declared, arDeclBlend::ColorMod)) return nullptr;
+        return DiffuseBlend(declared, parallel, projectionPattern);
+    default: return DiffuseBlend(declared, parallel, projectionPattern);
+    }
+}
+
+bool arImageRenderer::Render(arRenderTargets& targets) {
+    try {
+        return RenderImage(targets);
+    } catch (const veException&) {
+    } catch (const std::exception&) {
+    }
+    hostConsole->Warning("Error rendering %s", NodeName());
+    // Leave no program or off-screen target behind for the next node.
+    gl.glDisable(GL_VERTEX_PROGRAM_ARB);
+    gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    arScreenPass::UnbindUnits(UNIT_PATTERN + 1);
+    hostFramebufferManager->BindDefault();
+    return false;
+}
+
+void arImageRenderer::SetSlotRectangles(const arRenderTargets& targets) {
+    const float* area = targets.rectangle;
+    auto cover = [&](int slot, const veVec2& scale) {
+        arImageSlot& imageSlot = GetSlot(slot);
+        if (imageSlot.HasSource())
+            imageSlot.SetTexCoordRectangle(area[0] * scale.x, area[1] * scale.y, area[2] * scale.x, area[3] * scale.y);
+    };
+    cover(IMAGE_DISTRIBUTION, veVec2(1, 1));
+    cover(IMAGE_DISTRIBUTION_PATTERN, DistributionPatternTexScale().Get());
+    cover(IMAGE_GLOBAL_MASK, veVec2(1, 1));
+    if (IsImageDestination(targets.destination)) cover(targets.destination, TexScale().Get());
+}
+
+bool arImageRenderer::CanDraw(const arRenderTargets& targets) {
+    int destination = targets.destination;
+    if (!GetSlot(IsImageDestination(destination) ? destination : IMAGE_DIFFUSE).HasSource()) return false;
+    if (destination != DESTINATION_DETAIL_MASK) return true;
+    int detailType = DetailTextureType().Get();
+    if (detailType > 3) hostConsole->Warning("detailTextureType >= 4 on node %s", NodeName());
+    return detailType >= 0 && detailType <= 3;
+}
+
+bool arImageRenderer::RenderImage(arRenderTargets& targets) {
+    if (GetBlend() == nullptr) {
+        hostConsole->Warning("No blend found for ImageRenderer");
+        return false;
+    }
+    SetApplyTexScale(false);
+    SetSlotRectangles(targets);
+    if (!CanDraw(targets)) return false;
+    veTexture* composite = RenderToRenderTargets(targets, true);
+    if (composite == nullptr) return false;
+
+    bool projectionPattern = GetSlot(IMAGE_PROJECTION_PATTERN).HasSource();
+    if (projectionPattern) GetSlot(IMAGE_PROJECTION_PATTERN).SelectWholeImage();
+    int destination = targets.destination;
+    arDeclBlend* blend = ChooseBlend(destination, GetBlend(), IsParallel(), projectionPattern);
+    arBlendOp* operation = blend != nullptr ? blend->GetBlendOp() : nullptr;
+    bool fragmentProgram = operation != nullptr && operation->UsesFragmentProgram();
+    bool heightmapUnit = Has(blend, arDeclBlend::HeightMap);
+
+    CopyAccumulation(targets);
+    arScreenPass::BindTexture(UNIT_COMPOSITE, *composite);
+    if (fragmentProgram)
+        arScreenPass::BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
+    if (blend == nullptr) {
+        if (destination != DESTINATION_HEIGHTMAP && destination != DESTINATION_LOCAL)
+            hostRenderState->SetState(STATE_ALPHA_BLEND);
+    } else {
+        if (heightmapUnit)
+            arScreenPass::BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
+        veVec4 parameters = BlendParms().Get();
+        if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
+        blend->Apply(parameters.ToFloatPtr());
+    }
+
+    gl.glColor4f(1, 1, 1, 1);
+    if (IsParallel()) {
+        BindProjectedImages(targets, *composite, projectionPattern);
+        DrawProjected(targets, MakeProjection(targets));
+        if (projectionPattern) arScreenPass::UnbindUnit(UNIT_PATTERN);
+        arScreenPass::UnbindUnit(UNIT_IMAGE);
+    } else {
+        arUnitCoordinates area[2];
+        arScreenPass::DrawQuad(area, 2);
+    }
+
+    if (operation != nullptr) operation->Finish();
+    if (heightmapUnit) arScreenPass::UnbindUnit(UNIT_HEIGHTMAP);
+    if (fragmentProgram) arScreenPass::UnbindUnit(UNIT_ACCUMULATION);
+    arScreenPass::UnbindUnit(UNIT_COMPOSITE);
+    if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline();
+    hostFramebufferManager->BindDefault();
+    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
+    return true;
+}
+
+void arImageRenderer::CopyAccumulation(arRenderTargets& targets) {
+    veTexture* accumulation = targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
+    arScreenPass copy(*targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+    arScreenPass::BindTexture(0, *accumulation);
+    gl.glColor4f(1, 1, 1, 1);
+    arUnitCoordinates whole;
+    arScreenPass::DrawQuad(&whole, 1);
+}
+
+void arImageRenderer::BindProjectedImages(const arRenderTargets& targets, veTexture& composite,
+                                          bool projectionPattern) {
+    bool clamp = ClampToEdge().Get();
+    int destination = targets.destination;
+    if (IsImageDestination(destination)) {
+        hostRenderState->SelectTextureUnit(UNIT_IMAGE);
+        if (!GetSlot(destination).BindWholeImage(clamp)) hostImageService->UnbindTexture();
+    } else {
+        arScreenPass::BindTexture(UNIT_IMAGE, composite);
+    }
+    if (!projectionPattern) return;
+    hostRenderState->SelectTextureUnit(UNIT_PATTERN);
+    if (!GetSlot(IMAGE_PROJECTION_PATTERN).BindWholeImage(clamp)) hostImageService->UnbindTexture();
+}
+
+arParallelProjection arImageRenderer::MakeProjection(const arRenderTargets& targets) {
+    veVec3 mins, maxs;
+    if (targets.modelSurface != nullptr) arParallelProjection::Bounds(*targets.modelSurface, mins, maxs);
+    bool side = uvType.Get().Icmp("parallelSide") == 0;
+    return arParallelProjection(side ? arParallelProjection::SIDE : arParallelProjection::TOP_DOWN,
+                                projectionAngle.Get(), TexScale().Get(), mins, maxs);
+}
+
+void arImageRenderer::DrawOutline() {
+    hostRenderState->SetState(RS_POLYGON_LINES);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(0, 1, 0, 1, -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glColor4f(1, 1, 1, 1);
+    static const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    gl.glBegin(GL_TRIANGLES);
+    for (const auto& corner : corners) gl.glVertex2fv(corner);
+    gl.glEnd();
+}
+
+void arImageRenderer::DrawProjected(const arRenderTargets& targets, const arParallelProjection& projection) {
+    if (targets.modelSurface == nullptr) return;
+    const float* area = targets.rectangle;
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(area[0], area[2], area[1], area[3], -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+
+    const veList<veTerrainVertex>& vertices = targets.modelSurface->Vertices();
+    const veList<uint32_t>& indexes = targets.modelSurface->Indexes();
+    float width = area[2] - area[0], height = area[3] - area[1];
+    gl.glBegin(GL_TRIANGLES);
+    for (int first = 0; first + 2 < indexes.Num(); first += 3) {
+        const veTerrainVertex* corners[3] = {&vertices[int(indexes[first])], &vertices[int(indexes[first + 1])],
+                                             &vertices[int(indexes[first + 2])]};
+        // Triangles beside the area draw nothing in it.
+        float lowS = std::min({corners[0]->st[0], corners[1]->st[0], corners[2]->st[0]});
+        float highS = std::max({corners[0]->st[0], corners[1]->st[0], corners[2]->st[0]});
+        float lowT = std::min({corners[0]->st[1], corners[1]->st[1], corners[2]->st[1]});
+        float highT = std::max({corners[0]->st[1], corners[1]->st[1], corners[2]->st[1]});
+        if (highS < area[0] || lowS > area[2] || highT < area[1] || lowT > area[3]) continue;
+        for (const veTerrainVertex* corner : corners) {
+            float s = (corner->st[0] - area[0]) / width, t = (corner->st[1] - area[1]) / height;
+            gl.glMultiTexCoord2fARB(GL_TEXTURE0_ARB + UNIT_COMPOSITE, s, t);
+            gl.glMultiTexCoord2fARB(GL_TEXTURE0_ARB + UNIT_ACCUMULATION, s, t);
+            veVec2 projected = projection.Coordinates(corner->position);
+            gl.glMultiTexCoord2fARB(GL_TEXTURE0_ARB + UNIT_HEIGHTMAP, projected.x, projected.y);
+            gl.glVertex2fv(corner->st);
+        }
+    }
+    gl.glEnd();
+}
+
+}  // namespace arSurfaceTree

@@ -1,0 +1,90 @@
+#pragma once
+// arImageRenderer: the ordinary painting layer. It lays the node's image over
+// the whole terrain — through the terrain's own texture coordinates (uvType
+// "mesh"), projected from above ("parallelTopDown") or from the side at
+// projectionAngle degrees ("parallelSide") — masked by the node's
+// distribution and combined into the area by the node's blend or one of the
+// built-in blends of the surface tree system.
+//
+// Its file form is the visual block, then its own block:
+//
+//     renderer arImageRenderer {
+//         { ...visual block... }
+//         {	//arImageRenderer
+//             uvType "parallelSide"
+//             projectionAngle 30
+//         }
+//     }
+//
+// The own block may be left out; its keywords are compared without regard to
+// case and anything else in it is skipped.
+#include "surfacetree/renderers/ar_node_visual.h"
+
+namespace arSurfaceTree {
+
+class arParallelProjection;
+
+class arImageRenderer : public arNode_Visual {
+public:
+    AR_CLASS_TYPE(arImageRenderer)
+    AR_CLASS_CREATABLE(arImageRenderer)
+    AR_CLASS_CLONEABLE(arImageRenderer)
+
+    // The display names of the UV type choice and the values they store.
+    static constexpr int numUVTypes = 3;
+    static const char* const uvTypeChoiceNames[numUVTypes][2];
+
+    // Bind uvType and projectionAngle after the visual node's properties;
+    // OnCreate then sets uvType to "mesh".
+    void OnCreate() override;
+    void OnCopy(const arClass& source) override;
+
+    bool Save(veFile& file) const override;
+    bool Load(veLexer& lexer) override;
+
+    // Draws the node's composite into the merge destination over a copy of
+    // the destination's accumulation, with the chosen blend, then makes the
+    // merge destination the accumulation. False, drawing nothing, without a
+    // blend declaration, without an image for the destination, or for a
+    // detail texture type outside 0 to 3.
+    bool Render(arRenderTargets& targets) override;
+
+    // The blend the draw uses for a destination, given the node's declaration,
+    // whether the UV type is parallel and whether a projection pattern is
+    // present; null for none (plain alpha blending of the composite).
+    static arDeclBlend* ChooseBlend(int destination, arDeclBlend* declared, bool parallel, bool projectionPattern);
+
+    // Whether uvType is one of the parallel projections (not "mesh").
+    bool IsParallel() const;
+
+    arProperties::arPropertyValue<veStr>& UVType() { return uvType; }
+    arProperties::arPropertyValue<float>& ProjectionAngle() { return projectionAngle; }
+
+private:
+    void BindProperties();
+    bool ReadRendererBlock(veLexer& lexer);
+    bool RenderImage(arRenderTargets& targets);
+    // The slot rectangles over the area (texture-coordinate mode).
+    void SetSlotRectangles(const arRenderTargets& targets);
+    // Whether the destination has the image and detail texture type it needs.
+    bool CanDraw(const arRenderTargets& targets);
+    // Copies the accumulation attachment into the merge destination, which
+    // stays bound with the area's set-up for the draw.
+    static void CopyAccumulation(arRenderTargets& targets);
+    // The terrain's triangles under the area, placed at their Broadmap
+    // coordinates, with the projected coordinates on unit 2.
+    static void DrawProjected(const arRenderTargets& targets, const arParallelProjection& projection);
+    // Binds what the parallel draw samples on units 3 and 4.
+    void BindProjectedImages(const arRenderTargets& targets, veTexture& composite, bool projectionPattern);
+    arParallelProjection MakeProjection(const arRenderTargets& targets);
+    // The outline pass of debug output: the area's border and diagonal.
+    static void DrawOutline();
+
+    // Empty until OnCreate sets "mesh".
+    arProperties::arPropertyValue<veStr> uvType;
+    arProperties::arPropertyValue<float> projectionAngle{0.0f};
+    arProperties::arPropertyReference uvTypeReference;
+    arProperties::arPropertyReference projectionAngleReference;
+};
+
+}  // namespace arSurfaceTree
