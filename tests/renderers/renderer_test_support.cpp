@@ -38,9 +38,12 @@ void twRendererTest::TearDown() {
 
 std::unique_ptr<arImageRenderer> twRendererTest::ImageRenderer(const std::string& block) {
     std::unique_ptr<arImageRenderer> renderer(arImageRenderer::Create());
+    // As in a tree file, the node's renderer block closes after the renderer's blocks.
+    std::string text = block + "\n}";
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(block.data(), int(block.size()), "renderer.sft");
-    EXPECT_TRUE(renderer->Load(lexer) && !lexer.HadError()) << block;
+    lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft");
+    veToken closing;
+    EXPECT_TRUE(renderer->Load(lexer) && !lexer.HadError() && lexer.ReadToken(closing) && closing == "}") << block;
     return renderer;
 }
 
@@ -72,13 +75,14 @@ void twRendererTest::ClearTargets() {
     hostFramebufferManager->BindDefault();
 }
 
-twPixels twRendererTest::ReadAttachment(int index) const {
+twPixels twRendererTest::ReadAttachment(int index) const { return ReadTexture(*framebuffer->GetColorTexture(index)); }
+
+twPixels twRendererTest::ReadTexture(veTexture& texture) {
     twPixels pixels;
-    veTexture* texture = framebuffer->GetColorTexture(index);
-    pixels.size = texture->GetWidth();
+    pixels.size = texture.GetWidth();
     pixels.bytes.resize(size_t(pixels.size) * size_t(pixels.size) * 4);
     hostRenderState->SelectTextureUnit(0);
-    texture->Bind();
+    texture.Bind();
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.bytes.data());
     hostImageService->UnbindTexture();

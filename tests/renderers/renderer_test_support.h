@@ -29,10 +29,11 @@ struct twPixels {
 };
 
 class twRendererTest : public testing::Test {
-protected:
+public:
     // Texels along the side of the test framebuffer.
     static constexpr int areaSize = 64;
 
+protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -49,6 +50,7 @@ protected:
     // local passes: output (1, 0.5, 0), local (0.5, 0.5, 1), heightmap black.
     void ClearTargets();
     twPixels ReadAttachment(int index) const;
+    static twPixels ReadTexture(veTexture& texture);
     // The attachment in which the targets accumulate their destination.
     twPixels ReadAccumulation() const;
     // Writes the attachment as a PNG into the folder named by TW_LOOK_DIR, when set.
