@@ -222,8 +222,6 @@ void arNode_Visual::OnBlendStrChanged(const veStr& oldValue, const veStr& newVal
 
 const char* arNode_Visual::NodeName() const { return treeNode != nullptr ? treeNode->GetName().c_str() : "<UNKNOWN NODE>"; }
 
-const char* arNode_Visual::SlotName(int index) { return slotNames[index]; }
-
 bool arNode_Visual::Load(veLexer& lexer) {
     return arReadKeywordBlock(lexer, "arNode_Visual::Load",
                               [this, &lexer](const veToken& keyword) { return LoadKeyword(lexer, keyword); });

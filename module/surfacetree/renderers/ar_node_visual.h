@@ -122,15 +122,11 @@ public:
     void SetImage(int slot, arImage* image) { slots[slot].Set(image); }
     arImageSlot& GetSlot(int index) { return slots[index]; }
     const arImageSlot& GetSlot(int index) const { return slots[index]; }
-    // The name a slot is written with ("heightmap", "diffuse" ...).
-    static const char* SlotName(int index);
 
     // The declaration blendStr names; null until it has been looked up.
     arDeclBlend* GetBlend() const { return blend; }
     const veVec2& GetRotationCenter() const { return rotationCenter; }
-    void SetRotationCenter(const veVec2& center) { rotationCenter = center; }
     // Whether the final pass scales its texture coordinates by texScale.
-    bool AppliesTexScale() const { return applyTexScale; }
     void SetApplyTexScale(bool apply) { applyTexScale = apply; }
 
     // The display names of the blend choice and the declarations they name.

@@ -23,8 +23,6 @@ bool DeclarationsLive() { return hostDeclManager != nullptr && declBlendType.Get
 
 }  // namespace
 
-const char* arRenderPrograms::Name(Program program) { return programNames[program]; }
-
 void arRenderPrograms::LookUp() {
     bool live = DeclarationsLive();
     int type = live ? hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM) : -1;
@@ -34,10 +32,5 @@ void arRenderPrograms::LookUp() {
 }
 
 veRenderProgram* arRenderPrograms::Get(Program program) { return programs[program]; }
-
-veRenderProgram* arRenderPrograms::Usable(Program program) {
-    veRenderProgram* declaration = programs[program];
-    return declaration != nullptr && declaration->HasProgramObject() ? declaration : nullptr;
-}
 
 }  // namespace arSurfaceTree

@@ -20,8 +20,6 @@ public:
         NUM_PROGRAMS
     };
 
-    // The declaration name of a program ("tilewright/generateDistribution" ...).
-    static const char* Name(Program program);
     // Looks every program up again in the host's declarations. Renderers do
     // this when they are made, so that the handles always belong to the host
     // that serves the tree; without a live declaration manager the handles
@@ -29,8 +27,6 @@ public:
     static void LookUp();
     // The program's declaration, or null when it was not looked up.
     static veRenderProgram* Get(Program program);
-    // The program when it has a program object to bind, else null.
-    static veRenderProgram* Usable(Program program);
 };
 
 }  // namespace arSurfaceTree

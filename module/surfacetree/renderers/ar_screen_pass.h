@@ -33,8 +33,7 @@ public:
     arScreenPass(const arScreenPass&) = delete;
     arScreenPass& operator=(const arScreenPass&) = delete;
 
-    // Whether a program is bound; its local parameters are set only then.
-    bool HasProgram() const { return hasProgram; }
+    // Set the program's local parameters; nothing without a program.
     void VertexParameter(int index, const veVec4& value) const;
     void FragmentParameter(int index, const veVec4& value) const;
 
