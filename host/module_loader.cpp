@@ -10,7 +10,10 @@ twModule::~twModule() {
 }
 
 bool twModule::Load(const std::string& path, HostImportTable& imports) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The module stays mapped until the process ends, even after dlclose: its
+    // singletons that live for the process (pools, the surface tree system)
+    // stay reachable rather than vanishing with their last pointers.
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* reason = dlerror();
         error = "cannot load module '" + path + "': " + (reason ? reason : "unknown reason");
