@@ -12,6 +12,7 @@
 #include "gl/gl_table.h"
 #include "lib/ve_lexer.h"
 #include "renderers/renderer_test_support.h"
+#include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/image_source.h"
@@ -349,6 +350,20 @@ TEST_F(RenderingTest, LocalAndHeightmapDestinationsAddToWhatIsBelow) {
     targets.destination = DESTINATION_HEIGHTMAP;
     ASSERT_TRUE(renderer->Render(targets));
     EXPECT_NEAR(ReadAccumulation().At(50, 20, 0), 128, 2);
+}
+
+TEST_F(RenderingTest, HeightmapWithProjectionPatternGetsAFourthBlendParameterOfOne) {
+    std::string block = "{ " + ImageKeyword("heightmap", "textures/half.tga") + " blendParms ( 0.1 0.2 0.3 0.4 ) ";
+    targets.destination = DESTINATION_HEIGHTMAP;
+    ASSERT_TRUE(ImageRenderer(block + "}")->Render(targets));
+    EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 0.4f);
+    ASSERT_TRUE(ImageRenderer(block + ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Render(targets));
+    EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[0], 0.1f);
+    EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 1.0f);
+    targets.destination = DESTINATION_DIFFUSE;
+    ASSERT_TRUE(ImageRenderer(block + ImageKeyword("diffuse", "textures/half.tga") +
+                              ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Render(targets));
+    EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 0.4f);
 }
 
 TEST_F(RenderingTest, DebugLinesOutlineTheArea) {
