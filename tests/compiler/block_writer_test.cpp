@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "compiler/ar_block_writer.h"
-#include "compiler/block_files.h"
+#include "compiler/compile_support.h"
 #include "support/test_host.h"
 
 namespace {

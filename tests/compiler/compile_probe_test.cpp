@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "compiler/ar_render_targets.h"
-#include "compiler/block_files.h"
+#include "compiler/compile_support.h"
 #include "gl/gl_table.h"
 #include "host/render_state.h"
 #include "lib/ve_lexer.h"

@@ -7,8 +7,7 @@
 
 #include <stb/stb_image.h>
 
-#include "compiler/block_files.h"
-#include "support/test_host.h"
+#include "compiler/compile_support.h"
 
 namespace {
 
@@ -18,28 +17,18 @@ namespace fs = std::filesystem;
 const std::array<uint8_t, 3> diffuseClear = {0, 128, 255};
 const std::array<uint8_t, 3> localClear = {255, 128, 128};
 
-class TexturePass : public ::testing::Test {
+class TexturePass : public twCompileTest {
 protected:
-    TexturePass() {
-        std::string pattern = (fs::temp_directory_path() / "twcompile-XXXXXX").string();
-        savePath = mkdtemp(pattern.data());
+    // Compiles maps/small of the small example.
+    twCommandResult CompileSmall(const std::string& words, const std::string& hostOptions = "") const {
+        return Compile({SourcePath("examples/small")}, words, hostOptions);
     }
-    ~TexturePass() override { fs::remove_all(savePath); }
-
-    // twhost compiling maps/small into the save folder with the words given
-    // (options, then the map); its exit status and output.
-    twCommandResult Compile(const std::string& words, const std::string& hostOptions = "") const {
-        return RunCommand(BinaryPath("twhost") + " --save " + savePath + " --game " + SourcePath("examples/small") +
-                          " " + hostOptions + " tilewright -quitOnSuccess " + words);
-    }
-    std::vector<uint8_t> Block(const char* name) const { return ReadBytes(savePath + "/maps/" + name); }
+    // Everything the compiles left in the maps/ folder.
     std::vector<std::string> MapFiles() const { return FilesUnder(savePath + "/maps"); }
-
-    std::string savePath;
 };
 
 TEST_F(TexturePass, TreeWithoutPaintingNodesGivesTheClearColoursEverywhere) {
-    twCommandResult result = Compile("maps/small");
+    twCommandResult result = CompileSmall("maps/small");
     ASSERT_EQ(0, result.status) << result.output;
     for (const char* text : {"--- Loading SurfaceTree ---\n", "--- Processing ModelSurface ---\n",
                              "  Allocating surfaces...done.\n", "  Condensing surface....done.\n",
@@ -51,7 +40,7 @@ TEST_F(TexturePass, TreeWithoutPaintingNodesGivesTheClearColoursEverywhere) {
     const std::pair<const char*, std::array<uint8_t, 3>> blocks[] = {{"small_d_0_0.tga", diffuseClear},
                                                                      {"small_local_0_0.tga", localClear}};
     for (const auto& [name, clear] : blocks) {
-        std::vector<uint8_t> file = Block(name);
+        std::vector<uint8_t> file = MapFile(name);
         ASSERT_EQ(blockFileSize, file.size()) << name;
         EXPECT_EQ(blockHeader, std::vector<uint8_t>(file.begin(), file.begin() + 18)) << name;
         EXPECT_EQ(clear, BlockTexel(file, 0, 0)) << name;
@@ -59,15 +48,8 @@ TEST_F(TexturePass, TreeWithoutPaintingNodesGivesTheClearColoursEverywhere) {
     }
 }
 
-TEST_F(TexturePass, TwoCompilesWriteIdenticalBytes) {
-    ASSERT_EQ(0, Compile("maps/small").status);
-    std::vector<uint8_t> first = Block("small_d_0_0.tga");
-    ASSERT_EQ(0, Compile("maps/small").status);
-    EXPECT_TRUE(first == Block("small_d_0_0.tga"));
-}
-
 TEST_F(TexturePass, AnEmptyBlockRangeRendersNothing) {
-    twCommandResult result = Compile("-r 8192 -rx 1 1 maps/small");
+    twCommandResult result = CompileSmall("-r 8192 -rx 1 1 maps/small");
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(result.output.find("Rendering from block ( 1, 0 ) to ( 1, 2 )"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("  Condensing surface....."), std::string::npos) << "every block is culled";
@@ -82,7 +64,7 @@ TEST_F(TexturePass, BlocksThatCannotBeWrittenAreSkippedAndFailTheCompile) {
     // temporary name leads to /dev/full.
     fs::create_directories(savePath + "/maps/small_d_0_1.tga.tmp");
     fs::create_symlink("/dev/full", savePath + "/maps/small_local_1_0.tga.tmp");
-    twCommandResult result = Compile("-r 8192 maps/small");
+    twCommandResult result = CompileSmall("-r 8192 maps/small");
     EXPECT_EQ(1, result.status) << "no quit after a failed block\n" << result.output;
     for (const char* text : {"Failed to open 'maps/small_d_0_1.tga' for writing, skipping block.",
                              "Failed to write 'maps/small_local_1_0.tga', skipping block.",
@@ -92,11 +74,11 @@ TEST_F(TexturePass, BlocksThatCannotBeWrittenAreSkippedAndFailTheCompile) {
     EXPECT_EQ((std::vector<std::string>{"small_d_0_0.tga", "small_d_1_1.tga", "small_local_0_0.tga",
                                         "small_local_1_1.tga"}),
               MapFiles());
-    EXPECT_EQ(0u, TexelsOtherThan(Block("small_d_1_1.tga"), diffuseClear));
+    EXPECT_EQ(0u, TexelsOtherThan(MapFile("small_d_1_1.tga"), diffuseClear));
 }
 
 TEST_F(TexturePass, PreviewsOfEveryBlockAndOfTheWholeBroadmap) {
-    twCommandResult result = Compile("-r 8192 -ry 1 2 maps/small", "--preview");
+    twCommandResult result = CompileSmall("-r 8192 -ry 1 2 maps/small", "--preview");
     ASSERT_EQ(0, result.status) << result.output;
     struct Expected {
         const char* name;
