@@ -27,6 +27,8 @@ twTestHost::twTestHost(std::vector<std::string> gameFolders) {
 
 twTestHost::~twTestHost() {
     host.reset();
+    // Nothing may reach the destroyed host through the module's service pointers.
+    BindHostServices(HostImportTable{});
     std::error_code error;
     fs::remove_all(savePath, error);
 }
