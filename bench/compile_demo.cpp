@@ -1,0 +1,298 @@
+// A whole compile of one block of the demo map through the real host and
+// module, beside the floor that llvmpipe sets for the same GL work. Each
+// reports seconds per block, areas per second and the process's peak memory
+// (ru_maxrss, which only grows: the floor is registered first so that its
+// figure is its own); the compile adds x_floor, its time over the floor's,
+// when both ran.
+//
+//   BM_LlvmpipeFloor     the clears and full-screen passes the compile draws
+//                        for one area, each a 512 × 512 quad through the
+//                        pass-through program sampling what the pass before
+//                        drew, and the read-back of the diffuse and local
+//                        attachments as BGR; for the 64 areas of a block
+//   BM_CompileDemoBlock  "tilewright -r 8192 -rx 0 1 -ry 0 1 maps/demo" on a
+//                        fresh host over a fresh save folder: tree and model
+//                        loading, culling, rendering and the block files;
+//                        the host and its GL context are made untimed
+//
+// The pass count follows examples/demo/maps/demo.sft (change it with the tree).
+// Per area the worker clears the heightmap, diffuse and local accumulations.
+// The heightmap pass draws nothing: no node has a heightmap image. The local
+// pass renders every node into the diffuse destination, then into the local
+// one: all seven nodes have a diffuse image, four (grass, sand, rock, snow) a
+// local image, so eleven renders draw. Each render clears the final pass's
+// target and draws four passes: the distribution, the final pass, the copy of
+// the accumulation, and the blend. The wind inherits the snow's propagated
+// distribution, which costs two more passes (the snow's distribution again
+// and the merge). The blends of rock and snow draw the area's terrain
+// triangles rather than one quad; they cover the area all the same. That is
+// 14 clears, 46 passes and 2 read-backs per area: 896, 2944 and 128 per
+// block, as many as a compile of the block makes at the GL entry points.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/host_decls.h"
+#include "api/host_render.h"
+#include "gl/gl_table.h"
+#include "host/host.h"
+#include "tool/host_services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int AreaSide = 512;
+constexpr int AreasPerBlock = 64;
+constexpr int BlockSide = 4096;
+
+constexpr int AccumulationClears = 3;
+constexpr int DrawingRenders = 11;
+constexpr int PassesPerRender = 4;
+constexpr int PropagationPasses = 2;
+constexpr int ReadBacks = 2;
+constexpr int ClearsPerArea = AccumulationClears + DrawingRenders;
+constexpr int PassesPerArea = DrawingRenders * PassesPerRender + PropagationPasses;
+
+// The worker's area framebuffer: RGBA8 with seven colour attachments, no depth.
+constexpr int Attachments = 7;
+const veFramebufferDesc AreaFramebuffer = {AreaSide, AreaSide, FB_FORMAT_RGBA8, 8, 0, Attachments, false, false, 0};
+
+const char* const CompileCommand = "tilewright -r 8192 -rx 0 1 -ry 0 1 -quitOnSuccess maps/demo";
+const char* const BlockFiles[] = {"maps/demo_d_0_0.tga", "maps/demo_local_0_0.tga"};
+constexpr uintmax_t BlockFileBytes = 18 + uintmax_t(BlockSide) * BlockSide * 3;
+
+// Seconds per block of the floor in this run, 0 until it has run.
+double floorSecondsPerBlock = 0;
+
+std::string SourcePath(const std::string& relative) { return std::string(TW_SOURCE_DIR) + "/" + relative; }
+
+std::string MakeSaveFolder() {
+    std::string pattern = (fs::temp_directory_path() / "twbench-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+twHostOptions HostOptions(const std::string& savePath) {
+    twHostOptions options;
+    options.gameFolders = {SourcePath("examples/demo")};
+    options.savePath = savePath;
+    options.baseFolder = SourcePath("base");
+    options.modulePath = std::string(TW_BINARY_DIR) + "/libtilewright.so";
+    options.variables.emplace_back("fs_savepath", savePath);
+    return options;
+}
+
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void SetCounters(benchmark::State& state, double seconds, int blocks) {
+    state.counters["s_per_block"] = seconds / blocks;
+    state.counters["areas_per_s"] = double(blocks) * AreasPerBlock / seconds;
+    state.counters["peak_MiB"] = PeakMiB();
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A host with its GL context current, the module's GL table filled, the
+// pass-through program and a framebuffer like the worker's.
+class FloorRig {
+public:
+    FloorRig() : savePath(MakeSaveFolder()), host(std::make_unique<twHost>(HostOptions(savePath))) {
+        BindHostServices(host->imports);
+        if (!host->EnsureGLContext()) return;
+        arGL::BindCoreFunctions();
+        arGL::LoadExtensions();
+        int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
+        program = dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, "passThrough", false));
+        framebuffer = hostFramebufferManager->Acquire("_bench_floor", AreaFramebuffer);
+        pixels.resize(size_t(AreaSide) * AreaSide * 3);
+    }
+    ~FloorRig() {
+        if (framebuffer != nullptr) hostFramebufferManager->Release(framebuffer);
+        host.reset();
+        std::error_code error;
+        fs::remove_all(savePath, error);
+    }
+
+    bool Ready() const { return program != nullptr && program->HasProgramObject() && framebuffer != nullptr; }
+
+    void Begin() {
+        hostRenderState->SetState(RS_NO_DEPTH);
+        hostRenderState->SetCullMode(CULL_NONE);
+        gl.glViewport(0, 0, AreaSide, AreaSide);
+        gl.glMatrixMode(GL_PROJECTION);
+        gl.glLoadIdentity();
+        gl.glOrtho(0, 1, 0, 1, -1, 1);
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        gl.glColor4f(1, 1, 1, 1);
+        gl.glEnable(GL_VERTEX_PROGRAM_ARB);
+        gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        program->BindProgram();
+        hostRenderState->SelectTextureUnit(0);
+    }
+
+    void End() {
+        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
+        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        hostImageService->UnbindTexture();
+        hostFramebufferManager->BindDefault();
+    }
+
+    // One area's clears, passes and read-backs, in the compile's order: the
+    // accumulations cleared, then each render clears its target and draws.
+    void DrawArea() {
+        for (int i = 0; i < AccumulationClears; ++i) Clear();
+        for (int render = 0; render < DrawingRenders; ++render) {
+            Clear();
+            int passes = PassesPerRender + (render == 0 ? PropagationPasses : 0);
+            for (int pass = 0; pass < passes; ++pass) Pass();
+        }
+        for (int i = 0; i < ReadBacks; ++i) ReadBack(i);
+    }
+
+    int clears = 0, passes = 0;
+
+private:
+    void Clear() {
+        framebuffer->SelectColorAttachment(NextTarget());
+        gl.glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        ++clears;
+    }
+
+    // A quad into the next attachment, sampling the one drawn before.
+    void Pass() {
+        int source = target;
+        framebuffer->SelectColorAttachment(NextTarget());
+        framebuffer->GetColorTexture(source)->Bind();
+        static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        gl.glBegin(GL_QUADS);
+        for (const auto& corner : corners) {
+            gl.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, corner[0], corner[1]);
+            gl.glVertex2f(corner[0], corner[1]);
+        }
+        gl.glEnd();
+        ++passes;
+    }
+
+    void ReadBack(int attachment) {
+        framebuffer->GetColorTexture(attachment)->Bind();
+        gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+
+    int NextTarget() { return target = (target + 1) % Attachments; }
+
+    std::string savePath;
+    std::unique_ptr<twHost> host;
+    veRenderProgram* program = nullptr;
+    veFramebuffer* framebuffer = nullptr;
+    std::vector<uint8_t> pixels;
+    int target = 0;
+};
+
+void BM_LlvmpipeFloor(benchmark::State& state) {
+    FloorRig rig;
+    if (!rig.Ready()) {
+        state.SkipWithError("no GL context, pass-through program or framebuffer");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        rig.Begin();
+        for (int area = 0; area < AreasPerBlock; ++area) rig.DrawArea();
+        rig.End();
+        seconds += SecondsSince(start);
+    }
+    if (rig.clears != ClearsPerArea * AreasPerBlock * state.iterations() ||
+        rig.passes != PassesPerArea * AreasPerBlock * state.iterations()) {
+        state.SkipWithError("the floor drew another number of clears or passes than planned");
+        return;
+    }
+    int blocks = int(state.iterations());
+    SetCounters(state, seconds, blocks);
+    floorSecondsPerBlock = seconds / blocks;
+}
+
+// Runs the body with standard output going to a file, so that the compile's
+// progress does not mix into the benchmark's table.
+template <typename Body>
+void WithStdoutTo(const std::string& fileName, Body body) {
+    fflush(stdout);
+    FILE* log = fopen(fileName.c_str(), "w");
+    int saved = dup(1);
+    if (log != nullptr) dup2(fileno(log), 1);
+    body();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    if (log != nullptr) fclose(log);
+}
+
+// Why the compile in savePath failed, or empty when both block files are there whole.
+std::string CompileFault(const twHost& host, const std::string& savePath) {
+    if (host.Failed() || !host.QuitRequested()) return "the compile failed; its output is in " + savePath;
+    for (const char* name : BlockFiles) {
+        std::error_code error;
+        if (fs::file_size(savePath + "/" + name, error) != BlockFileBytes)
+            return std::string("missing or short block file ") + name + " in " + savePath;
+    }
+    return "";
+}
+
+void BM_CompileDemoBlock(benchmark::State& state) {
+    if (!fs::exists(SourcePath("examples/demo/models/terrain/demo.obj"))) {
+        state.SkipWithError("the demo assets are missing: run 'build/make_demo_assets examples/demo'");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string savePath = MakeSaveFolder();
+        auto host = std::make_unique<twHost>(HostOptions(savePath));
+        if (!host->LoadModule() || !host->EnsureGLContext()) {
+            state.SkipWithError("no module or no GL context");
+            break;
+        }
+        state.ResumeTiming();
+
+        auto start = std::chrono::steady_clock::now();
+        WithStdoutTo(savePath + "/compile.log", [&] { host->RunCommandText(CompileCommand); });
+        seconds += SecondsSince(start);
+
+        state.PauseTiming();
+        std::string fault = CompileFault(*host, savePath);
+        host.reset();
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+        std::error_code error;
+        fs::remove_all(savePath, error);
+        state.ResumeTiming();
+    }
+    if (state.error_occurred()) return;
+    int blocks = int(state.iterations());
+    SetCounters(state, seconds, blocks);
+    if (floorSecondsPerBlock > 0) state.counters["x_floor"] = seconds / blocks / floorSecondsPerBlock;
+}
+
+// The floor first: ru_maxrss only grows, and the compile's peak is the larger.
+BENCHMARK(BM_LlvmpipeFloor)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileDemoBlock)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
