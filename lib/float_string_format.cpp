@@ -39,17 +39,17 @@ private:
     bool cut = false;
 };
 
-// printf with a specification collected at run time.
-veStr Printed(const char* specification, ...) {
+// printf with a directive collected at run time.
+veStr Printed(const char* directive, ...) {
     veStr text;
     va_list args;
-    va_start(args, specification);
-    text.VFormat(specification, args);
+    va_start(args, directive);
+    text.VFormat(directive, args);
     va_end(args);
     return text;
 }
 
-bool IsSpecificationCharacter(char c) {
+bool IsDirectiveCharacter(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#';
 }
 
@@ -61,25 +61,25 @@ veStr CompactFloat(double value) {
     return text;
 }
 
-// Formats the next argument by the specification, which ends with its conversion
+// Formats the next argument by the directive, which ends with its conversion
 // character (none when the format ended early).
-veStr Convert(const veStr& specification, char conversion, va_list* args) {
+veStr Convert(const veStr& directive, char conversion, va_list* args) {
     switch (conversion) {
         case '%':
-            return Printed(specification);
+            return Printed(directive);
         case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
         case 'c':
-            return Printed(specification, va_arg(*args, int));
+            return Printed(directive, va_arg(*args, int));
         case 's': {
             const char* text = va_arg(*args, const char*);
-            return Printed(specification, text ? text : "(null)");
+            return Printed(directive, text ? text : "(null)");
         }
         case 'e': case 'E': case 'f': case 'g': case 'G': {
             double value = va_arg(*args, double);
-            return specification.Length() > 2 ? Printed(specification, value) : CompactFloat(value);
+            return directive.Length() > 2 ? Printed(directive, value) : CompactFloat(value);
         }
         default:
-            veLib::console->Error("FS_WriteFloatString: invalid format %s", specification.c_str());
+            veLib::console->Error("FS_WriteFloatString: invalid format %s", directive.c_str());
             return veStr();
     }
 }
@@ -105,14 +105,14 @@ const char* FloatStringFormat(const char* format, ...) {
 
     va_list args;
     va_start(args, format);
-    veStr specification;
+    veStr directive;
     for (const char* c = format; *c; ++c) {
         if (*c == '%') {
-            specification = "%";
-            while (IsSpecificationCharacter(c[1])) specification += *++c;
+            directive = "%";
+            while (IsDirectiveCharacter(c[1])) directive += *++c;
             char conversion = c[1];
-            if (conversion) specification += *++c;
-            result.Append(Convert(specification, conversion, &args));
+            if (conversion) directive += *++c;
+            result.Append(Convert(directive, conversion, &args));
         } else if (*c == '\\') {
             result.Append(EscapedCharacter(c[1]));
             if (c[1]) ++c;
