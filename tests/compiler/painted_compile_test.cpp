@@ -135,3 +135,32 @@ TEST_F(DemoCompile, TwoCompilesOfABlockWriteIdenticalBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintedCompile, AMissingTextureAndBlendCompileWithOneFoldedWarning) {
+    WriteFile("textures/gradient.tga", GradientImage());
+    WriteTree(ImageNode("gradient", true) +
+              "\tarNode \"lost\" {\n\t\tvisible 1\n\t\trenderer arImageRenderer {\n\t\t\t{\n"
+              "\t\t\t\tdiffuse image arTextureTGA_Properties { name \"textures/nothere.tga\" }\n"
+              "\t\t\t\tblend \"noSuchBlend\"\n\t\t\t}\n\t\t}\n\t}\n");
+    twCommandResult result = CompileTree();
+    ASSERT_EQ(0, result.status) << result.output;
+
+    // Every area asks for the missing file: the warning is printed once and
+    // the summary counts the repeats.
+    const std::string warning = "arTextureTGA::Open : Failed to open 'textures/nothere.tga'";
+    size_t first = result.output.find("WARNING: " + warning);
+    ASSERT_NE(std::string::npos, first) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("WARNING: " + warning, first + 1)) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("--- 64 warnings while running tilewright ---"));
+    EXPECT_NE(std::string::npos, result.output.find("  64 x " + warning)) << result.output;
+
+    // The node without its image paints nothing: the gradient below shows through.
+    std::vector<uint8_t> diffuse = MapFile("painted_d_0_0.tga");
+    ASSERT_EQ(blockFileSize, diffuse.size());
+    EXPECT_NEAR(64, BlockTexel(diffuse, 2048, 2048)[1], 1);
+    EXPECT_NEAR(128, BlockTexel(diffuse, 2048, 2048)[2], 1);
+}
+
+}  // namespace
