@@ -235,9 +235,7 @@ TEST_F(BlendTest, EveryTruncationFailsWithAMessage) {
 class BlendOnGL : public BlendTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Host().EnsureGLContext());
-        arGL::BindCoreFunctions();
-        arGL::LoadExtensions();
+        ASSERT_TRUE(test.StartGL());
         framebuffer = hostFramebufferManager->Acquire("decltest", {4, 4, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0});
         ASSERT_NE(framebuffer, nullptr);
         framebuffer->Bind();

@@ -98,9 +98,7 @@ TEST_F(SurfaceTreeSystemTest, ListenersHearOfDeclarationsParsedAgain) {
 class SurfaceTreeSystemOnGL : public SurfaceTreeSystemTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Host().EnsureGLContext());
-        arGL::BindCoreFunctions();
-        arGL::LoadExtensions();
+        ASSERT_TRUE(test.StartGL());
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "gl/gl_table.h"
 #include "lib/ve_lib.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"
@@ -11,9 +10,7 @@
 void twImageTest::SetUp() {
     previousHostConsole = hostConsole;
     hostConsole = &console;
-    ASSERT_TRUE(test.Host().EnsureGLContext());
-    arGL::BindCoreFunctions();
-    arGL::LoadExtensions();
+    ASSERT_TRUE(test.StartGL());
     arConsoleVariable::RegisterStaticVariables();
     arSurfaceTreeSystem::Get().Startup(true);
 }
