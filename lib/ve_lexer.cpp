@@ -516,23 +516,25 @@ void veLexer::ReadIntegerSuffix(veToken& token) {
 void veLexer::Error(const char* fmt, ...) {
     hadError = true;
     if (flags & LexNoErrors) return;
-    veStr message;
     va_list args;
     va_start(args, fmt);
-    message.VFormat(fmt, args);
+    Report(true, FormatMessage(fmt, args));
     va_end(args);
-    Report(true, message);
 }
 
 void veLexer::Warning(const char* fmt, ...) {
     hadWarning = true;
     if (flags & LexNoWarnings) return;
-    veStr message;
     va_list args;
     va_start(args, fmt);
-    message.VFormat(fmt, args);
+    Report(false, FormatMessage(fmt, args));
     va_end(args);
-    Report(false, message);
+}
+
+veStr veLexer::FormatMessage(const char* fmt, va_list args) {
+    veStr message;
+    message.VFormat(fmt, args);
+    return message;
 }
 
 void veLexer::Report(bool isError, const veStr& message) {

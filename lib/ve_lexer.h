@@ -151,6 +151,7 @@ private:
     bool ReadFloatValue(float& value);
     // The byte offset characters ahead of the read position; 0 past the end.
     char Peek(int offset = 0) const { return offset < end - position ? position[offset] : '\0'; }
+    static veStr FormatMessage(const char* fmt, va_list args);
     void Report(bool isError, const veStr& message);
 
     bool loaded = false;
