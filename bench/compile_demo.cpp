@@ -41,7 +41,7 @@
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "host/host.h"
 #include "tool/host_services.h"
 

@@ -22,14 +22,14 @@
 #include <memory>
 #include <vector>
 
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "host/host.h"
-#include "surfacetree/decls/image_manager.h"
-#include "surfacetree/images/targa_file.h"
-#include "surfacetree/images/texture_tga.h"
+#include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/images/ar_targa_file.h"
+#include "surfacetree/images/ar_texture_tga.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"
-#include "tool/surface_tree_system.h"
+#include "tool/ar_surface_tree_system.h"
 
 namespace {
 

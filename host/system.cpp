@@ -6,7 +6,7 @@
 #include <random>
 
 #include "host/console.h"
-#include "host/gl_entry_points.h"
+#include "host/gl/gl_entry_points.h"
 
 double twSystem::ClockTicks() {
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(

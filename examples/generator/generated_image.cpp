@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/targa_writer.h"
+#include "host/gl/targa_writer.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "compiler/ar_block_writer.h"
 #include "compiler/ar_surface_culling.h"
 #include "gl/gl_error.h"
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "tool/host_services.h"
-#include "tool/tilewright.h"
+#include "tool/ar_tilewright.h"
 
 namespace arSurfaceTree {
 

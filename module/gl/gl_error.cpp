@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tool/host_services.h"
-#include "tool/tilewright.h"
+#include "tool/ar_tilewright.h"
 
 namespace arGL {
 

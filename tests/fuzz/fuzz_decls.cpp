@@ -17,7 +17,7 @@
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "tool/host_services.h"
-#include "tool/surface_tree_system.h"
+#include "tool/ar_surface_tree_system.h"
 
 using namespace arSurfaceTree;
 
@@ -29,7 +29,7 @@ struct twFuzzHost {
         twHostOptions options;
         options.savePath = std::string(TW_BINARY_DIR) + "/fuzz_decls_out";
         options.baseFolder = std::string(TW_SOURCE_DIR) + "/base";
-        options.gameFolders = {std::string(TW_SOURCE_DIR) + "/tests/decls/data"};
+        options.gameFolders = {std::string(TW_SOURCE_DIR) + "/tests/module/surfacetree/decls/data"};
         host = std::make_unique<twHost>(options);
         BindHostServices(host->imports);
         hostConsole = &console;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/recording_console.h"
-#include "surfacetree/images/targa_file.h"
+#include "surfacetree/images/ar_targa_file.h"
 #include "tool/host_services.h"
 
 using namespace arSurfaceTree;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "support/test_host.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "tool/host_services.h"
 
 namespace fs = std::filesystem;

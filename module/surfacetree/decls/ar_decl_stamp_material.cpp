@@ -2,8 +2,8 @@
 
 #include "surfacetree/decls/decl_images.h"
 #include "surfacetree/decls/decl_lexer.h"
-#include "surfacetree/images/image.h"
-#include "surfacetree/images/image_source.h"
+#include "surfacetree/images/ar_image.h"
+#include "surfacetree/images/ar_image_source.h"
 
 namespace arSurfaceTree {
 

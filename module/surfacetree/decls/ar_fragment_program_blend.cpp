@@ -1,7 +1,7 @@
 #include "surfacetree/decls/ar_fragment_program_blend.h"
 
 #include "api/host_decls.h"
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_expression_parser.h"
 #include "tool/host_services.h"

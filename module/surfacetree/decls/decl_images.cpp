@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "surfacetree/images/image.h"
+#include "surfacetree/images/ar_image.h"
 
 namespace arSurfaceTree {
 

@@ -2,7 +2,7 @@
 
 #include "lib/ve_lexer.h"
 #include "tool/host_services.h"
-#include "tool/surface_tree_system.h"
+#include "tool/ar_surface_tree_system.h"
 
 namespace arSurfaceTree {
 

@@ -1,10 +1,10 @@
 #include "surfacetree/images/image_source_types.h"
 
-#include "surfacetree/images/dynamic_texture.h"
-#include "surfacetree/images/image_generator.h"
-#include "surfacetree/images/image_source_manager.h"
-#include "surfacetree/images/texture_tga.h"
-#include "surfacetree/images/texture_tga_properties.h"
+#include "surfacetree/images/ar_dynamic_texture.h"
+#include "surfacetree/images/ar_image_generator.h"
+#include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/images/ar_texture_tga.h"
+#include "surfacetree/images/ar_texture_tga_properties.h"
 
 namespace arSurfaceTree {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "lib/ve_vector.h"
-#include "surfacetree/images/perlin_noise.h"
+#include "surfacetree/images/ar_perlin_noise.h"
 
 namespace arSurfaceTree {
 

@@ -7,7 +7,7 @@
 #include "api/host_render.h"
 #include "api/ve_file.h"
 #include "compiler/ar_render_targets.h"
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_exception.h"
@@ -17,7 +17,7 @@
 #include "surfacetree/renderers/ar_parallel_projection.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
 #include "tool/host_services.h"
-#include "tool/surface_tree_system.h"
+#include "tool/ar_surface_tree_system.h"
 
 namespace arSurfaceTree {
 

@@ -1,6 +1,6 @@
 #include "surfacetree/renderers/ar_image_slot.h"
 
-#include "surfacetree/images/image_source.h"
+#include "surfacetree/images/ar_image_source.h"
 
 namespace arSurfaceTree {
 

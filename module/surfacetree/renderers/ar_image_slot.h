@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "lib/ve_vector.h"
-#include "surfacetree/images/image.h"
+#include "surfacetree/images/ar_image.h"
 
 namespace arSurfaceTree {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "api/host_render.h"
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
@@ -13,7 +13,7 @@
 #include "surfacetree/renderers/ar_screen_pass.h"
 #include "compiler/ar_render_targets.h"
 #include "tool/host_services.h"
-#include "tool/surface_tree_system.h"
+#include "tool/ar_surface_tree_system.h"
 
 namespace arSurfaceTree {
 

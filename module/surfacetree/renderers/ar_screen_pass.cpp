@@ -1,7 +1,7 @@
 #include "surfacetree/renderers/ar_screen_pass.h"
 
 #include "api/host_decls.h"
-#include "gl/gl_table.h"
+#include "gl/ar_gl_table.h"
 #include "surfacetree/renderers/ar_image_slot.h"
 #include "tool/host_services.h"
 

@@ -1,0 +1,66 @@
+#include "host/gl/image_service.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "host/console.h"
+#include "host/gl/targa_writer.h"
+
+veTexture* twImageService::CreateTexture(const char* rawName, int width, int height, int internalFormat, int levels,
+                                         int flags, bool clamp) {
+    std::string name = rawName ? rawName : "";
+    std::unique_ptr<twTexture>& texture = textures[name];
+    if (!texture) texture = std::make_unique<twTexture>(name);
+    std::string error;
+    if (!texture->Allocate(width, height, internalFormat, levels, flags, clamp, error)) {
+        console.Warning("could not create texture '%s': %s", name.c_str(), error.c_str());
+        textures.erase(name);
+        return nullptr;
+    }
+    return texture.get();
+}
+
+twTexture& twImageService::WhiteTexture() {
+    if (!white) {
+        static const unsigned char texel[4] = {255, 255, 255, 255};
+        std::string error;
+        white = std::make_unique<twTexture>("_white");
+        white->Allocate(1, 1, GL_RGBA8, 1, 0, false, error);
+        white->Upload(texel);
+    }
+    return *white;
+}
+
+void twImageService::UnbindTexture() { WhiteTexture().Bind(); }
+
+namespace {
+
+// veFile writes at most 2 GiB at a time.
+bool WriteAll(veFile& file, const std::vector<unsigned char>& bytes) {
+    constexpr size_t chunk = size_t(1) << 30;
+    for (size_t offset = 0; offset < bytes.size(); offset += chunk) {
+        int length = int(std::min(chunk, bytes.size() - offset));
+        if (file.Write(bytes.data() + offset, length) != length) return false;
+    }
+    return file.Good();
+}
+
+}  // namespace
+
+bool twImageService::WriteTGA(const char* rawName, const unsigned char* pixels, int width, int height,
+                              int bytesPerPixel, bool swap, bool flip) {
+    const char* name = rawName ? rawName : "";
+    std::string error;
+    std::vector<unsigned char> file = EncodeTarga(pixels, width, height, bytesPerPixel, swap, flip, error);
+    if (file.empty()) {
+        console.Warning("could not write '%s': %s", name, error.c_str());
+        return false;
+    }
+    veFile* output = files.OpenFileWrite(name);
+    if (!output) return false;  // the file system has said why
+    bool written = WriteAll(*output, file);
+    files.CloseFile(output);
+    if (!written) console.Warning("could not write '%s': the write failed", name);
+    return written;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Properties of the noise generator images. Every generator has a resolution,
+// a seed and Perlin's bias and gain; RawNoise and Rocky add a frequency, a
+// number of octaves, a persistence and a scale factor, and Marble the same
+// with a two-part frequency and a three-part scale factor.
+//
+// Keyword lines, in the order they are written:
+//     resolution 256  seed 1234  bias 0.5  gain 0.5
+//     frequency 1  octaves 8  persistence 0.25  scaleFactor 2            (RawNoise, Rocky)
+//     frequency ( 1 1.6 )  octaves 8  persistence 0.25  scaleFactor ( 2 1 2 )  (Marble)
+// A frequency or scale factor (its first part for Marble) that is not a
+// positive number is warned about: no noise is made at the frequencies it gives.
+#include "surfacetree/images/ar_image_properties.h"
+#include "surfacetree/images/noise_generators.h"
+
+namespace arSurfaceTree {
+
+class arImage_Generator_Properties : public arImageProperties {
+public:
+    AR_CLASS_TYPE(arImage_Generator_Properties)
+
+    void OnCreate() override;
+    // Resolution 256, the host's next seed value, bias and gain 0.5.
+    void ResetToDefaults() override;
+    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    void SaveKeywords(veFile& file) const override;
+
+    arProperties::arPropertyValue<int>& Resolution() { return resolution; }
+    arProperties::arPropertyValue<int>& Seed() { return seed; }
+    arProperties::arPropertyValue<float>& Bias() { return bias; }
+    arProperties::arPropertyValue<float>& Gain() { return gain; }
+
+protected:
+    // Copies the parameters every generator has.
+    void GetBaseParameters(arNoiseParameters& parameters) const;
+    // Warns through the lexer when value (just read for keyword) is not a
+    // positive finite number.
+    void WarnUnlessPositive(veLexer& lexer, const char* keyword, float value) const;
+
+private:
+    arProperties::arPropertyValue<int> resolution{256};
+    arProperties::arPropertyValue<int> seed{0};  // written unsigned
+    arProperties::arPropertyValue<float> bias{0.5f};
+    arProperties::arPropertyValue<float> gain{0.5f};
+    arProperties::arPropertyReference resolutionReference, seedReference, biasReference, gainReference;
+};
+
+// The parameters RawNoise and Rocky share.
+class arImage_Generator_LayeredProperties : public arImage_Generator_Properties {
+public:
+    void OnCreate() override;
+    void ResetToDefaults() override;
+    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    void SaveKeywords(veFile& file) const override;
+
+    // The generator's parameters as the properties hold them now.
+    arLayeredNoiseParameters GetParameters() const;
+
+    arProperties::arPropertyValue<float>& Frequency() { return frequency; }
+    arProperties::arPropertyValue<int>& Octaves() { return octaves; }
+    arProperties::arPropertyValue<float>& Persistence() { return persistence; }
+    arProperties::arPropertyValue<float>& ScaleFactor() { return scaleFactor; }
+
+private:
+    arProperties::arPropertyValue<float> frequency{1.0f};
+    arProperties::arPropertyValue<int> octaves{8};
+    arProperties::arPropertyValue<float> persistence{0.25f};
+    arProperties::arPropertyValue<float> scaleFactor{2.0f};
+    arProperties::arPropertyReference frequencyReference, octavesReference, persistenceReference,
+        scaleFactorReference;
+};
+
+class arImage_Generator_RawNoise_Properties : public arImage_Generator_LayeredProperties {
+public:
+    AR_CLASS_TYPE(arImage_Generator_RawNoise_Properties)
+    AR_CLASS_CREATABLE(arImage_Generator_RawNoise_Properties)
+    const char* GetSourceTypeName() const override { return "arImage_Generator_RawNoise"; }
+};
+
+class arImage_Generator_Rocky_Properties : public arImage_Generator_LayeredProperties {
+public:
+    AR_CLASS_TYPE(arImage_Generator_Rocky_Properties)
+    AR_CLASS_CREATABLE(arImage_Generator_Rocky_Properties)
+    const char* GetSourceTypeName() const override { return "arImage_Generator_Rocky"; }
+};
+
+class arImage_Generator_Marble_Properties : public arImage_Generator_Properties {
+public:
+    AR_CLASS_TYPE(arImage_Generator_Marble_Properties)
+    AR_CLASS_CREATABLE(arImage_Generator_Marble_Properties)
+
+    void OnCreate() override;
+    void ResetToDefaults() override;
+    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    void SaveKeywords(veFile& file) const override;
+    const char* GetSourceTypeName() const override { return "arImage_Generator_Marble"; }
+
+    arMarbleParameters GetParameters() const;
+
+    arProperties::arPropertyValue<veVec2>& Frequency() { return frequency; }
+    arProperties::arPropertyValue<int>& Octaves() { return octaves; }
+    arProperties::arPropertyValue<float>& Persistence() { return persistence; }
+    arProperties::arPropertyValue<veVec3>& ScaleFactor() { return scaleFactor; }
+
+private:
+    arProperties::arPropertyValue<veVec2> frequency{veVec2(1.0f, 1.6f)};
+    arProperties::arPropertyValue<int> octaves{8};
+    arProperties::arPropertyValue<float> persistence{0.25f};
+    arProperties::arPropertyValue<veVec3> scaleFactor{veVec3(2.0f, 1.0f, 2.0f)};
+    arProperties::arPropertyReference frequencyReference, octavesReference, persistenceReference,
+        scaleFactorReference;
+};
+
+}  // namespace arSurfaceTree

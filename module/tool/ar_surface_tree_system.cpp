@@ -1,0 +1,88 @@
+#include "tool/ar_surface_tree_system.h"
+
+#include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/decls/ar_decl_stamp_material.h"
+#include "surfacetree/decls/ar_road_template.h"
+#include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/document/ar_conversion_commands.h"
+#include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/images/image_source_types.h"
+#include "tool/host_services.h"
+
+namespace {
+
+// The declaration folders, each read into its type.
+const char* const roadTemplateFolder = "tilewright/roadtemplates";
+const char* const roadTemplateExtension = ".rtl";
+const char* const blendFolder = "tilewright/blends";
+const char* const blendExtension = ".blend";
+const char* const stampFolder = "tilewright/stamps";
+const char* const stampExtension = ".stamp";
+
+const int conversionCommandFlags = CMD_FL_SYSTEM | CMD_FL_TOOL;
+
+}  // namespace
+
+const char* const arSurfaceTreeSystem::builtInBlendNames[numBuiltInBlends] = {
+    "blendWithParallelProjection",
+    "blendWithParallelProjectionAndProjectionPattern",
+    "heightMapWithParallelProjection",
+    "heightMapWithParallelProjectionAndProjectionPattern",
+    "addNormals",
+    "addNormalsWithHeightMaps",
+    "addNormalsWithParallelProjection",
+    "addNormalsWithParallelProjectionAndProjectionPattern",
+    "addNormalsWithHeightMapsAndParallelProjection",
+    "addNormalsWithHeightMapsAndParallelProjectionAndProjectionPattern",
+    "addHeightMaps",
+    "addHeightMapsWithParallelProjection",
+    "addHeightMapsWithParallelProjectionAndProjectionPattern",
+};
+
+arSurfaceTreeSystem& arSurfaceTreeSystem::Get() {
+    // Created on first use; the language guards the creation against a second thread.
+    static arSurfaceTreeSystem instance;
+    return instance;
+}
+
+void arSurfaceTreeSystem::Startup(bool withRenderer) {
+    arSurfaceTree::declRoadTemplateType.Register(roadTemplateFolder, roadTemplateExtension);
+    arSurfaceTree::declBlendType.Register(blendFolder, blendExtension);
+    arSurfaceTree::declStampMaterialType.Register(stampFolder, stampExtension);
+    stampMaterialType = hostDeclManager->GetDeclTypeFromName(arSurfaceTree::declStampMaterialInfo.name);
+
+    arSurfaceTree::RegisterImageSourceTypes(arSurfaceTree::arImageSourceManager::Get());
+    arSurfaceTree::arImageManager::Get().Reset();
+    if (withRenderer) {
+        largestImageSize = arSurfaceTree::arImageManager::ChooseLargestImageSize();
+        largeScratchFramebuffer = arSurfaceTree::arImageManager::AcquireLargeScratchFramebuffer(largestImageSize);
+        for (int i = 0; i < numBuiltInBlends; ++i) builtInBlends[i] = arSurfaceTree::declBlendType.Find(builtInBlendNames[i]);
+    }
+
+    hostCommandSystem->AddCommand("convertSFT", arSurfaceTree::convertSFT, conversionCommandFlags,
+                                  "Brings all out-of-date SurfaceTree files up to the latest version, if possible.");
+    hostCommandSystem->AddCommand("convertRTL", arSurfaceTree::convertRTL, conversionCommandFlags,
+                                  "Brings all out-of-date RoadTemplate files up to the latest version, if possible.");
+}
+
+void arSurfaceTreeSystem::Shutdown() {
+    if (largeScratchFramebuffer != nullptr) {
+        hostFramebufferManager->Release(largeScratchFramebuffer);
+        largeScratchFramebuffer = nullptr;
+    }
+    for (arSurfaceTree::arDeclBlend*& blend : builtInBlends) blend = nullptr;
+
+    // The declarations go before the sources: their images hold sources.
+    arSurfaceTree::declRoadTemplateType.Unregister(roadTemplateFolder, roadTemplateExtension);
+    arSurfaceTree::declBlendType.Unregister(blendFolder, blendExtension);
+    arSurfaceTree::declStampMaterialType.Unregister(stampFolder, stampExtension);
+
+    arSurfaceTree::arImageSourceManager::Get().DestroyAllSources();
+    arSurfaceTree::arImageManager::Get().FreeBuffers();
+    arSurfaceTree::arImageManager::Destroy();
+    arSurfaceTree::arImageSourceManager::Destroy();
+    largestImageSize = -1;
+
+    hostCommandSystem->RemoveCommand("convertSFT");
+    hostCommandSystem->RemoveCommand("convertRTL");
+}

@@ -1,0 +1,182 @@
+#include "tool/ar_tilewright.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+
+#include "compiler/ar_tilewright_worker.h"
+#include "lib/ve_exception.h"
+#include "tool/host_services.h"
+#include "tool/module_variables.h"
+#include "tool/ar_surface_tree_system.h"
+
+arTilewrightLocal tilewrightLocal;
+arTilewright* tilewright = &tilewrightLocal;
+
+const char* const tilewrightUsage =
+    "Usage: tilewright [options] map\nOptions:\nv\t\t\t\t\t= verbose\nr\t\t\t\t\t= resolution\n"
+    "db\t\t\t\t\t= debug blocks\nob\t\t\t\t\t= output blocks\ndl\t\t\t\t\t= debug lines\n"
+    "rx\t\t\t\t\t= x blocks to render\nry\t\t\t\t\t= y blocks to render\n"
+    "notex\t\t\t\t= don't render broadmap images\n"
+    "stm\t\t\t\t= create a surfaceType file. Usually used with -notex\n"
+    "debugstm\t\t\t= output the mask generated for the\n"
+    " surfacetypes in imagedump/mapname_surfaceTypeMap.tga\n"
+    "dtm\t\t\t\t= create the detail texture mask\n"
+    "debugTexDensity\t= turn all loaded images into a checked\n"
+    " pattern to see the results of texture density mapping\n"
+    "renderHidden\t\t= render nodes that have been hidden\n"
+    "quitOnSuccess\t\t= close the engine after a successful compile\n";
+
+namespace {
+
+// A value word read with C's %i rules (decimal, 0x hexadecimal, leading-zero
+// octal); a word that does not parse gives 0.
+int32_t ParseValue(const char* word) {
+    long value = strtol(word, nullptr, 0);
+    return int32_t(std::clamp(value, long(INT32_MIN), long(INT32_MAX)));
+}
+
+struct FlagOption {
+    const char* word;
+    int32_t setBits;
+    int32_t clearBits;
+    const char* printed;
+};
+
+const FlagOption flagOptions[] = {
+    {"v", arTilewrightLocal::FLAG_VERBOSE, 0, "verbose = true\n"},
+    {"db", arTilewrightLocal::FLAG_DEBUG_BLOCKS, 0, "debug blocks = true\n"},
+    {"ob", arTilewrightLocal::FLAG_OUTPUT_BLOCKS, 0, "output blocks = true\n"},
+    {"dl", arTilewrightLocal::FLAG_DEBUG_LINES, 0, "debug lines = true\n"},
+    {"notex", 0, arTilewrightLocal::FLAG_RENDER_IMAGES, "skipping texture generation\n"},
+    {"stm", arTilewrightLocal::FLAG_SURFACE_TYPE_MAP, 0, "generating surface type map\n"},
+    {"debugstm", arTilewrightLocal::FLAG_DEBUG_SURFACE_TYPES, 0, "outputting surface type mask\n"},
+    {"dtm", arTilewrightLocal::FLAG_DETAIL_MASK, 0, "generating detail texture mask\n"},
+    {"quitOnSuccess", arTilewrightLocal::FLAG_QUIT_ON_SUCCESS, 0, "engine will close after success\n"},
+};
+
+void ClampRange(int32_t& start, int32_t& end, int32_t blocks) {
+    start = start < 0 ? 0 : std::min(start, blocks - 1);
+    end = end < 1 ? 1 : std::min(end, blocks);
+}
+
+}  // namespace
+
+void arTilewrightLocal::Tilewright(const veCmdArgs& args) {
+    hostConsole->BeginWarningSummary("running tilewright");
+    arSurfaceTreeSystem::Get().Startup(true);
+    ResetSettings();
+    hostConsole->SetRefreshOnPrint(true);
+    bool succeeded = ParseAndRun(args);
+    hostConsole->SetRefreshOnPrint(false);
+    hostConsole->PrintWarningSummary();
+    arSurfaceTreeSystem::Get().Shutdown();
+    if ((flags & FLAG_QUIT_ON_SUCCESS) && succeeded) hostCommandSystem->BufferCommandText(2, "quit\n");
+}
+
+void arTilewrightLocal::ResetSettings() {
+    rxStart = -1;
+    rxEnd = 8192;
+    ryStart = -1;
+    ryEnd = 8192;
+    flags = FLAG_RENDER_IMAGES;
+}
+
+bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
+    double startTime = HostMilliseconds();
+    resolution = blockSize;
+    if (args.Argc() < hostToolArgs->FirstArgumentIndex()) {
+        hostConsole->Printf("%s", tilewrightUsage);
+        return false;
+    }
+    hostConsole->Printf("---- arTilewrightLocal::Tilewright ----\n");
+    hostConsole->Printf("Image cache size: %iMB\nTexture cache size: %iMB\n", st_imageCacheSize.GetInteger(),
+                        st_imageCacheVidMemSize.GetInteger());
+
+    WalkEnd walkEnd = ParseOptions(args);
+    if (walkEnd == WalkEnd::Help) return false;
+    ClampBlockRange();
+    hostConsole->Printf("Rendering from block ( %i, %i ) to ( %i, %i )\n", rxStart, ryStart, rxEnd, ryEnd);
+    if (walkEnd != WalkEnd::AtMap) {
+        hostConsole->Printf("%s", tilewrightUsage);
+        return false;
+    }
+    mapName = NormaliseMapName(args.Argv(args.Argc() - 1));
+
+    if (!RunCompile()) return false;
+
+    hostConsole->Printf("-----------------------\n");
+    hostConsole->Printf("%5.0f seconds for tilewright\n", (HostMilliseconds() - startTime) * 0.001);
+    return true;
+}
+
+arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args) {
+    int index = hostToolArgs->FirstArgumentIndex();
+    // The last word is the map, unless it is an option: then there is no map word.
+    for (; index < args.Argc() - 1 || (index < args.Argc() && args.Argv(index)[0] == '-'); ++index) {
+        const char* word = args.Argv(index);
+        if (word[0] == '-') ++word;
+        if (word[0] == '\0') continue;
+
+        const FlagOption* flagOption = std::find_if(std::begin(flagOptions), std::end(flagOptions),
+                                                    [word](const FlagOption& option) {
+                                                        return veStr::Icmp(word, option.word) == 0;
+                                                    });
+        if (veStr::Icmp(word, "h") == 0 || veStr::Icmp(word, "help") == 0) {
+            hostConsole->Printf("%s", tilewrightUsage);
+            return WalkEnd::Help;
+        } else if (flagOption != std::end(flagOptions)) {
+            flags = (flags | flagOption->setBits) & ~flagOption->clearBits;
+            hostConsole->Printf("%s", flagOption->printed);
+        } else if (veStr::Icmp(word, "rx") == 0) {
+            rxStart = ParseValue(args.Argv(++index));
+            rxEnd = ParseValue(args.Argv(++index));
+        } else if (veStr::Icmp(word, "ry") == 0) {
+            ryStart = ParseValue(args.Argv(++index));
+            ryEnd = ParseValue(args.Argv(++index));
+        } else if (veStr::Icmp(word, "r") == 0) {
+            // Whole blocks only; a resolution below one block is one block.
+            resolution = std::max(ParseValue(args.Argv(++index)) / blockSize * blockSize, blockSize);
+            hostConsole->Printf("resolution = %i\n", resolution);
+        } else if (veStr::Icmp(word, "debugTexDensity") == 0) {
+            arSurfaceTreeSystem::Get().debugTextureDensity = true;
+            hostConsole->Printf("debugging texture density\n");
+        } else if (veStr::Icmp(word, "renderHidden") == 0) {
+            flags |= FLAG_RENDER_HIDDEN;
+            hostConsole->Printf("rendering hidden nodes\n");
+        } else {
+            hostConsole->Printf("WARNING: Unknown option \"%s\"\n", word);
+            return WalkEnd::Usage;
+        }
+    }
+    return index == args.Argc() - 1 ? WalkEnd::AtMap : WalkEnd::Usage;
+}
+
+void arTilewrightLocal::ClampBlockRange() {
+    int32_t blocks = resolution / blockSize;
+    ClampRange(rxStart, rxEnd, blocks);
+    ClampRange(ryStart, ryEnd, blocks);
+}
+
+veStr arTilewrightLocal::NormaliseMapName(const char* word) {
+    veStr name(word);
+    name.BackSlashesToSlashes();
+    if (name.Icmpn("maps", 4) != 0) name = veStr("maps/") + name;
+    name.StripFileExtension();
+    return name;
+}
+
+bool arTilewrightLocal::RunCompile() {
+    try {
+        auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>();
+        hostRenderState->GetGLError(true);
+        if (!worker->Run(mapName, resolution)) return false;
+        hostRenderState->GetGLError(true);
+    } catch (const veException& error) {
+        hostPlatform->ReportError(hostPlatform->MainWindowHandle(), "Error detected", error.GetError());
+        hostConsole->DWarning("%s", error.GetError());
+    }
+    return true;
+}

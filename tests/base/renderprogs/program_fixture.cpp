@@ -1,0 +1,147 @@
+#include "program_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "api/host_decls.h"
+#include "api/host_render.h"
+#include "gl/ar_gl_table.h"
+#include "tool/host_services.h"
+
+namespace twPrograms {
+
+Image MakeImage(const std::function<Texel(int x, int y)>& texel) {
+    Image image;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) image.push_back(texel(x, y));
+    return image;
+}
+
+uint8_t Byte(float value) { return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+
+Colour ToColour(const Texel& texel) { return {Unit(texel[0]), Unit(texel[1]), Unit(texel[2]), Unit(texel[3])}; }
+
+Texel ToTexel(const Colour& colour) { return {Byte(colour[0]), Byte(colour[1]), Byte(colour[2]), Byte(colour[3])}; }
+
+Texel EncodedNormal(float x, float y, float z, uint8_t alpha) {
+    float length = std::sqrt(x * x + y * y + z * z);
+    return {Byte((x / length + 1) / 2), Byte((y / length + 1) / 2), Byte((z / length + 1) / 2), alpha};
+}
+
+const Texel& Sample(const Image& image, float s, float t) {
+    auto wrap = [](float coordinate) {
+        int index = int(std::floor(coordinate * side)) % side;
+        return index < 0 ? index + side : index;
+    };
+    return image[size_t(wrap(t) * side + wrap(s))];
+}
+
+std::array<float, 2> Turn(float s, float t, float degrees) {
+    float angle = degrees * 0.0174532924f, sine = std::sin(angle), cosine = std::cos(angle);
+    float x = s - 0.5f, y = t - 0.5f;
+    return {cosine * x - sine * y + 0.5f, sine * x + cosine * y + 0.5f};
+}
+
+testing::AssertionResult ImagesNear(const Image& actual, const Image& expected, int tolerance, int channels) {
+    if (actual.size() != expected.size()) return testing::AssertionFailure() << "sizes differ";
+    for (size_t i = 0; i < actual.size(); ++i)
+        for (int c = 0; c < channels; ++c) {
+            if (std::abs(actual[i][size_t(c)] - expected[i][size_t(c)]) <= tolerance) continue;
+            auto print = [](const Texel& texel) {
+                return std::to_string(texel[0]) + " " + std::to_string(texel[1]) + " " + std::to_string(texel[2]) +
+                       " " + std::to_string(texel[3]);
+            };
+            return testing::AssertionFailure() << "pixel (" << i % side << ", " << i / side << "): "
+                                               << print(actual[i]) << ", expected " << print(expected[i]);
+        }
+    return testing::AssertionSuccess();
+}
+
+void ProgramTest::SetUp() {
+    ASSERT_TRUE(test.StartGL());
+    veFramebufferDesc desc{side, side, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0};
+    framebuffer = hostFramebufferManager->Acquire("programtest", desc);
+    ASSERT_NE(framebuffer, nullptr);
+}
+
+void ProgramTest::TearDown() {
+    DisablePrograms();
+    for (int unit = numTextures - 1; unit >= 0; --unit) {
+        hostRenderState->SelectTextureUnit(unit);
+        hostImageService->UnbindTexture();
+    }
+    hostFramebufferManager->Release(framebuffer);
+    hostFramebufferManager->BindDefault();
+    EXPECT_EQ(hostRenderState->GetGLError(true), 0);
+}
+
+veRenderProgram* ProgramTest::Program(const char* name) {
+    int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
+    auto* program = dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, false));
+    EXPECT_NE(program, nullptr) << name;
+    EXPECT_TRUE(program && program->HasProgramObject()) << name;
+    return program;
+}
+
+void ProgramTest::BindImage(int unit, const Image& image) {
+    hostRenderState->SelectTextureUnit(unit);
+    std::string name = "programtest/unit" + std::to_string(unit);
+    veTexture* texture = hostImageService->CreateTexture(name.c_str(), side, side, GL_RGBA8, 1, TEX_NEAREST, false);
+    ASSERT_NE(texture, nullptr);
+    texture->Bind();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    numTextures = std::max(numTextures, unit + 1);
+    hostRenderState->SelectTextureUnit(0);
+}
+
+void ProgramTest::FillTarget(const Image& image) {
+    hostRenderState->SelectTextureUnit(0);
+    framebuffer->GetColorTexture(0)->Bind();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    hostImageService->UnbindTexture();
+}
+
+void ProgramTest::StandardSetUp() {
+    hostRenderState->SetState(RS_NO_DEPTH);
+    hostRenderState->SetCullMode(CULL_NONE);
+    framebuffer->Bind();
+    glViewport(0, 0, side, side);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1, 1, 1, 1);
+}
+
+void ProgramTest::UseProgram(veRenderProgram* program) {
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    program->BindProgram();
+}
+
+void ProgramTest::DisablePrograms() {
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+}
+
+void ProgramTest::DrawQuad(const std::vector<UnitCoords>& units) {
+    static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    for (const auto& corner : corners) {
+        for (const UnitCoords& coords : units)
+            gl.glMultiTexCoord2fARB(GLenum(GL_TEXTURE0_ARB + coords.unit),
+                                    coords.s0 + (coords.s1 - coords.s0) * corner[0],
+                                    coords.t0 + (coords.t1 - coords.t0) * corner[1]);
+        glVertex2f(corner[0], corner[1]);
+    }
+    glEnd();
+}
+
+Image ProgramTest::ReadBack() {
+    Image image(side * side);
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    return image;
+}
+
+}  // namespace twPrograms

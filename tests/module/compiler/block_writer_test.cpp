@@ -1,0 +1,152 @@
+// Block files on the host's real file system: header, band assembly, chunk
+// dumps, and blocks that cannot be written leaving nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "compiler/ar_block_writer.h"
+#include "module/compiler/compile_support.h"
+#include "support/test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using arSurfaceTree::arBlockWriter;
+
+class BlockWriter : public ::testing::Test {
+protected:
+    std::string SavePath(const std::string& name) const { return testHost.SavePath() + "/" + name; }
+    // The save folder's path of a block file while it is being written.
+    std::string TemporaryPath(arBlockWriter::arBlockImage image) const {
+        return SavePath(arBlockWriter::TemporaryName(arBlockWriter::FileName("maps/x", image, 0, 1)).c_str());
+    }
+
+    // Fills area column j of band `band` so that each texel tells where it came
+    // from: blue the column, green the band, red the row within the area (low
+    // byte); the local image has the same with 100 added to blue.
+    static void FillBand(arBlockWriter& writer, int band) {
+        for (int column = 0; column < arBlockWriter::areasPerSide; ++column)
+            for (int image = 0; image < arBlockWriter::NUM_IMAGES; ++image) {
+                uint8_t* pixels = writer.AreaPixels(arBlockWriter::arBlockImage(image), column);
+                for (int row = 0; row < arBlockWriter::areaSize; ++row)
+                    for (int s = 0; s < arBlockWriter::areaSize; ++s) {
+                        uint8_t* texel = pixels + (row * arBlockWriter::areaSize + s) * 3;
+                        texel[0] = uint8_t(column + 100 * image);
+                        texel[1] = uint8_t(band);
+                        texel[2] = uint8_t(row);
+                    }
+            }
+    }
+
+    static bool WriteWholeBlock(arBlockWriter& writer) {
+        for (int band = 0; band < arBlockWriter::areasPerSide; ++band) {
+            FillBand(writer, band);
+            if (!writer.WriteBand(band)) return false;
+        }
+        return writer.FinishBlock();
+    }
+
+    std::string CaptureWarnings(const std::function<void()>& body) {
+        testing::internal::CaptureStderr();
+        body();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    twTestHost testHost;
+};
+
+TEST_F(BlockWriter, NamesAndHeader) {
+    EXPECT_STREQ("maps/demo_d_1_0.tga", arBlockWriter::FileName("maps/demo", arBlockWriter::IMAGE_DIFFUSE, 1, 0));
+    EXPECT_STREQ("maps/demo_local_0_12.tga",
+                 arBlockWriter::FileName("maps/demo", arBlockWriter::IMAGE_LOCAL, 0, 12));
+    uint8_t header[arBlockWriter::headerSize];
+    arBlockWriter::MakeHeader(header);
+    EXPECT_EQ(blockHeader, std::vector<uint8_t>(header, header + sizeof(header)));
+}
+
+TEST_F(BlockWriter, BandsAreGatheredFromTheAreasInRowOrder) {
+    {
+        arBlockWriter writer("maps/x", true);
+        ASSERT_TRUE(writer.BeginBlock(0, 1));
+        ASSERT_TRUE(WriteWholeBlock(writer));
+    }
+    for (int image = 0; image < arBlockWriter::NUM_IMAGES; ++image) {
+        std::vector<uint8_t> file =
+            ReadBytes(SavePath(arBlockWriter::FileName("maps/x", arBlockWriter::arBlockImage(image), 0, 1).c_str()));
+        ASSERT_EQ(blockFileSize, file.size());
+        EXPECT_EQ(blockHeader, std::vector<uint8_t>(file.begin(), file.begin() + 18));
+        for (int s : {0, 511, 512, 1500, 4095})
+            for (int t : {0, 511, 512, 3000, 4095}) {
+                std::array<uint8_t, 3> expected = {uint8_t(s / 512 + 100 * image), uint8_t(t / 512),
+                                                   uint8_t(t % 512)};
+                EXPECT_EQ(expected, BlockTexel(file, s, t)) << "image " << image << " at " << s << ", " << t;
+            }
+    }
+    // Each band is also dumped as a 4096 x 512 chunk, named without the block.
+    std::vector<uint8_t> chunk = ReadBytes(SavePath("maps/x_1_blockchunk_7.tga"));
+    ASSERT_EQ(18 + 4096 * 512 * 3u, chunk.size());
+    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x10, 0x00, 0x02, 24, 0x20}),
+              std::vector<uint8_t>(chunk.begin() + 12, chunk.begin() + 18));
+    EXPECT_EQ(uint8_t(3 + 100), chunk[18 + (5 * 4096 + 3 * 512) * 3]);  // texel (1536, 5): column 3
+    EXPECT_EQ(uint8_t(7), chunk[18 + 1]);                                 // band 7
+
+    std::vector<std::string> expected = {"maps/x_d_0_1.tga", "maps/x_local_0_1.tga"};
+    for (int image = 0; image < 2; ++image)
+        for (int band = 0; band < 8; ++band)
+            expected.push_back("maps/x_" + std::to_string(image) + "_blockchunk_" + std::to_string(band) + ".tga");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, FilesUnder(testHost.SavePath())) << "no temporary file stays";
+}
+
+// Ways a block's files fail; none may leave anything under the block's names,
+// and a complete block written before stays as it was.
+enum class Failure { DiffuseCannotOpen, LocalCannotOpen, LocalDiskFull, LocalDiskFullAtTheEnd };
+
+struct FailureCase {
+    Failure failure;
+    const char* warning;
+};
+
+const FailureCase failureCases[] = {
+    {Failure::DiffuseCannotOpen, "Failed to open 'maps/x_d_0_1.tga' for writing, skipping block."},
+    {Failure::LocalCannotOpen, "Failed to open 'maps/x_local_0_1.tga' for writing, skipping block."},
+    {Failure::LocalDiskFull, "Failed to write 'maps/x_local_0_1.tga', skipping block."},
+    {Failure::LocalDiskFullAtTheEnd, "Failed to write 'maps/x_local_0_1.tga', skipping block."},
+};
+
+class BlockWriterFailure : public BlockWriter, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BlockWriterFailure, LeavesNothingUnderTheBlockNames) {
+    const FailureCase& c = GetParam();
+    testHost.WriteFile("maps/x_d_0_1.tga", "an earlier block");
+    switch (c.failure) {
+        case Failure::DiffuseCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_DIFFUSE)); break;
+        case Failure::LocalCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_LOCAL)); break;
+        // /dev/full takes the bytes a stream buffers and refuses them when they are written out.
+        case Failure::LocalDiskFull:
+        case Failure::LocalDiskFullAtTheEnd:
+            fs::create_symlink("/dev/full", TemporaryPath(arBlockWriter::IMAGE_LOCAL));
+            break;
+    }
+    bool opened = false, completed = false;
+    std::string warnings = CaptureWarnings([&] {
+        arBlockWriter writer("maps/x", false);
+        opened = writer.BeginBlock(0, 1);
+        if (!opened) return;
+        // The header alone fits in the stream's buffer: only completing the block finds the disk full.
+        completed = c.failure == Failure::LocalDiskFullAtTheEnd ? writer.FinishBlock() : WriteWholeBlock(writer);
+        EXPECT_FALSE(writer.IsBlockOpen());
+    });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(c.failure == Failure::LocalDiskFull || c.failure == Failure::LocalDiskFullAtTheEnd, opened);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    EXPECT_EQ((std::vector<std::string>{"x_d_0_1.tga"}), FilesUnder(testHost.SavePath() + "/maps"))
+        << "only the earlier block stays";
+    std::vector<uint8_t> earlier = ReadBytes(SavePath("maps/x_d_0_1.tga"));
+    EXPECT_EQ("an earlier block", std::string(earlier.begin(), earlier.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockWriterFailure, ::testing::ValuesIn(failureCases));
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Compiles that paint, end to end through twhost on real GL: image renderers
+// over the small terrain, and a block of the demo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "module/compiler/compile_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 256 x 256 image whose red rises by one per column; green and blue fixed.
+std::string GradientImage() {
+    return TargaFile(256, 256, [](int x, int) { return std::array<uint8_t, 3>{32, 64, uint8_t(x)}; });
+}
+
+// A node whose image renderer lays textures/<name>.tga once over the terrain's
+// own texture coordinates.
+std::string ImageNode(const std::string& name, bool visible) {
+    return "\tarNode \"" + name + "\" {\n\t\tvisible " + (visible ? "1" : "0") +
+           "\n\t\trenderer arImageRenderer {\n\t\t\t{\n"
+           "\t\t\t\tdiffuse image arTextureTGA_Properties { name \"textures/" + name + ".tga\" }\n"
+           "\t\t\t\ttexScale ( 1 1 )\n\t\t\t\tclamp\n\t\t\t\tblend \"blend\"\n"
+           "\t\t\t}\n\t\t\t{ uvType \"mesh\" }\n\t\t}\n\t}\n";
+}
+
+class PaintedCompile : public twCompileTest {
+protected:
+    // maps/painted.sft over the small example's terrain, with these nodes.
+    void WriteTree(const std::string& nodes) const {
+        WriteFile("maps/painted.sft", "version 5\n{\n\tmodel \"models/terrain/small.obj\"\n}\n"
+                                      "arRootNode \"Root\" {\n" + nodes + "}\n");
+    }
+    twCommandResult CompileTree(const std::string& options = "") const {
+        return Compile({SourcePath("examples/small")}, options + "maps/painted");
+    }
+};
+
+TEST_F(PaintedCompile, MeshImageRendererLaysAGradientSeamlesslyAcrossAreas) {
+    WriteFile("textures/gradient.tga", GradientImage());
+    WriteTree(ImageNode("gradient", true));
+    twCommandResult result = CompileTree();
+    ASSERT_EQ(0, result.status) << result.output;
+    std::vector<uint8_t> diffuse = MapFile("painted_d_0_0.tga");
+    ASSERT_EQ(blockFileSize, diffuse.size());
+
+    // The small terrain's texture coordinates cover the Broadmap once: 16
+    // texels of the block to one column of the image, sampled at texel centres.
+    for (int t : {0, 511, 512, 2047, 2048, 4095}) {
+        int previousRed = -1;
+        for (int s = 0; s < 4096; ++s) {
+            std::array<uint8_t, 3> texel = BlockTexel(diffuse, s, t);
+            double expected = std::clamp((s + 0.5) / 16 - 0.5, 0.0, 255.0);
+            ASSERT_NEAR(expected, texel[2], 1.0) << "red at " << s << ", " << t;
+            ASSERT_NEAR(64, texel[1], 1) << s << ", " << t;
+            ASSERT_NEAR(32, texel[0], 1) << s << ", " << t;
+            if (previousRed >= 0) ASSERT_LE(std::abs(texel[2] - previousRed), 1) << "a step at " << s << ", " << t;
+            previousRed = texel[2];
+        }
+    }
+    // Down a column, across every area row's border, nothing changes.
+    for (int s : {100, 2000, 4000})
+        for (int t = 1; t < 4096; ++t)
+            ASSERT_EQ(BlockTexel(diffuse, s, 0), BlockTexel(diffuse, s, t)) << s << ", " << t;
+    // Without a local image the normals stay flat.
+    EXPECT_EQ(0u, TexelsOtherThan(MapFile("painted_local_0_0.tga"), {255, 128, 128}));
+}
+
+struct HiddenCase {
+    const char* options;
+    std::array<uint8_t, 3> diffuse;  // blue, green, red at texel (2048, 2048)
+};
+
+const HiddenCase hiddenCases[] = {
+    {"", {32, 64, 128}},                  // the gradient, half way
+    {"-renderHidden ", {200, 100, 50}},  // the hidden cover over it
+};
+
+class HiddenNode : public PaintedCompile, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenNode, PaintsOnlyWithRenderHidden) {
+    WriteFile("textures/gradient.tga", GradientImage());
+    WriteFile("textures/cover.tga", TargaFile(4, 4, [](int, int) { return std::array<uint8_t, 3>{200, 100, 50}; }));
+    WriteTree(ImageNode("gradient", true) + ImageNode("cover", false));
+    twCommandResult result = CompileTree(GetParam().options);
+    ASSERT_EQ(0, result.status) << result.output;
+    std::array<uint8_t, 3> texel = BlockTexel(MapFile("painted_d_0_0.tga"), 2048, 2048);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(GetParam().diffuse[channel], texel[channel], 1) << "channel " << channel;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HiddenNode, ::testing::ValuesIn(hiddenCases));
+
+// The demo's generated assets in a folder of their own, its tree from the examples.
+class DemoCompile : public twCompileTest {
+protected:
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::temp_directory_path() / "twdemo-XXXXXX").string();
+        assets = mkdtemp(pattern.data()) ? pattern : "";
+        generation = RunCommand(BinaryPath("make_demo_assets") + " " + assets);
+    }
+    static void TearDownTestSuite() {
+        std::error_code error;
+        if (!assets.empty()) fs::remove_all(assets, error);
+    }
+    void SetUp() override { ASSERT_EQ(0, generation.status) << generation.output; }
+
+    twCommandResult CompileDemoBlock() const {
+        return Compile({assets, SourcePath("examples/demo")}, "-r 8192 -rx 0 1 -ry 0 1 maps/demo");
+    }
+
+    static std::string assets;
+    static twCommandResult generation;
+};
+
+std::string DemoCompile::assets;
+twCommandResult DemoCompile::generation;
+
+TEST_F(DemoCompile, TwoCompilesOfABlockWriteIdenticalBytes) {
+    twCommandResult first = CompileDemoBlock();
+    ASSERT_EQ(0, first.status) << first.output;
+    std::vector<uint8_t> diffuse = MapFile("demo_d_0_0.tga");
+    std::vector<uint8_t> local = MapFile("demo_local_0_0.tga");
+    ASSERT_EQ(blockFileSize, diffuse.size());
+    // Painted: neither image is its clear colour.
+    EXPECT_GT(TexelsOtherThan(diffuse, {0, 128, 255}), blockFileSize / 3 / 2);
+    EXPECT_GT(TexelsOtherThan(local, {255, 128, 128}), blockFileSize / 3 / 2);
+
+    twCommandResult second = CompileDemoBlock();
+    ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_TRUE(diffuse == MapFile("demo_d_0_0.tga"));
+    EXPECT_TRUE(local == MapFile("demo_local_0_0.tga"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintedCompile, AMissingTextureAndBlendCompileWithOneFoldedWarning) {
+    WriteFile("textures/gradient.tga", GradientImage());
+    WriteTree(ImageNode("gradient", true) +
+              "\tarNode \"lost\" {\n\t\tvisible 1\n\t\trenderer arImageRenderer {\n\t\t\t{\n"
+              "\t\t\t\tdiffuse image arTextureTGA_Properties { name \"textures/nothere.tga\" }\n"
+              "\t\t\t\tblend \"noSuchBlend\"\n\t\t\t}\n\t\t}\n\t}\n");
+    twCommandResult result = CompileTree();
+    ASSERT_EQ(0, result.status) << result.output;
+
+    // Every area asks for the missing file: the warning is printed once and
+    // the summary counts the repeats.
+    const std::string warning = "arTextureTGA::Open : Failed to open 'textures/nothere.tga'";
+    size_t first = result.output.find("WARNING: " + warning);
+    ASSERT_NE(std::string::npos, first) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("WARNING: " + warning, first + 1)) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("--- 64 warnings while running tilewright ---"));
+    EXPECT_NE(std::string::npos, result.output.find("  64 x " + warning)) << result.output;
+
+    // The node without its image paints nothing: the gradient below shows through.
+    std::vector<uint8_t> diffuse = MapFile("painted_d_0_0.tga");
+    ASSERT_EQ(blockFileSize, diffuse.size());
+    EXPECT_NEAR(64, BlockTexel(diffuse, 2048, 2048)[1], 1);
+    EXPECT_NEAR(128, BlockTexel(diffuse, 2048, 2048)[2], 1);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The texture pass end to end: twhost compiles the small example map on real
+// GL and writes real block files. Its tree has no painting node, so every
+// texel keeps the clear colours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <stb/stb_image.h>
+
+#include "module/compiler/compile_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Blue, green, red as read back: diffuse (1, 0.5, 0), local (0.5, 0.5, 1).
+const std::array<uint8_t, 3> diffuseClear = {0, 128, 255};
+const std::array<uint8_t, 3> localClear = {255, 128, 128};
+
+class TexturePass : public twCompileTest {
+protected:
+    // Compiles maps/small of the small example.
+    twCommandResult CompileSmall(const std::string& words, const std::string& hostOptions = "") const {
+        return Compile({SourcePath("examples/small")}, words, hostOptions);
+    }
+    // Everything the compiles left in the maps/ folder.
+    std::vector<std::string> MapFiles() const { return FilesUnder(savePath + "/maps"); }
+};
+
+TEST_F(TexturePass, TreeWithoutPaintingNodesGivesTheClearColoursEverywhere) {
+    twCommandResult result = CompileSmall("maps/small");
+    ASSERT_EQ(0, result.status) << result.output;
+    for (const char* text : {"--- Loading SurfaceTree ---\n", "--- Processing ModelSurface ---\n",
+                             "  Allocating surfaces...done.\n", "  Condensing surface....done.\n",
+                             "--- Rendering block ( 0, 0 ) ---\n", "\rRendering Surface Tree: Area ( 7, 7 )",
+                             "\n--- Done in ", "--- Cleaning up ---\n", " seconds for tilewright\n"})
+        EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+
+    EXPECT_EQ((std::vector<std::string>{"small_d_0_0.tga", "small_local_0_0.tga"}), MapFiles());
+    const std::pair<const char*, std::array<uint8_t, 3>> blocks[] = {{"small_d_0_0.tga", diffuseClear},
+                                                                     {"small_local_0_0.tga", localClear}};
+    for (const auto& [name, clear] : blocks) {
+        std::vector<uint8_t> file = MapFile(name);
+        ASSERT_EQ(blockFileSize, file.size()) << name;
+        EXPECT_EQ(blockHeader, std::vector<uint8_t>(file.begin(), file.begin() + 18)) << name;
+        EXPECT_EQ(clear, BlockTexel(file, 0, 0)) << name;
+        EXPECT_EQ(0u, TexelsOtherThan(file, clear)) << name;
+    }
+}
+
+TEST_F(TexturePass, AnEmptyBlockRangeRendersNothing) {
+    twCommandResult result = CompileSmall("-r 8192 -rx 1 1 maps/small");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(result.output.find("Rendering from block ( 1, 0 ) to ( 1, 2 )"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("  Condensing surface....."), std::string::npos) << "every block is culled";
+    EXPECT_NE(result.output.find("--- Cleaning up ---"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("Rendering block"), std::string::npos) << result.output;
+    EXPECT_TRUE(MapFiles().empty());
+}
+
+TEST_F(TexturePass, BlocksThatCannotBeWrittenAreSkippedAndFailTheCompile) {
+    // Block (0, 1) cannot be opened: a folder holds its diffuse file's
+    // temporary name. Block (1, 0) meets a full disk: its local file's
+    // temporary name leads to /dev/full.
+    fs::create_directories(savePath + "/maps/small_d_0_1.tga.tmp");
+    fs::create_symlink("/dev/full", savePath + "/maps/small_local_1_0.tga.tmp");
+    twCommandResult result = CompileSmall("-r 8192 maps/small");
+    EXPECT_EQ(1, result.status) << "no quit after a failed block\n" << result.output;
+    for (const char* text : {"Failed to open 'maps/small_d_0_1.tga' for writing, skipping block.",
+                             "Failed to write 'maps/small_local_1_0.tga', skipping block.",
+                             "--- Rendering block ( 1, 1 ) ---",
+                             "arTilewrightWorker::Run : 2 block(s) could not be written"})
+        EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    EXPECT_EQ((std::vector<std::string>{"small_d_0_0.tga", "small_d_1_1.tga", "small_local_0_0.tga",
+                                        "small_local_1_1.tga"}),
+              MapFiles());
+    EXPECT_EQ(0u, TexelsOtherThan(MapFile("small_d_1_1.tga"), diffuseClear));
+}
+
+TEST_F(TexturePass, PreviewsOfEveryBlockAndOfTheWholeBroadmap) {
+    twCommandResult result = CompileSmall("-r 8192 -ry 1 2 maps/small", "--preview");
+    ASSERT_EQ(0, result.status) << result.output;
+    struct Expected {
+        const char* name;
+        int width, height;
+        std::array<uint8_t, 3> rgb;
+    };
+    // Only blocks (0, 1) and (1, 1) were compiled: the Broadmap preview shows
+    // them in its right column, the left one black.
+    const Expected previews[] = {
+        {"small_d_0_1.png", 512, 512, {255, 128, 0}},   {"small_d_1_1.png", 512, 512, {255, 128, 0}},
+        {"small_local_0_1.png", 512, 512, {128, 128, 255}}, {"small_local_1_1.png", 512, 512, {128, 128, 255}},
+        {"small_d_preview.png", 1024, 1024, {255, 128, 0}},
+    };
+    for (const Expected& preview : previews) {
+        int width = 0, height = 0, channels = 0;
+        std::string path = savePath + "/maps/" + preview.name;
+        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        ASSERT_NE(nullptr, pixels) << path;
+        EXPECT_EQ(preview.width, width) << preview.name;
+        EXPECT_EQ(preview.height, height) << preview.name;
+        const unsigned char* lastPixel = pixels + (size_t(width) * height - 1) * 3;
+        EXPECT_EQ(preview.rgb, (std::array<uint8_t, 3>{lastPixel[0], lastPixel[1], lastPixel[2]})) << preview.name;
+        if (std::string(preview.name) == "small_d_preview.png")
+            EXPECT_EQ((std::array<uint8_t, 3>{0, 0, 0}), (std::array<uint8_t, 3>{pixels[0], pixels[1], pixels[2]}));
+        stbi_image_free(pixels);
+    }
+}
+
+}  // namespace
