@@ -39,12 +39,6 @@ const char* const arSurfaceTreeSystem::builtInBlendNames[numBuiltInBlends] = {
     "addHeightMapsWithParallelProjectionAndProjectionPattern",
 };
 
-arSurfaceTreeSystem& arSurfaceTreeSystem::Get() {
-    // Created on first use; the language guards the creation against a second thread.
-    static arSurfaceTreeSystem instance;
-    return instance;
-}
-
 void arSurfaceTreeSystem::Startup(bool withRenderer) {
     arSurfaceTree::declRoadTemplateType.Register(roadTemplateFolder, roadTemplateExtension);
     arSurfaceTree::declBlendType.Register(blendFolder, blendExtension);

@@ -4,6 +4,8 @@
 // down after; the switches keep their values for the life of the process.
 #include <cstdint>
 
+#include "utility/ar_singleton.h"
+
 class veFramebuffer;
 
 namespace arSurfaceTree {
@@ -14,7 +16,7 @@ class arRootNode;
 class arSurfaceTreeSystem {
 public:
     // The one instance, created on first use.
-    static arSurfaceTreeSystem& Get();
+    static arSurfaceTreeSystem& Get() { return arUtility::arSingleton<arSurfaceTreeSystem>::Get(); }
 
     // The blends the nodes' fixed draw paths use, in the order of builtInBlends.
     static constexpr int numBuiltInBlends = 13;
@@ -30,7 +32,8 @@ public:
 
     // Turns every loaded image into a checker pattern (option "debugTexDensity").
     bool debugTextureDensity = false;
-    bool unusedSwitches[3] = {false, false, false};
+    // Limits the noise generators' effective resolution to 256; nothing sets it yet.
+    bool reduceGeneratorResolution = false;
     // Square of the largest image size, held between start-up and shutdown.
     veFramebuffer* largeScratchFramebuffer = nullptr;
     int32_t largestImageSize = -1;
@@ -42,5 +45,6 @@ public:
     int32_t stampMaterialType = -1;
 
 private:
+    friend class arUtility::arSingleton<arSurfaceTreeSystem>;
     arSurfaceTreeSystem() = default;
 };

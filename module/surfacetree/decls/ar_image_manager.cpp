@@ -1,6 +1,5 @@
 #include "surfacetree/decls/ar_image_manager.h"
 
-#include <atomic>
 #include <new>
 
 #include "gl/ar_gl_table.h"
@@ -8,13 +7,10 @@
 #include "surfacetree/images/ar_image_source.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"
-#include "utility/ar_process_lock.h"
 
 namespace arSurfaceTree {
 
 namespace {
-
-std::atomic<arImageManager*> instance{nullptr};
 
 constexpr uint64_t bytesPerMiB = 1048576;
 
@@ -37,21 +33,6 @@ GLenum PixelFormat(int bytesPerTexel) {
 }
 
 }  // namespace
-
-arImageManager& arImageManager::Get() {
-    arImageManager* manager = instance.load();
-    if (manager != nullptr) return *manager;
-    std::lock_guard<std::mutex> guard(arUtility::arProcessLock());
-    if (instance.load() == nullptr) instance.store(new arImageManager);
-    return *instance.load();
-}
-
-arImageManager* arImageManager::Existing() { return instance.load(); }
-
-void arImageManager::Destroy() {
-    std::lock_guard<std::mutex> guard(arUtility::arProcessLock());
-    delete instance.exchange(nullptr);
-}
 
 arImageManager::~arImageManager() {
     while (!textureCache.empty()) DeleteTexture(&textureCache.front());

@@ -18,6 +18,7 @@
 
 #include "lib/ve_list.h"
 #include "utility/ar_pool_allocator.h"
+#include "utility/ar_singleton.h"
 
 class veFramebuffer;
 class veTexture;
@@ -46,11 +47,11 @@ public:
     static constexpr size_t loadBufferSize = 16777216;
 
     // The one instance, made on first use.
-    static arImageManager& Get();
+    static arImageManager& Get() { return arUtility::arSingleton<arImageManager>::Get(); }
     // The instance if there is one, else null.
-    static arImageManager* Existing();
+    static arImageManager* Existing() { return arUtility::arSingleton<arImageManager>::Existing(); }
     // Destroys the instance (if any) with everything it holds.
-    static void Destroy();
+    static void Destroy() { arUtility::arSingleton<arImageManager>::Destroy(); }
 
     ~arImageManager();
     arImageManager(const arImageManager&) = delete;
@@ -130,6 +131,7 @@ private:
     using MemoryList = boost::intrusive::list<MemoryEntry>;
     using TextureList = boost::intrusive::list<TextureEntry>;
 
+    friend class arUtility::arSingleton<arImageManager>;
     arImageManager() = default;
 
     MemoryEntry* FindMemoryEntry(const arImageSource* owner);

@@ -28,7 +28,7 @@ bool SameParameters(const arMarbleParameters& a, const arMarbleParameters& b) {
            a.persistence == b.persistence && a.scaleFactor == b.scaleFactor;
 }
 
-bool arImage_Generator::ReduceResolution() { return arSurfaceTreeSystem::Get().unusedSwitches[1]; }
+bool arImage_Generator::ReduceResolution() { return arSurfaceTreeSystem::Get().reduceGeneratorResolution; }
 
 bool arImage_Generator::FillTexture() {
     const arImageRegion& region = PagedRegion();

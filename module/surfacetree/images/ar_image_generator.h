@@ -30,12 +30,12 @@ protected:
         : arImageSource(clampMode), pattern(std::move(pattern)) {}
 
     // Paging divides the effective resolution, which the surface tree
-    // system's second switch would limit to 256.
+    // system's reduceGeneratorResolution switch would limit to 256.
     int PagingWidth() const override { return pattern->EffectiveResolution(); }
     int PagingHeight() const override { return pattern->EffectiveResolution(); }
     bool FillTexture() override;
 
-    // The surface tree system's switch that limits generator resolutions.
+    // The surface tree system's reduceGeneratorResolution switch.
     static bool ReduceResolution();
 
     std::unique_ptr<arNoisePattern> pattern;

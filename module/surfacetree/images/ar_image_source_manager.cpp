@@ -1,16 +1,12 @@
 #include "surfacetree/images/ar_image_source_manager.h"
 
-#include <atomic>
 
 #include "surfacetree/images/ar_image_source.h"
 #include "tool/host_services.h"
-#include "utility/ar_process_lock.h"
 
 namespace arSurfaceTree {
 
 namespace {
-
-std::atomic<arImageSourceManager*> instance{nullptr};
 
 unsigned char LowerCase(unsigned char c) {
     bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF);
@@ -18,19 +14,6 @@ unsigned char LowerCase(unsigned char c) {
 }
 
 }  // namespace
-
-arImageSourceManager& arImageSourceManager::Get() {
-    arImageSourceManager* manager = instance.load();
-    if (manager != nullptr) return *manager;
-    std::lock_guard<std::mutex> guard(arUtility::arProcessLock());
-    if (instance.load() == nullptr) instance.store(new arImageSourceManager);
-    return *instance.load();
-}
-
-void arImageSourceManager::Destroy() {
-    std::lock_guard<std::mutex> guard(arUtility::arProcessLock());
-    delete instance.exchange(nullptr);
-}
 
 arImageSourceManager::~arImageSourceManager() {
     DestroyAllSources();

@@ -11,6 +11,7 @@
 #include "lib/ve_hash_index.h"
 #include "lib/ve_list.h"
 #include "lib/ve_str.h"
+#include "utility/ar_singleton.h"
 
 namespace arSurfaceTree {
 
@@ -29,9 +30,9 @@ struct arImageSourceFunctions {
 class arImageSourceManager {
 public:
     // The one instance, made on first use.
-    static arImageSourceManager& Get();
+    static arImageSourceManager& Get() { return arUtility::arSingleton<arImageSourceManager>::Get(); }
     // Destroys the instance (if any); its live sources are destroyed first.
-    static void Destroy();
+    static void Destroy() { arUtility::arSingleton<arImageSourceManager>::Destroy(); }
 
     ~arImageSourceManager();
     arImageSourceManager(const arImageSourceManager&) = delete;
@@ -72,6 +73,7 @@ private:
         veList<arImageSource*> sources{16};
     };
 
+    friend class arUtility::arSingleton<arImageSourceManager>;
     arImageSourceManager() = default;
 
     TypeRecord* FindRecord(const char* typeName) const;
