@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "gl/ar_gl_table.h"
@@ -57,7 +58,7 @@ public:
         options.baseFolder = std::string(TW_SOURCE_DIR) + "/base";
         host = std::make_unique<twHost>(options);
         BindHostServices(host->imports);
-        host->EnsureGLContext();
+        if (!host->EnsureGLContext()) throw std::runtime_error("no GL context for the benchmark");
         arGL::BindCoreFunctions();
         arGL::LoadExtensions();
         arConsoleVariable::RegisterStaticVariables();

@@ -24,7 +24,7 @@ public:
     // Splits text into command lines, each a list of words.
     static std::vector<std::vector<std::string>> Tokenize(const std::string& text);
     // Runs one command; false when no command has that name.
-    bool Execute(const std::vector<std::string>& words);
+    [[nodiscard]] bool Execute(const std::vector<std::string>& words);
     // Takes the buffered text, leaving the buffer empty.
     std::string TakeBuffer();
 

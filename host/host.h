@@ -40,7 +40,7 @@ public:
     ~twHost();
 
     // Loads the module and registers its commands; false (reported) on failure.
-    bool LoadModule();
+    [[nodiscard]] bool LoadModule();
     // Runs command text (lines separated by ';' or newlines), then whatever the
     // commands buffered, until the text is done or a quit is asked for.
     void RunCommandText(const std::string& text);
@@ -53,7 +53,7 @@ public:
     int ExitStatus() const { return failed ? 1 : 0; }
 
     // Makes the GL context current, creating it on first use; false (reported) when none can be had.
-    bool EnsureGLContext();
+    [[nodiscard]] bool EnsureGLContext();
 
     twConsole console;
     twSystem system;

@@ -12,7 +12,7 @@ public:
     twModule& operator=(const twModule&) = delete;
 
     // Loads the library and calls GetToolAPI; false with Error() set on failure.
-    bool Load(const std::string& path, HostImportTable& imports);
+    [[nodiscard]] bool Load(const std::string& path, HostImportTable& imports);
     arGameTool* Tool() const { return exports ? exports->tool : nullptr; }
     const std::string& Error() const { return error; }
 

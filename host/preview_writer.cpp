@@ -115,12 +115,15 @@ void twPreviewWriter::WriteBroadmapPreview(const std::string& mapName) {
     WritePNG(mapName + "_d_preview.png", picture, width, height);
 }
 
-bool twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width,
+void twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width,
                                int height) {
     std::vector<unsigned char> rgb(size_t(width) * height * 3);
     for (size_t i = 0; i < size_t(width) * height; ++i) memcpy(&rgb[i * 3], &pixels[i * bytesPerPixel], 3);
     veFile* file = files.OpenFileWrite(name.c_str());
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        console.Warning("could not write the preview '%s'", name.c_str());
+        return;
+    }
     auto write = [](void* context, void* data, int size) { static_cast<veFile*>(context)->Write(data, size); };
     bool written = stbi_write_png_to_func(write, file, width, height, 3, rgb.data(), width * 3) && file->Flush();
     files.CloseFile(file);
@@ -128,5 +131,4 @@ bool twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsign
         console.Warning("could not write the preview '%s'", name.c_str());
         files.RemoveFile(name.c_str());
     }
-    return written;
 }

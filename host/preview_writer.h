@@ -33,8 +33,9 @@ private:
     // empty when it cannot be read.
     const std::vector<unsigned char>& BlockPreview(const std::string& blockName);
     void WriteBroadmapPreview(const std::string& mapName);
-    // Writes RGBA pixels as an RGB PNG file under the save path; warns on failure.
-    bool WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height);
+    // Writes RGBA pixels as an RGB PNG file under the save path; warns on
+    // failure and leaves no partial file.
+    void WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height);
 
     twConsole& console;
     twFileSystem& files;

@@ -59,7 +59,7 @@ private:
     void ForgetFiles(const Folder& folder);
     void EnsureParsed(twDeclRecord& record);
     void Parse(twDeclRecord& record);
-    bool CallParse(twDeclRecord& record, const std::string& text);
+    [[nodiscard]] bool CallParse(twDeclRecord& record, const std::string& text);
     void ParseAgain(const std::vector<twDeclRecord*>& changed);
 
     twConsole& console;

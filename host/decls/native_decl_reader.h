@@ -14,14 +14,14 @@ public:
     twNativeDeclReader(twConsole& console, const veDecl& decl, const char* typeName, const char* text, int length);
 
     // Skips the name and reads the opening brace; false (reported) otherwise.
-    bool Open();
+    [[nodiscard]] bool Open();
     twDeclToken Next() { return tokens.Next(); }
     // Reports a problem at a token; returns false for the parser to pass on.
     bool Fail(const twDeclToken& at, const std::string& message);
     // Reports a problem at a line of the file.
     void Report(int line, const std::string& message);
     // Reports the tokenizer's own problems (unclosed strings or blocks); true when there were none.
-    bool CheckTokens();
+    [[nodiscard]] bool CheckTokens();
 
 private:
     twConsole& console;

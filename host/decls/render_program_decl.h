@@ -30,7 +30,7 @@ public:
     void BindParameters() override;
 
 private:
-    bool Compile(twNativeDeclReader& reader, unsigned target, const twDeclToken& block, unsigned& program);
+    [[nodiscard]] bool Compile(twNativeDeclReader& reader, unsigned target, const twDeclToken& block, unsigned& program);
 
     twConsole& console;
     HostDeclManager& decls;

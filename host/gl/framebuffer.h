@@ -19,7 +19,7 @@ public:
 
     // Makes the GL objects to the description, checked beforehand against GL's
     // limits; false with the reason in `error`. Leaves framebuffer 0 bound.
-    bool Create(std::string& error);
+    [[nodiscard]] bool Create(std::string& error);
 
     const char* GetName() const override { return name.c_str(); }
     void Bind() override;
@@ -31,8 +31,8 @@ public:
     int GetHeight() const override { return desc.height; }
 
 private:
-    bool CheckDescription(std::string& error) const;
-    bool ValidIndex(int index, const char* operation) const;
+    [[nodiscard]] bool CheckDescription(std::string& error) const;
+    [[nodiscard]] bool ValidIndex(int index, const char* operation) const;
     void Attach(int index);
 
     twConsole& console;

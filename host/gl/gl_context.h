@@ -16,7 +16,7 @@ public:
 
     // Creates the context and makes it current; on failure returns false and
     // leaves the reason in Error().
-    bool Create();
+    [[nodiscard]] bool Create();
     bool IsCurrent() const { return context != EGL_NO_CONTEXT; }
     const std::string& Error() const { return error; }
     // "renderer, version" of the GL in use, and its extension names.
@@ -26,8 +26,8 @@ public:
     const std::string& Platform() const { return platform; }
 
 private:
-    bool TryDisplay(EGLDisplay candidate, const char* platformName, bool needsSurface);
-    bool CheckFeatures();
+    [[nodiscard]] bool TryDisplay(EGLDisplay candidate, const char* platformName, bool needsSurface);
+    [[nodiscard]] bool CheckFeatures();
     // Releases the context and surface; a failed candidate display is also terminated.
     void Destroy(bool terminateDisplay);
 

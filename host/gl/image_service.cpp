@@ -25,9 +25,11 @@ twTexture& twImageService::WhiteTexture() {
     if (!white) {
         static const unsigned char texel[4] = {255, 255, 255, 255};
         std::string error;
-        white = std::make_unique<twTexture>("_white");
-        white->Allocate(1, 1, GL_RGBA8, 1, 0, false, error);
-        white->Upload(texel);
+        auto texture = std::make_unique<twTexture>("_white");
+        if (!texture->Allocate(1, 1, GL_RGBA8, 1, 0, false, error))
+            console.Error("could not make the white texture: %s", error.c_str());
+        texture->Upload(texel);
+        white = std::move(texture);
     }
     return *white;
 }
