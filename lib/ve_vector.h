@@ -56,3 +56,23 @@ struct veVec4 {
     const float* ToFloatPtr() const { return &x; }
     static constexpr int Dimension = 4;
 };
+
+// A point of a textured polygon: position x, y, z and texture coordinates s, t.
+struct veVec5 {
+    float x = 0, y = 0, z = 0, s = 0, t = 0;
+    veVec5() = default;
+    veVec5(float x, float y, float z, float s, float t) : x(x), y(y), z(z), s(s), t(t) {}
+    veVec5(const veVec3& position, float s, float t) : x(position.x), y(position.y), z(position.z), s(s), t(t) {}
+    float& operator[](int i) { return (&x)[i]; }
+    float operator[](int i) const { return (&x)[i]; }
+    bool operator==(const veVec5& o) const { return x == o.x && y == o.y && z == o.z && s == o.s && t == o.t; }
+    bool operator!=(const veVec5& o) const { return !(*this == o); }
+    const veVec3& ToVec3() const { return *reinterpret_cast<const veVec3*>(this); }
+    // The point a fraction of the way to o, every component interpolated.
+    veVec5 Lerp(const veVec5& o, float fraction) const {
+        veVec5 result;
+        for (int i = 0; i < Dimension; ++i) result[i] = (*this)[i] + fraction * (o[i] - (*this)[i]);
+        return result;
+    }
+    static constexpr int Dimension = 5;
+};
