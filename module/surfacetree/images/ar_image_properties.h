@@ -80,6 +80,15 @@ protected:
         value.AddListener(this, &arImageProperties::ParameterChanged<T>);
     }
 
+    // Binds a parameter that an editor shows as part of another one's widget:
+    // registered by name without a description of its own, and watched.
+    template <typename T>
+    void BindParameter(const char* name, arProperties::arPropertyValue<T>& value,
+                       arProperties::arPropertyReference& reference) {
+        reference.Bind(GetProperties().Register(name, value), name);
+        value.AddListener(this, &arImageProperties::ParameterChanged<T>);
+    }
+
     // Writes one formatted keyword line at the file's indentation.
     static void WriteLine(veFile& file, const char* text);
 

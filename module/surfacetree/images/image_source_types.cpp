@@ -1,6 +1,7 @@
 #include "surfacetree/images/image_source_types.h"
 
 #include "surfacetree/images/ar_dynamic_texture.h"
+#include "surfacetree/images/ar_geometry_based.h"
 #include "surfacetree/images/ar_image_generator.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/ar_texture_tga.h"
@@ -14,6 +15,7 @@ void RegisterImageSourceTypes(arImageSourceManager& manager) {
     manager.RegisterType<arImage_Generator_RawNoise, arImage_Generator_RawNoise_Properties>(
         "arImage_Generator_RawNoise");
     manager.RegisterType<arImage_Generator_Marble, arImage_Generator_Marble_Properties>("arImage_Generator_Marble");
+    manager.RegisterType<arGeometryBased, arGeometryBased_Properties>("arGeometryBased");
     manager.RegisterType<arDynamicTexture, arDynamicTexture_Properties>("arDynamicTexture");
 }
 

@@ -6,8 +6,9 @@ namespace arSurfaceTree {
 
 class arImageSourceManager;
 
-// Registers Targa files, the Rocky, RawNoise and Marble generators and
-// dynamic textures, in this order, each under its source class name.
+// Registers Targa files, the Rocky, RawNoise and Marble generators,
+// geometry-based distributions and dynamic textures, in this order, each
+// under its source class name.
 void RegisterImageSourceTypes(arImageSourceManager& manager);
 
 }  // namespace arSurfaceTree

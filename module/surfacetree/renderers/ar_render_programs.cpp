@@ -24,11 +24,12 @@ bool DeclarationsLive() { return hostDeclManager != nullptr && declBlendType.Get
 }  // namespace
 
 void arRenderPrograms::LookUp() {
-    bool live = DeclarationsLive();
-    int type = live ? hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM) : -1;
-    for (int i = 0; i < NUM_PROGRAMS; ++i)
-        programs[i] = type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, programNames[i], true))
-                                : nullptr;
+    for (int i = 0; i < NUM_PROGRAMS; ++i) programs[i] = Find(programNames[i]);
+}
+
+veRenderProgram* arRenderPrograms::Find(const char* name) {
+    int type = DeclarationsLive() ? hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM) : -1;
+    return type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, true)) : nullptr;
 }
 
 veRenderProgram* arRenderPrograms::Get(Program program) { return programs[program]; }
