@@ -1,7 +1,6 @@
 #include "surfacetree/renderers/ar_image_renderer.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "api/host_render.h"
@@ -10,7 +9,6 @@
 #include "gl/ar_gl_table.h"
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
-#include "lib/ve_exception.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
 #include "surfacetree/decls/ar_decl_blend.h"
@@ -201,17 +199,6 @@ bool arImageRenderer::CanDraw(const arRenderTargets& targets) {
 }
 
 bool arImageRenderer::Render(arRenderTargets& targets) {
-    try {
-        return RenderImage(targets);
-    } catch (const veException&) {
-    } catch (const std::exception&) {
-    }
-    // The draw's render guards have given GL back for the next node.
-    hostConsole->Warning("Error rendering %s", NodeName());
-    return false;
-}
-
-bool arImageRenderer::RenderImage(arRenderTargets& targets) {
     if (GetBlend() == nullptr) {
         hostConsole->Warning("No blend found for ImageRenderer");
         return false;

@@ -43,13 +43,6 @@ public:
     bool Save(veFile& file) const override;
     bool Load(veLexer& lexer) override;
 
-    // Draws the node's composite into the merge destination over a copy of
-    // the destination's accumulation, with the chosen blend, then makes the
-    // merge destination the accumulation. False, drawing nothing, without a
-    // blend declaration, without an image for the destination, or for a
-    // detail texture type outside 0 to 3.
-    bool Render(arRenderTargets& targets) override;
-
     // The blend the draw uses for a destination, given the node's declaration,
     // whether the UV type is parallel and whether a projection pattern is
     // present; null for none (plain alpha blending of the composite).
@@ -61,10 +54,17 @@ public:
     arProperties::arPropertyValue<veStr>& UVType() { return uvType; }
     arProperties::arPropertyValue<float>& ProjectionAngle() { return projectionAngle; }
 
+protected:
+    // Draws the node's composite into the merge destination over a copy of
+    // the destination's accumulation, with the chosen blend, then makes the
+    // merge destination the accumulation. False, drawing nothing, without a
+    // blend declaration, without an image for the destination, or for a
+    // detail texture type outside 0 to 3.
+    bool Render(arRenderTargets& targets) override;
+
 private:
     void BindProperties();
     bool ReadRendererBlock(veLexer& lexer);
-    bool RenderImage(arRenderTargets& targets);
     // The composite blended over a copy of the accumulation, in the merge destination.
     void DrawBlended(arRenderTargets& targets, veTexture& composite);
     // The slot rectangles over the area (texture-coordinate mode).

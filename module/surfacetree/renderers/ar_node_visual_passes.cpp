@@ -1,11 +1,14 @@
-// arNode_Visual: the shared rendering passes — distribution, propagation
-// merge and the final compositing pass. Each draws one screen-filling quad
-// with a GPU program (arScreenPass) under its own arRenderGuard.
+// arNode_Visual: the guarded entry Draw and the shared rendering passes —
+// distribution, propagation merge and the final compositing pass. Each pass
+// draws one screen-filling quad with a GPU program (arScreenPass) under its
+// own arRenderGuard.
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
+#include "lib/ve_exception.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
@@ -84,6 +87,22 @@ int DetailChannel(uint32_t flags) {
 }
 
 }  // namespace
+
+bool arNode_Visual::Draw(arRenderTargets& targets) {
+    // The exception's text lives only as long as its catch block.
+    auto report = [this](const char* reason) {
+        hostConsole->Warning("Error rendering %s", NodeName());
+        hostConsole->DWarning("arNode_Visual::Draw: %s", reason);
+    };
+    try {
+        return Render(targets);
+    } catch (const veException& exception) {
+        report(exception.GetError());
+    } catch (const std::exception& exception) {
+        report(exception.what());
+    }
+    return false;
+}
 
 int32_t& arNode_Visual::AccumulationAttachment(arRenderTargets& targets) {
     switch (targets.destination) {
