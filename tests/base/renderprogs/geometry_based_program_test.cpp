@@ -79,8 +79,7 @@ protected:
 
 TEST_P(GeometryBasedProgram, CoversWhatLiesWithinTheBands) {
     const twBandCase& c = GetParam();
-    StandardSetUp();
-    UseProgram(Program("tilewright/geometryBasedDistribution"));
+    StandardSetUp(Program("tilewright/geometryBasedDistribution"));
     const veVec4* edges[4] = {&c.lowerAltitude, &c.upperAltitude, &c.lowerSlope, &c.upperSlope};
     const int locals[4] = {0, 1, 3, 4};
     for (int i = 0; i < 4; ++i) gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(locals[i]), &edges[i]->x);
