@@ -11,8 +11,15 @@
 // The result lives in one of four rotating buffers of bufferSize bytes: it stays
 // valid until four more calls have been made, so copy it at once. A longer result
 // is cut to fit its buffer, with a host warning.
+class veStr;
+
 namespace floatStringFormat {
 constexpr int bufferSize = 16384;
 }
 
 const char* FloatStringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The components of a vector at a fixed number of decimals, each without
+// trailing zeros or a trailing point, separated by single blanks: (1, 0.25)
+// at five decimals gives "1 0.25".
+veStr TrimmedComponents(const float* values, int count, int decimals);

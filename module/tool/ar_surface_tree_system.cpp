@@ -39,6 +39,12 @@ const char* const arSurfaceTreeSystem::builtInBlendNames[numBuiltInBlends] = {
     "addHeightMapsWithParallelProjectionAndProjectionPattern",
 };
 
+arSurfaceTree::arDeclBlend* arSurfaceTreeSystem::BuiltInBlend(const char* name) const {
+    for (int i = 0; i < numBuiltInBlends; ++i)
+        if (veStr::Icmp(builtInBlendNames[i], name) == 0) return builtInBlends[i];
+    return nullptr;
+}
+
 void arSurfaceTreeSystem::Startup(bool withRenderer) {
     arSurfaceTree::declRoadTemplateType.Register(roadTemplateFolder, roadTemplateExtension);
     arSurfaceTree::declBlendType.Register(blendFolder, blendExtension);

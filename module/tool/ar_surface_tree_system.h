@@ -41,6 +41,9 @@ public:
     arSurfaceTree::arRootNode* currentRoot = nullptr;
     // Held between a start-up with renderer resources and the shutdown.
     arSurfaceTree::arDeclBlend* builtInBlends[numBuiltInBlends] = {};
+    // The built-in blend of that name (any letter case); null for another
+    // name or outside a start-up with renderer resources.
+    arSurfaceTree::arDeclBlend* BuiltInBlend(const char* name) const;
     // The host's number of the declaration type "stampMaterial".
     int32_t stampMaterialType = -1;
 

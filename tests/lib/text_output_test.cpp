@@ -1,10 +1,12 @@
-// arTextUtilities (indentation per file) and FloatStringFormat (compact floats).
+// arTextUtilities (indentation per file), FloatStringFormat (compact floats) and
+// TrimmedComponents (vectors at fixed decimals).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
+#include "lib/ve_str.h"
 #include "support/memory_file.h"
 #include "support/recording_console.h"
 
@@ -129,3 +131,10 @@ TEST(FloatStringFormat, LongResultsAreCutInsideTheBuffer) {
 }
 
 }  // namespace
+
+TEST(TrimmedComponents, FixedDecimalsWithoutTrailingZerosOrPoint) {
+    const float values[5] = {1, 0.25f, -3.1234567f, 0.0000004f, 2048.5f};
+    EXPECT_STREQ(TrimmedComponents(values, 5, 6), "1 0.25 -3.123457 0 2048.5");
+    EXPECT_STREQ(TrimmedComponents(values, 3, 2), "1 0.25 -3.12");
+    EXPECT_STREQ(TrimmedComponents(values, 0, 6), "");
+}

@@ -43,6 +43,10 @@ public:
 
     arBlendOp* GetBlendOp() const { return blendOp.get(); }
     uint32_t GetFlags() const { return flags; }
+    // Whether a blend (none when null) has the modifier.
+    static bool Has(const arDeclBlend* blend, uint32_t modifier) {
+        return blend != nullptr && (blend->flags & modifier) != 0;
+    }
     // The parameter program: register initial values and operations.
     const std::vector<float>& GetRegisters() const { return registers; }
     const std::vector<arExpressionOp>& GetOps() const { return ops; }

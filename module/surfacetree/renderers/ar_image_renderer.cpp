@@ -41,11 +41,6 @@ arPropertyInfo projectionAngleInfo("edit", arProperties::PT_FLOAT, "Direction to
                                    "Properties/Image Renderer/Projection Angle", "projectionAngle",
                                    projectionAngleMetaData);
 
-// Render state words of the draw.
-enum : uint32_t {
-    STATE_ALPHA_BLEND = 0x65,  // source alpha, one minus source alpha
-};
-
 // Texture units of the draw.
 enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1, UNIT_HEIGHTMAP = 2, UNIT_IMAGE = 3, UNIT_PATTERN = 4 };
 
@@ -55,19 +50,13 @@ void FillUVTypeChoices() {
     for (const auto& choice : arImageRenderer::uvTypeChoiceNames) choices.Set(choice[0], choice[1]);
 }
 
-// A built-in blend of the surface tree system by name; null before its start-up.
-arDeclBlend* BuiltIn(const char* name) {
-    for (int i = 0; i < arSurfaceTreeSystem::numBuiltInBlends; ++i)
-        if (veStr::Icmp(arSurfaceTreeSystem::builtInBlendNames[i], name) == 0)
-            return arSurfaceTreeSystem::Get().builtInBlends[i];
-    return nullptr;
-}
+arDeclBlend* BuiltIn(const char* name) { return arSurfaceTreeSystem::Get().BuiltInBlend(name); }
 
 bool IsNamed(const arDeclBlend* blend, const char* name) {
     return blend != nullptr && veStr::Icmp(blend->GetName(), name) == 0;
 }
 
-bool Has(const arDeclBlend* blend, uint32_t flag) { return blend != nullptr && (blend->GetFlags() & flag) != 0; }
+bool Has(const arDeclBlend* blend, uint32_t modifier) { return arDeclBlend::Has(blend, modifier); }
 
 // One of a built-in family: plain, with parallel projection, and with
 // parallel projection and projection pattern.
@@ -189,15 +178,6 @@ void arImageRenderer::SetSlotRectangles(const arRenderTargets& targets) {
     if (IsImageDestination(targets.destination)) cover(targets.destination, TexScale().Get());
 }
 
-bool arImageRenderer::CanDraw(const arRenderTargets& targets) {
-    int destination = targets.destination;
-    if (!GetSlot(IsImageDestination(destination) ? destination : IMAGE_DIFFUSE).HasSource()) return false;
-    if (destination != DESTINATION_DETAIL_MASK) return true;
-    int detailType = DetailTextureType().Get();
-    if (detailType > 3) hostConsole->Warning("detailTextureType >= 4 on node %s", NodeName());
-    return detailType >= 0 && detailType <= 3;
-}
-
 bool arImageRenderer::Render(arRenderTargets& targets) {
     if (GetBlend() == nullptr) {
         hostConsole->Warning("No blend found for ImageRenderer");
@@ -205,7 +185,7 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
     }
     SetApplyTexScale(false);
     SetSlotRectangles(targets);
-    if (!CanDraw(targets)) return false;
+    if (!HasImageFor(targets)) return false;
     veTexture* composite = RenderToRenderTargets(targets, true);
     if (composite == nullptr) return false;
     DrawBlended(targets, *composite);
@@ -219,25 +199,11 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
     if (projectionPattern) GetSlot(IMAGE_PROJECTION_PATTERN).SelectWholeImage();
     int destination = targets.destination;
     arDeclBlend* blend = ChooseBlend(destination, GetBlend(), IsParallel(), projectionPattern);
-    arBlendOp* operation = blend != nullptr ? blend->GetBlendOp() : nullptr;
-    bool fragmentProgram = operation != nullptr && operation->UsesFragmentProgram();
+    veVec4 parameters = BlendParms().Get();
+    if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
 
     arRenderGuard guard;
-    CopyAccumulation(guard, targets);
-    guard.BindTexture(UNIT_COMPOSITE, composite);
-    if (fragmentProgram)
-        guard.BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
-    if (blend == nullptr) {
-        if (destination != DESTINATION_HEIGHTMAP && destination != DESTINATION_LOCAL)
-            hostRenderState->SetState(STATE_ALPHA_BLEND);
-    } else {
-        if (Has(blend, arDeclBlend::HeightMap))
-            guard.BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
-        veVec4 parameters = BlendParms().Get();
-        if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
-        guard.ApplyBlend(*blend, parameters.ToFloatPtr());
-    }
-
+    BeginBlendedDraw(guard, targets, composite, blend, parameters);
     gl.glColor4f(1, 1, 1, 1);
     if (IsParallel()) {
         BindProjectedImages(guard, targets, composite, projectionPattern);
@@ -246,15 +212,6 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
         arUnitCoordinates area[2];
         arScreenPass::DrawQuad(area, 2);
     }
-}
-
-void arImageRenderer::CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets) {
-    veTexture* accumulation = targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
-    arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-    guard.BindTexture(0, *accumulation);
-    gl.glColor4f(1, 1, 1, 1);
-    arUnitCoordinates whole;
-    arScreenPass::DrawQuad(&whole, 1);
 }
 
 void arImageRenderer::BindProjectedImages(arRenderGuard& guard, const arRenderTargets& targets, veTexture& composite,

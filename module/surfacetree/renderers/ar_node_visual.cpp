@@ -106,15 +106,7 @@ void FillBlendChoices() {
 // separated by single blanks.
 template <typename Vector>
 veStr ComponentsText(const Vector& vector) {
-    veStr text;
-    for (int i = 0; i < Vector::Dimension; ++i) {
-        veStr component = veStr::Formatted("%.5f", double(vector[i]));
-        component.StripTrailing('0');
-        component.StripTrailing('.');
-        if (i > 0) text += ' ';
-        text += component;
-    }
-    return text;
+    return TrimmedComponents(&vector.x, Vector::Dimension, 5);
 }
 
 // Skips a braced block whose "{" is the next token; nothing when it is not.

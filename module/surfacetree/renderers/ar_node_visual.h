@@ -76,6 +76,7 @@ namespace arSurfaceTree {
 class arDeclBlend;
 class arNode;
 class arRootNode;
+class arRenderGuard;
 class arScreenPass;
 struct arRenderTargets;
 
@@ -189,6 +190,22 @@ protected:
 
     // The name of the tree node for messages; "<UNKNOWN NODE>" without one.
     const char* NodeName() const;
+    // Whether the node has what the targets' destination draws: an image in
+    // the destination's slot (heightmap, diffuse, local) or in "diffuse" (the
+    // surface type and detail masks), and for the detail mask a detail
+    // texture type from 0 to 3 (one above 3 warns "detailTextureType >= 4 on
+    // node <name>").
+    bool HasImageFor(const arRenderTargets& targets) const;
+    // Begins the draw of a composite into the targets' merge destination,
+    // under the guard: copies the destination's accumulation there, binds the
+    // composite to unit 0 and puts the blend into effect with the parameters.
+    // A blend with a fragment program reads the accumulation on unit 1, a
+    // height-aware one the heightmap on unit 2; without a blend the diffuse,
+    // surface type and detail destinations blend by the composite's alpha.
+    // The caller then draws with unit 0 at the composite's coordinates and
+    // units 1 and 2 at the area's.
+    static void BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
+                                 arDeclBlend* blend, const veVec4& parameters);
     // Whether the destination draws an image slot: heightmap, diffuse, local.
     static bool IsImageDestination(int destination) { return destination >= 0 && destination <= 2; }
     // The attachment index holding what the renderers drawn so far produced

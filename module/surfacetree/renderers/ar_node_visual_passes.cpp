@@ -9,6 +9,7 @@
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
 #include "lib/ve_exception.h"
+#include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
@@ -28,6 +29,12 @@ enum : uint32_t {
     FLAG_DETAIL_CHANNEL_0 = 0x4,  // then 0x8, 0x10, 0x20 for channels 1 to 3
 };
 constexpr int numDetailChannels = 4;
+
+// Render state word of a draw without a blend: source alpha, one minus source alpha.
+constexpr uint32_t stateAlphaBlend = 0x65;
+
+// Texture units of a blended draw.
+enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1, UNIT_HEIGHTMAP = 2 };
 
 // Degrees to radians in single precision.
 constexpr float degreesToRadians = 0.0174532924f;
@@ -102,6 +109,38 @@ bool arNode_Visual::Draw(arRenderTargets& targets) {
         report(exception.what());
     }
     return false;
+}
+
+bool arNode_Visual::HasImageFor(const arRenderTargets& targets) const {
+    int destination = targets.destination;
+    if (!slots[IsImageDestination(destination) ? destination : IMAGE_DIFFUSE].HasSource()) return false;
+    if (destination != DESTINATION_DETAIL_MASK) return true;
+    int detailType = detailTextureType.Get();
+    if (detailType > 3) hostConsole->Warning("detailTextureType >= 4 on node %s", NodeName());
+    return detailType >= 0 && detailType <= 3;
+}
+
+void arNode_Visual::BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
+                                     arDeclBlend* blend, const veVec4& parameters) {
+    veTexture& accumulation = *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
+    arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+    guard.BindTexture(UNIT_COMPOSITE, accumulation);
+    gl.glColor4f(1, 1, 1, 1);
+    arUnitCoordinates whole;
+    arScreenPass::DrawQuad(&whole, 1);
+
+    guard.BindTexture(UNIT_COMPOSITE, composite);
+    if (blend == nullptr) {
+        int destination = targets.destination;
+        if (destination != DESTINATION_HEIGHTMAP && destination != DESTINATION_LOCAL)
+            hostRenderState->SetState(stateAlphaBlend);
+        return;
+    }
+    arBlendOp* operation = blend->GetBlendOp();
+    if (operation != nullptr && operation->UsesFragmentProgram()) guard.BindTexture(UNIT_ACCUMULATION, accumulation);
+    if (arDeclBlend::Has(blend, arDeclBlend::HeightMap))
+        guard.BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
+    guard.ApplyBlend(*blend, parameters.ToFloatPtr());
 }
 
 int32_t& arNode_Visual::AccumulationAttachment(arRenderTargets& targets) {

@@ -1,7 +1,8 @@
 // The nineteen blend declarations of base/ on real GL: each is looked up through
-// the declaration manager and drawn as an image renderer draws it, over a target
-// holding what lies below, and the pixels are compared with the blend's meaning
-// computed here.
+// the declaration manager and drawn as an image renderer draws it (and those a
+// winding projector uses, as it draws them: the layer at coordinates of its
+// own), over a target holding what lies below, and the pixels are compared with
+// the blend's meaning computed here.
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -55,6 +56,7 @@ enum Inputs : unsigned {
     Projected = 0x1,  // the colour is the node's image on unit 3, at the projected coordinates
     Pattern = 0x2,    // the alpha is also multiplied by the projection pattern
     Heights = 0x4,    // the alpha follows the heightmap
+    OwnCoordinates = 0x8,  // the layer is drawn flipped in t, the rest at the area's coordinates
 };
 
 struct twBlendCase {
@@ -90,7 +92,8 @@ Texel Expected(const twBlendCase& c, int x, int y) {
     size_t here = size_t(y * side + x);
     // The projected coordinates of the draw below are mirrored in s.
     float projectedS = 1 - Centre(x), projectedT = Centre(y);
-    Colour layer = ToColour(layerImage[here]);
+    int layerRow = c.inputs & OwnCoordinates ? side - 1 - y : y;
+    Colour layer = ToColour(layerImage[size_t(layerRow * side + x)]);
     float alpha = layer[3];
     if (c.inputs & Pattern) alpha *= Unit(Sample(patternImage, projectedS, projectedT)[0]);
     if (c.inputs & Heights) {
@@ -124,7 +127,7 @@ protected:
     // heightmap on unit 2, the node's image on unit 3 and the projection pattern
     // on unit 4; the target already holds what lies below. Units 0 and 1 are drawn
     // at the area's coordinates, the projected coordinates of set 2 mirrored in s.
-    Image Draw(arDeclBlend& blend, const float parameters[4]) {
+    Image Draw(const twBlendCase& c, arDeclBlend& blend, const float parameters[4]) {
         FillTarget(belowImage);
         BindImage(0, layerImage);
         if (blend.GetBlendOp()->UsesFragmentProgram()) {
@@ -135,7 +138,8 @@ protected:
         }
         StandardSetUp();
         ApplyBlend(blend, parameters);
-        DrawQuad({{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}, {2, 1, 0, 0, 1}});
+        bool own = (c.inputs & OwnCoordinates) != 0;
+        DrawQuad({{0, 0, own ? 1.0f : 0.0f, 1, own ? 0.0f : 1.0f}, {1, 0, 0, 1, 1}, {2, 1, 0, 0, 1}});
         return ReadBack();
     }
 };
@@ -149,7 +153,7 @@ TEST_P(BlendPrograms, DrawTheirMeaning) {
     EXPECT_EQ(blend->GetBlendOp()->UsesFragmentProgram(), c.program);
     Image expected = MakeImage([&](int x, int y) { return Expected(c, x, y); });
     // Only colour is compared: no pass reads a blended alpha back.
-    EXPECT_TRUE(ImagesNear(Draw(*blend, c.parameters.data()), expected, 2, 3));
+    EXPECT_TRUE(ImagesNear(Draw(c, *blend, c.parameters.data()), expected, 2, 3));
     EXPECT_EQ(Host().console.WarningCount(), 0);
 }
 
@@ -188,7 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
         twBlendCase{"addHeightMapsWithParallelProjection", 0, FP, Op::Add, Parallel},
         // The heightmap destination hands a pattern blend 1.0 as its fourth parameter.
         twBlendCase{"addHeightMapsWithParallelProjectionAndProjectionPattern", 0, FP, Op::Add, ParallelPattern,
-                    {0, 0, 0, 1}}),
+                    {0, 0, 0, 1}},
+        // A winding projector's layer lies at its own coordinates, what lies
+        // below and the heightmap at the area's.
+        twBlendCase{"multiply", colorMod, FP, Op::Multiply, OwnCoordinates, {}, "multiplyAtItsOwnCoordinates"},
+        twBlendCase{"heightmap", heightMap, FP, Op::Over, Heights | OwnCoordinates, {}, "heightmapAtItsOwnCoordinates"},
+        twBlendCase{"perturbateNormals", normalMod, FP, Op::Perturb, OwnCoordinates, {},
+                    "perturbateNormalsAtItsOwnCoordinates"},
+        twBlendCase{"addNormals", 0, FP, Op::MixNormals, OwnCoordinates, {}, "addNormalsAtItsOwnCoordinates"},
+        twBlendCase{"addNormalsWithHeightMaps", heightMap, FP, Op::MixNormals, Heights | OwnCoordinates, {},
+                    "addNormalsWithHeightMapsAtItsOwnCoordinates"}),
     [](const testing::TestParamInfo<twBlendCase>& info) {
         return std::string(info.param.label ? info.param.label : info.param.name);
     });
