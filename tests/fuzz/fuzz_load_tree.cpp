@@ -1,7 +1,8 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
 // that loads is also saved and copied. Renderer and image classes are whatever
-// the module registers; a model named in the header is never found, so that
-// the reader is fuzzed rather than the model importer. The same text also goes
+// the module registers (image renderers, winding projectors with their polygon
+// block, geometry-based images ...); a model named in the header is never
+// found, so that the reader is fuzzed rather than the model importer. The same text also goes
 // through the conversions of old tree and road template files.
 #include <cstddef>
 #include <cstdint>

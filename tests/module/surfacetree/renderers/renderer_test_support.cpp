@@ -36,15 +36,13 @@ void twRendererTest::TearDown() {
     hostConsole = previousHostConsole;
 }
 
-std::unique_ptr<arImageRenderer> twRendererTest::ImageRenderer(const std::string& block) {
-    std::unique_ptr<arImageRenderer> renderer(arImageRenderer::Create());
+void twRendererTest::ExpectLoads(arNode_Visual& renderer, const std::string& block) {
     // As in a tree file, the node's renderer block closes after the renderer's blocks.
     std::string text = block + "\n}";
     veLexer lexer(arRootNode::treeLexerFlags);
     lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft");
     veToken closing;
-    EXPECT_TRUE(renderer->Load(lexer) && !lexer.HadError() && lexer.ReadToken(closing) && closing == "}") << block;
-    return renderer;
+    EXPECT_TRUE(renderer.Load(lexer) && !lexer.HadError() && lexer.ReadToken(closing) && closing == "}") << block;
 }
 
 void twRendererTest::WriteImage(const std::string& name, int width, int height,

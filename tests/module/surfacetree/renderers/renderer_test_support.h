@@ -37,9 +37,17 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // An image renderer read from the text of its renderer block (what
-    // follows "renderer arImageRenderer"); fails the test when it does not load.
-    std::unique_ptr<arSurfaceTree::arImageRenderer> ImageRenderer(const std::string& block);
+    // A renderer read from the text of its renderer block (what follows
+    // "renderer <class>"); fails the test when it does not load.
+    template <typename Renderer>
+    static std::unique_ptr<Renderer> ReadRenderer(const std::string& block) {
+        std::unique_ptr<Renderer> renderer(Renderer::Create());
+        ExpectLoads(*renderer, block);
+        return renderer;
+    }
+    static std::unique_ptr<arSurfaceTree::arImageRenderer> ImageRenderer(const std::string& block) {
+        return ReadRenderer<arSurfaceTree::arImageRenderer>(block);
+    }
     // Writes a Targa file under the save folder whose texel at column x of
     // row y (top row 0) has the colour colourAt(x, y).
     void WriteImage(const std::string& name, int width, int height, const std::function<twRGB(int x, int y)>& colourAt);
@@ -64,6 +72,8 @@ protected:
     arSurfaceTree::arRenderTargets targets;
 
 private:
+    static void ExpectLoads(arSurfaceTree::arNode_Visual& renderer, const std::string& block);
+
     HostConsole* previousHostConsole = nullptr;
 };
 

@@ -1,0 +1,340 @@
+#include "surfacetree/renderers/ar_winding_projector.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "api/host_render.h"
+#include "api/ve_file.h"
+#include "compiler/ar_render_targets.h"
+#include "gl/ar_gl_table.h"
+#include "lib/float_string_format.h"
+#include "lib/text_utilities.h"
+#include "lib/ve_lexer.h"
+#include "lib/ve_surface.h"
+#include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_source.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
+#include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
+
+namespace arSurfaceTree {
+
+AR_REGISTER_CLASS(arWindingProjector, arNode_Visual)
+
+namespace {
+
+using arProperties::arMetaDataPair;
+using arProperties::arPropertyInfo;
+
+const arMetaDataPair parallelMetaData[] = {
+    {"showText", ""}, {"checkedText", "Parallel"}, {"uncheckedText", "Projected"}, {nullptr, nullptr}};
+const arMetaDataPair numSidesMetaData[] = {
+    {"useredit", ""}, {"step", "1"}, {"digits", "0"}, {"range", "3|32|"}, {nullptr, nullptr}};
+const arMetaDataPair tcFromMeshMetaData[] = {
+    {"showText", ""}, {"checkedText", "From Model"}, {"uncheckedText", "Generated"}, {nullptr, nullptr}};
+
+arPropertyInfo originInfo("edit", arProperties::PT_VEC3, "Origin of the projector", "Properties/Projector/Origin",
+                          "origin");
+arPropertyInfo parallelInfo("check", arProperties::PT_BOOL, "The projector follows a parallel projection.",
+                            "Properties/Projector/Parallel", "parallel", parallelMetaData);
+arPropertyInfo numSidesInfo("slider", arProperties::PT_INT, "Number of sides that are projected through.",
+                            "Properties/Projector/Num. Sides", "numSides", numSidesMetaData);
+arPropertyInfo tcFromMeshInfo("check", arProperties::PT_BOOL,
+                              "If true the projector gets its texture coordinates from the base model.",
+                              "Properties/Projector/Tex. Coords", "tcFromMesh", tcFromMeshMetaData);
+
+const char pointKeyword[] = "projectionWindingVertex";
+
+// Images larger than an area's framebuffer in a compile are composited in the
+// large scratch framebuffer, so that they keep their detail.
+constexpr int largestImageInTarget = 512;
+
+// Texture units of the surface's draw.
+enum { UNIT_IMAGE = 0, UNIT_AREA = 1, UNIT_MESH = 2 };
+
+veVec5 Corner(const veTerrainVertex& vertex) {
+    return veVec5(vertex.position[0], vertex.position[1], vertex.position[2], vertex.st[0], vertex.st[1]);
+}
+
+const veSurface* LoadedTerrain() {
+    const arRootNode* tree = arSurfaceTreeSystem::Get().currentRoot;
+    return tree != nullptr ? &tree->GetTerrain().GetMergedGeometry() : nullptr;
+}
+
+void WriteLine(veFile& file, const char* text) { arTextUtilities::Write(&file, text, true); }
+
+// The orthographic projection of a rectangle of the flattened plane onto the target.
+void ProjectRectangle(const float area[4]) {
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(area[0], area[2], area[1], area[3], -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
+}
+
+}  // namespace
+
+arWindingProjector::arWindingProjector(const arWindingProjector& source)
+    : arNode_Visual(source),
+      origin(source.origin),
+      parallel(source.parallel),
+      numSides(source.numSides),
+      tcFromMesh(source.tcFromMesh),
+      polygon(source.polygon) {}
+
+void arWindingProjector::OnCreate() {
+    arNode_Visual::OnCreate();
+    BindProperties();
+}
+
+void arWindingProjector::OnCopy(const arClass& source) {
+    arNode_Visual::OnCopy(source);
+    BindProperties();
+}
+
+void arWindingProjector::BindProperties() {
+    BindProperty(originInfo, origin, originReference);
+    BindProperty(parallelInfo, parallel, parallelReference);
+    BindProperty(numSidesInfo, numSides, numSidesReference);
+    BindProperty(tcFromMeshInfo, tcFromMesh, tcFromMeshReference);
+}
+
+// --- the file ---
+
+bool arWindingProjector::Save(veFile& file) const {
+    arNode_Visual::Save(file);
+    arTextUtilities::Indent(&file);
+    WriteLine(file, "{\t//arWindingProjector\n");
+    arTextUtilities::Indent(&file);
+    WriteLine(file, veStr::Formatted("projectionOrigin ( %s )\n", TrimmedComponents(&origin.Get().x, 3, 6).c_str()));
+    WriteLine(file, veStr::Formatted("projectionWindingCount %i\n", polygon.NumPoints()));
+    for (int i = 0; i < polygon.NumPoints(); ++i)
+        WriteLine(file, veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i, TrimmedComponents(&polygon[i].x, 5, 6).c_str()));
+    if (parallel.Get()) WriteLine(file, "projectionIsParallel\n");
+    if (tcFromMesh.Get()) WriteLine(file, "projectionTexCoordsFromMesh\n");
+    arTextUtilities::Unindent(&file);
+    WriteLine(file, "}\n");
+    arTextUtilities::Unindent(&file);
+    return true;
+}
+
+bool arWindingProjector::Load(veLexer& lexer) {
+    if (!arNode_Visual::Load(lexer)) return false;
+    veToken token;
+    if (!lexer.ReadToken(token) || token != "{") {
+        lexer.Error("arWindingProjector::Load : '{' not found, found '%s'", token.c_str());
+        return false;
+    }
+    return ReadProjectorBlock(lexer);
+}
+
+bool arWindingProjector::ReadProjectorBlock(veLexer& lexer) {
+    polygon.Clear();
+    planes.Clear();
+    int expected = 0;
+    veToken token;
+    while (lexer.ReadToken(token)) {
+        if (token == "}") return true;
+        if (token.Icmp("projectionOrigin") == 0) {
+            veVec3 value;
+            if (lexer.Parse1DMatrix(3, &value.x)) origin.Set(value);
+        } else if (token.Icmp("projectionWindingCount") == 0) {
+            expected = lexer.ParseInt();
+            numSides.Set(expected);
+        } else if (token.Icmpn(pointKeyword, int(std::strlen(pointKeyword))) == 0) {
+            ReadPoint(lexer, expected);
+        } else if (token.Icmp("projectionIsParallel") == 0) {
+            parallel.Set(true);
+        } else if (token.Icmp("projectionTexCoordsFromMesh") == 0) {
+            tcFromMesh.Set(true);
+        }
+    }
+    hostConsole->Warning("arWindingProjector::Load: Unexpected EOF.");
+    return false;
+}
+
+void arWindingProjector::ReadPoint(veLexer& lexer, int expected) {
+    veVec5 point;
+    if (!lexer.Parse1DMatrix(5, &point.x)) return;
+    if (polygon.NumPoints() >= expected) {
+        hostConsole->Warning("arWindingProjector::Load: Found more winding verts than expected ( projectionWindingCount = %d )",
+                             expected);
+        return;
+    }
+    polygon.AddPoint(point);
+}
+
+// --- the surface ---
+
+void arWindingProjector::UpdateGeometry(bool flatten, bool force) {
+    if (flatten == flattened && !force) return;
+    flattened = flatten;
+    planes.Clear();
+    BuildSurface(nullptr);
+}
+
+bool arWindingProjector::EnsurePlanes() {
+    if (!planes.IsEmpty()) return true;
+    if (polygon.NumPoints() < 3) return false;
+    veVec3 mins, maxs;
+    polygon.GetBounds(mins, maxs);
+    veVec3 center = polygon.GetCenter();
+    if (origin.Get().z <= mins.z) origin.Set(center + veVec3(0, 0, originLift));
+
+    vePlane facing;
+    if (!polygon.GetPlane(facing)) return false;
+    // The volume lies beyond the polygon as seen from the origin.
+    if (facing.Distance(origin.Get()) > 0) facing = facing.Flipped();
+    veVec3 back = facing.normal * -(center - origin.Get()).Length();
+    planes.Append(facing);
+    for (int i = 0; i < polygon.NumPoints(); ++i) {
+        const veVec5& point = polygon[i];
+        const veVec5& next = polygon[(i + 1) % polygon.NumPoints()];
+        veWinding side = parallel.Get() ? veWinding{veVec5(point.ToVec3() + back, 0, 0), point, next,
+                                                    veVec5(next.ToVec3() + back, 0, 0)}
+                                        : veWinding{veVec5(origin.Get(), 0, 0), point, next};
+        vePlane plane;
+        if (!side.GetPlane(plane)) {
+            planes.Clear();
+            return false;
+        }
+        planes.Append(plane.Distance(center) < 0 ? plane.Flipped() : plane);
+    }
+    return true;
+}
+
+void arWindingProjector::BuildSurface(const veSurface* terrain) {
+    if (terrain == nullptr) terrain = LoadedTerrain();
+    veVec3 mins(1e30f, 1e30f, 1e30f), maxs(-1e30f, -1e30f, -1e30f);
+    if (terrain != nullptr)
+        for (const veTerrainVertex& vertex : terrain->Vertices())
+            for (int axis = 0; axis < 3; ++axis) {
+                mins[axis] = std::min(mins[axis], vertex.position[axis]);
+                maxs[axis] = std::max(maxs[axis], vertex.position[axis]);
+            }
+    surface.Reset(mins, maxs);
+    if (terrain != nullptr && EnsurePlanes()) {
+        const veList<veTerrainVertex>& vertices = terrain->Vertices();
+        const veList<uint32_t>& indexes = terrain->Indexes();
+        veWinding piece;
+        for (int first = 0; first + 2 < indexes.Num(); first += 3) {
+            if (std::max({indexes[first], indexes[first + 1], indexes[first + 2]}) >= uint32_t(vertices.Num())) continue;
+            AddInside(vertices[int(indexes[first])], vertices[int(indexes[first + 1])],
+                      vertices[int(indexes[first + 2])], piece);
+        }
+    }
+    if (tcFromMesh.Get())
+        surface.ProjectFromMesh();
+    else
+        surface.ProjectFromPolygon(polygon);
+    if (flattened) surface.Flatten();
+    surface.ComputeBounds();
+}
+
+void arWindingProjector::AddInside(const veTerrainVertex& a, const veTerrainVertex& b, const veTerrainVertex& c,
+                                   veWinding& piece) {
+    const vePlane& facing = planes[0];
+    auto behind = [&](const veTerrainVertex& vertex) {
+        return facing.Distance(veVec3(vertex.position[0], vertex.position[1], vertex.position[2])) < -planeEpsilon;
+    };
+    if (behind(a) && behind(b) && behind(c)) return;
+    piece.Clear();
+    for (const veTerrainVertex* corner : {&a, &b, &c}) piece.AddPoint(Corner(*corner));
+    for (int i = 1; i < planes.Num(); ++i)
+        if (!piece.ClipInPlace(planes[i], planeEpsilon)) return;
+    piece.ForEachFanTriangle(
+        [this](const veVec5& p, const veVec5& q, const veVec5& r) { surface.AddTriangle(p, q, r); });
+    for (const veTerrainVertex* corner : {&a, &b, &c}) surface.WidenFlattening(Corner(*corner).ToVec3());
+}
+
+// --- drawing ---
+
+arDeclBlend* arWindingProjector::ChooseBlend(int destination, arDeclBlend* declared) {
+    arSurfaceTreeSystem& system = arSurfaceTreeSystem::Get();
+    switch (destination) {
+    case DESTINATION_DIFFUSE: return arDeclBlend::Has(declared, arDeclBlend::NormalMod) ? nullptr : declared;
+    case DESTINATION_LOCAL:
+        if (arDeclBlend::Has(declared, arDeclBlend::HeightMap)) return system.BuiltInBlend("addNormalsWithHeightMaps");
+        if (!arDeclBlend::Has(declared, arDeclBlend::NormalMod)) return system.BuiltInBlend("addNormals");
+        return declared;
+    case DESTINATION_HEIGHTMAP: return system.BuiltInBlend("addHeightMaps");
+    default: return arDeclBlend::Has(declared, arDeclBlend::ColorMod) ? nullptr : declared;
+    }
+}
+
+bool arWindingProjector::Render(arRenderTargets& targets) {
+    if (GetBlend() == nullptr) {
+        hostConsole->Warning("No blend found for windingProjector");
+        return false;
+    }
+    GetSlot(IMAGE_DISTRIBUTION).SelectWholeImage();
+    GetSlot(IMAGE_DISTRIBUTION_PATTERN).SelectWholeImage();
+    if (!HasImageFor(targets)) return false;
+    UpdateGeometry(true, false);
+    float area[4];
+    surface.FlattenedRectangle(targets.rectangle, area);
+    if (!surface.Overlaps(area)) return true;
+    veTexture* composite = Composite(targets);
+    if (composite == nullptr) return false;
+    DrawBlended(targets, *composite, area);
+    if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline(targets, area);
+    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
+    return true;
+}
+
+veTexture* arWindingProjector::Composite(arRenderTargets& targets) {
+    if (!IsImageDestination(targets.destination)) return RenderToRenderTargets(targets, true);
+    arImageSlot& slot = GetSlot(targets.destination);
+    slot.SelectWholeImage();
+    const arImageSource& image = *slot.Source();
+    bool fits = image.GetWidth() <= largestImageInTarget && image.GetHeight() <= largestImageInTarget;
+    return RenderToRenderTargets(targets, fits);
+}
+
+void arWindingProjector::DrawBlended(arRenderTargets& targets, veTexture& composite, const float area[4]) {
+    arRenderGuard guard;
+    BeginBlendedDraw(guard, targets, composite, ChooseBlend(targets.destination, GetBlend()), BlendParms().Get());
+    ProjectRectangle(area);
+    gl.glColor4f(1, 1, 1, 1);
+    DrawSurface(area);
+}
+
+void arWindingProjector::DrawOutline(arRenderTargets& targets, const float area[4]) const {
+    arRenderGuard guard;
+    arScreenPass outline(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+    hostRenderState->SetState(RS_POLYGON_LINES);
+    ProjectRectangle(area);
+    gl.glColor4f(1, 1, 1, 1);
+    DrawSurface(area);
+}
+
+void arWindingProjector::DrawSurface(const float area[4]) const {
+    const veList<arProjectedVertex>& vertices = surface.Vertices();
+    const veList<uint32_t>& indexes = surface.Indexes();
+    float width = area[2] - area[0], height = area[3] - area[1];
+    gl.glBegin(GL_TRIANGLES);
+    for (int first = 0; first + 2 < indexes.Num(); first += 3) {
+        const arProjectedVertex* corners[3] = {&vertices[int(indexes[first])], &vertices[int(indexes[first + 1])],
+                                               &vertices[int(indexes[first + 2])]};
+        // Triangles beside the area draw nothing in it.
+        auto beyond = [&](int axis, float low, float high) {
+            float least = std::min({corners[0]->position[axis], corners[1]->position[axis], corners[2]->position[axis]});
+            float most = std::max({corners[0]->position[axis], corners[1]->position[axis], corners[2]->position[axis]});
+            return most < low || least > high;
+        };
+        if (beyond(0, area[0], area[2]) || beyond(1, area[1], area[3])) continue;
+        for (const arProjectedVertex* corner : corners) {
+            const veVec3& position = corner->position;
+            gl.glMultiTexCoord4fvARB(GL_TEXTURE0_ARB + UNIT_IMAGE, &corner->projected.x);
+            gl.glMultiTexCoord2fARB(GL_TEXTURE0_ARB + UNIT_AREA, (position.x - area[0]) / width,
+                                    (position.y - area[1]) / height);
+            gl.glMultiTexCoord2fvARB(GL_TEXTURE0_ARB + UNIT_MESH, &corner->meshST.x);
+            gl.glVertex3fv(&position.x);
+        }
+    }
+    gl.glEnd();
+}
+
+}  // namespace arSurfaceTree
