@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry_bands.h"
 #include "parallel_rows.h"
 #include "tiling_noise.h"
 
@@ -12,16 +13,17 @@ struct GroundShares {
     float sand, grass, rock, snow;
 };
 
-// Shares of the grounds at an altitude (world units) and slope (degrees). The
-// noise terms break up the borders, as real snow lines and shores are not level.
-GroundShares SharesAt(float altitude, float slope, float u, float v) {
+// The layer masks of the grounds at an altitude (world units) and slope
+// (degrees), on a terrain from lowest to highest. Sand, rock and snow are
+// painted in this order over the grass, each over the ones before, so the
+// grass keeps what the three leave. The noise term breaks up the shore, as
+// real shores are not level; rock and snow follow their bands exactly.
+GroundShares SharesAt(float altitude, float slope, float u, float v, float lowest, float highest) {
     float ragged = FractalNoise(u, v, 16, 4, 501);
-    float snowLine = 1080 + 90 * FractalNoise(u, v, 8, 3, 502);
-    float snow = SmoothStep(snowLine - 60, snowLine + 60, altitude) * (1 - SmoothStep(40, 52, slope));
-    float rock = SmoothStep(27, 38, slope + 6 * ragged) * (1 - snow);
-    float low = (1 - SmoothStep(55, 95, altitude + 25 * ragged)) * (1 - SmoothStep(10, 20, slope));
-    float sand = low * (1 - snow - rock);
-    return {sand, 1 - snow - rock - sand, rock, snow};
+    float sand = (1 - SmoothStep(55, 95, altitude + 25 * ragged)) * (1 - SmoothStep(10, 20, slope));
+    float rock = BandCover(rockBand, altitude, slope, lowest, highest);
+    float snow = BandCover(snowBand, altitude, slope, lowest, highest);
+    return {sand, (1 - sand) * (1 - rock) * (1 - snow), rock, snow};
 }
 
 }  // namespace
@@ -38,7 +40,7 @@ twDistributionMasks MakeDistributionMasks(const twHeightfield& terrain, int size
             float x = s * terrain.Size(), y = (1 - t) * terrain.Size();
             float altitude = terrain.HeightAt(x, y);
             float slope = std::acos(std::clamp(terrain.NormalAt(x, y).z, -1.0f, 1.0f)) * 180 / float(M_PI);
-            GroundShares shares = SharesAt(altitude, slope, s, t);
+            GroundShares shares = SharesAt(altitude, slope, s, t, lowest, terrain.Highest());
             masks.sand.SetGrey(column, row, shares.sand);
             masks.grass.SetGrey(column, row, shares.grass);
             masks.rock.SetGrey(column, row, shares.rock);

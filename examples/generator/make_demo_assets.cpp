@@ -7,6 +7,8 @@
 // textures/demo/<ground>_mask.tga     where each ground lies on the terrain
 // textures/demo/height.tga            the terrain's altitude, 0 to 1
 // textures/demo/gradient.tga          red rising from 0 at the left to 255 at the right
+// textures/demo/plaza_d.tga           the paved plaza decal
+// textures/demo/pad_d.tga, pad_mask.tga   the landing pad decal and its round mask
 // The same files, byte for byte, on every run. Exit status 0; 1 when a file
 // cannot be written; 2 for a bad command line.
 #include <CLI/CLI.hpp>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "decal_textures.h"
 #include "demo_heightfield.h"
 #include "distribution_masks.h"
 #include "ground_textures.h"
@@ -24,6 +27,7 @@ namespace {
 constexpr int groundTextureSize = 1024;
 constexpr int maskSize = 1024;
 constexpr int gradientSize = 256;
+constexpr int decalSize = 256;
 const std::string materialName = "demo_terrain";
 
 std::string MaterialText() {
@@ -50,6 +54,12 @@ bool WriteDemoAssets(const std::string& folder, const twHeightfield& terrain, st
             !texture.normals.WriteTarga(folder, stem + "_local.tga", error))
             return false;
     }
+
+    twPadDecal pad = MakePadDecal(decalSize);
+    if (!MakePlazaDecal(decalSize).WriteTarga(folder, "textures/demo/plaza_d.tga", error) ||
+        !pad.colour.WriteTarga(folder, "textures/demo/pad_d.tga", error) ||
+        !pad.mask.WriteTarga(folder, "textures/demo/pad_mask.tga", error))
+        return false;
 
     twDistributionMasks masks = MakeDistributionMasks(terrain, maskSize);
     return masks.sand.WriteTarga(folder, "textures/demo/sand_mask.tga", error) &&

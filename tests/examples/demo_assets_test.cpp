@@ -10,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
+#include "examples/generated_demo.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -32,29 +32,21 @@ std::string ReadBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string GeneratorCommand(const std::string& folder) { return BinaryPath("make_demo_assets") + " " + folder; }
-
 // The generator writes a game folder before the host starts, as `make demo` does:
 // the host reads the declaration folders when it starts.
 class DemoAssetsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "twdemo-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            generation = {-1, "cannot make a temporary folder"};
-            return;
-        }
-        folder = pattern;
-        generation = RunCommand(GeneratorCommand(folder));
+        demo = std::make_unique<twGeneratedDemo>();
+        folder = demo->folder;
         test = std::make_unique<twTestHost>(std::vector<std::string>{folder});
     }
     static void TearDownTestSuite() {
         test.reset();
-        std::error_code error;
-        if (!folder.empty()) fs::remove_all(folder, error);
+        demo.reset();
     }
 
-    void SetUp() override { ASSERT_EQ(generation.status, 0) << generation.output; }
+    void SetUp() override { ASSERT_EQ(demo->generation.status, 0) << demo->generation.output; }
 
     static const veModelSurface& Terrain() {
         veModel* model = test->Host().models->FindModel("models/terrain/demo.obj");
@@ -72,13 +64,13 @@ protected:
         return image;
     }
 
+    static std::unique_ptr<twGeneratedDemo> demo;
     static std::string folder;
-    static twCommandResult generation;
     static std::unique_ptr<twTestHost> test;
 };
 
+std::unique_ptr<twGeneratedDemo> DemoAssetsTest::demo;
 std::string DemoAssetsTest::folder;
-twCommandResult DemoAssetsTest::generation;
 std::unique_ptr<twTestHost> DemoAssetsTest::test;
 
 TEST_F(DemoAssetsTest, TheTerrainIsALargeHeightfieldMappedFromAboveWithItsBroadmap) {
@@ -121,22 +113,26 @@ TEST_F(DemoAssetsTest, TheTerrainHasSteepSlopes) {
 TEST_F(DemoAssetsTest, EveryImageLoadsWithItsSizeInTheTargaSubsetTheCompilerReads) {
     struct Case {
         std::string name;
-        int size;
+        int width, height;
         int bitsPerPixel;
     };
-    std::vector<Case> cases = {{"textures/demo/gradient.tga", 256, 24}, {"textures/demo/height.tga", 1024, 8}};
+    std::vector<Case> cases = {{"textures/demo/gradient.tga", 256, 256, 24},
+                               {"textures/demo/height.tga", 1024, 1024, 8},
+                               {"textures/demo/plaza_d.tga", 256, 128, 24},
+                               {"textures/demo/pad_d.tga", 256, 256, 24},
+                               {"textures/demo/pad_mask.tga", 256, 256, 8}};
     for (const char* ground : {"grass", "rock", "sand", "snow"}) {
         std::string stem = std::string("textures/demo/") + ground;
-        cases.push_back({stem + "_d.tga", 1024, 24});
-        cases.push_back({stem + "_local.tga", 1024, 24});
-        cases.push_back({stem + "_mask.tga", 1024, 8});
+        cases.push_back({stem + "_d.tga", 1024, 1024, 24});
+        cases.push_back({stem + "_local.tga", 1024, 1024, 24});
+        cases.push_back({stem + "_mask.tga", 1024, 1024, 8});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         twLoadedImage image = LoadImage(c.name);
         EXPECT_FALSE(image.rgba.empty());
-        EXPECT_EQ(image.width, c.size);
-        EXPECT_EQ(image.height, c.size);
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
         // Uncompressed true colour (2) or grey (3), no colour map, top row first.
         std::string header = ReadBytes(fs::path(folder) / c.name).substr(0, 18);
         ASSERT_EQ(header.size(), 18u);
@@ -220,7 +216,8 @@ TEST_F(DemoAssetsTest, GroundNormalsLeanAwayFromTheRiseOfTheirColour) {
 
 // Read at each vertex's own (s, t), the masks put snow high, sand low, and rock
 // where the terrain is steeper than where grass grows: they follow the terrain,
-// the right way up. The four shares add up to the whole.
+// the right way up. Painted in their order (sand, rock, snow over the grass),
+// the four visible shares add up to the whole.
 TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
     const char* names[4] = {"sand", "grass", "rock", "snow"};
     twLoadedImage masks[4];
@@ -230,15 +227,16 @@ TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
     for (int i = 0; i < terrain.numVertices; ++i) {
         const veTerrainVertex& vertex = terrain.vertices[i];
         int x = std::min(int(vertex.st[0] * 1024), 1023), y = std::min(int(vertex.st[1] * 1024), 1023);
-        int total = 0;
+        double layer[4];
+        for (int k = 0; k < 4; ++k) layer[k] = masks[k].Texel(x, y)[0] / 255.0;
+        double snow = layer[3], rock = layer[2] * (1 - snow), sand = layer[0] * (1 - layer[2]) * (1 - snow);
+        double visible[4] = {sand, layer[1], rock, snow};
+        ASSERT_NEAR(sand + layer[1] + rock + snow, 1, 4 / 255.0) << "at " << x << ", " << y;
         for (int k = 0; k < 4; ++k) {
-            double share = masks[k].Texel(x, y)[0] / 255.0;
-            total += masks[k].Texel(x, y)[0];
-            weight[k] += share;
-            altitude[k] += share * vertex.position[2];
-            steepness[k] += share * (1 - vertex.normal[2]);
+            weight[k] += visible[k];
+            altitude[k] += visible[k] * vertex.position[2];
+            steepness[k] += visible[k] * (1 - vertex.normal[2]);
         }
-        ASSERT_NEAR(total, 255, 3) << "at " << x << ", " << y;
     }
     for (int k = 0; k < 4; ++k) {
         ASSERT_GT(weight[k], 100) << names[k] << " covers some of the terrain";
@@ -255,7 +253,7 @@ TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
 
 TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
     fs::path first(folder), second = fs::path(test->SavePath()) / "again";
-    twCommandResult again = RunCommand(GeneratorCommand(second.string()));
+    twCommandResult again = RunCommand(twGeneratedDemo::GeneratorCommand(second.string()));
     ASSERT_EQ(again.status, 0) << again.output;
     int compared = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(second)) {
@@ -264,13 +262,13 @@ TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(first / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 17);
+    EXPECT_EQ(compared, 20);
 }
 
 TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {
     fs::path blocker = fs::path(test->SavePath()) / "blocker";
     std::ofstream(blocker) << "a file where the generator wants a folder";
-    twCommandResult result = RunCommand(GeneratorCommand(blocker.string()));
+    twCommandResult result = RunCommand(twGeneratedDemo::GeneratorCommand(blocker.string()));
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("cannot write '" + blocker.string() + "/textures/demo/grass_d.tga'"),
               std::string::npos)
