@@ -28,7 +28,11 @@
 // and the merge). The blends of rock and snow draw the area's terrain
 // triangles rather than one quad; they cover the area all the same. That is
 // 14 clears, 46 passes and 2 read-backs per area: 896, 2944 and 128 per
-// block, as many as a compile of the block makes at the GL entry points.
+// block, as many as a compile of the block makes at the GL entry points, but
+// for what the floor leaves out: the two decals draw only where their
+// surfaces reach, in this block one area that the landing pad touches (one
+// render more there), and the rock and snow masks are drawn once per compile
+// from the terrain (bench_terrain_projections measures that draw).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
