@@ -102,8 +102,7 @@ void arTilewrightWorker::RenderBroadmap(const char* mapName) {
                 outOfMemory = !RenderBlock(bx, by, blockSurfaces[size_t(bx * blocks + by)], writer);
     }
     hostConsole->Printf("--- Cleaning up ---\n");
-    hostFramebufferManager->Release(framebuffer);
-    framebuffer = nullptr;
+    ReleaseFramebuffer();
     if (outOfMemory) throw arTilewrightLocal::CompileTerminated();
 }
 
@@ -214,6 +213,11 @@ void arTilewrightWorker::RenderTree(arRenderTargets& targets) {
     RenderNode(rootNode.get(), targets);
     hostConsole->SetRefreshOnPrint(true);
     hostSystem->RefreshHost();
+}
+
+void arTilewrightWorker::ReleaseFramebuffer() {
+    hostFramebufferManager->Release(framebuffer);
+    framebuffer = nullptr;
 }
 
 void arTilewrightWorker::ReadBack(int attachment, unsigned format, uint8_t* pixels) {

@@ -77,9 +77,9 @@ private:
     // Level 0 of the attachment's texture, as GL_BGR or GL_RED bytes.
     void ReadBack(int attachment, unsigned format, uint8_t* pixels);
 
-    // Runs a whole-terrain pass. When the GL runs out of memory in it, the
-    // framebuffer goes back and arTilewrightLocal::CompileTerminated ends the
-    // compile.
+    // Runs a whole-terrain pass, which gives its framebuffer back when done.
+    // When the GL runs out of memory in it, the framebuffer goes back here and
+    // arTilewrightLocal::CompileTerminated ends the compile.
     void RunWholeTerrainPass(void (arTilewrightWorker::*pass)(const char* mapName), const char* mapName);
     // Option "stm": gathers the surface types of the visible nodes, renders
     // the heightmap, the diffuse picture and the surface type mask of the
@@ -99,6 +99,7 @@ private:
     // Acquires the framebuffer for a whole-terrain pass; false after the
     // warning "Couldn't acquire a framebuffer".
     bool AcquireWholeTerrainFramebuffer();
+    // Gives the framebuffer held by a pass back; nothing when none is held.
     void ReleaseFramebuffer();
     // The render target set of the whole terrain, for destination 0.
     arRenderTargets WholeTerrainTargets();

@@ -157,11 +157,6 @@ bool arTilewrightWorker::AcquireWholeTerrainFramebuffer() {
     return false;
 }
 
-void arTilewrightWorker::ReleaseFramebuffer() {
-    hostFramebufferManager->Release(framebuffer);
-    framebuffer = nullptr;
-}
-
 arRenderTargets arTilewrightWorker::WholeTerrainTargets() {
     const arTerrain& terrain = rootNode->GetTerrain();
     const veVec3& mins = terrain.GetMins();
