@@ -35,7 +35,7 @@ public:
     static const char* const uvTypeChoiceNames[numUVTypes][2];
 
     // Bind uvType and projectionAngle after the visual node's properties;
-    // OnCreate then sets uvType to "mesh".
+    // OnCreate then sets them to their defaults, uvType to "mesh".
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
@@ -61,7 +61,6 @@ public:
     arProperties::arPropertyValue<float>& ProjectionAngle() { return projectionAngle; }
 
 private:
-    void BindProperties();
     bool ReadRendererBlock(veLexer& lexer);
     bool RenderImage(arRenderTargets& targets);
     // The slot rectangles over the area (texture-coordinate mode).
@@ -80,11 +79,10 @@ private:
     // The outline pass of debug output: the area's border and diagonal.
     static void DrawOutline();
 
-    // Empty until OnCreate sets "mesh".
     arProperties::arPropertyValue<veStr> uvType;
-    arProperties::arPropertyValue<float> projectionAngle{0.0f};
-    arProperties::arPropertyReference uvTypeReference;
-    arProperties::arPropertyReference projectionAngleReference;
+    arProperties::arPropertyValue<float> projectionAngle;
+
+    static const arProperties::arPropertyRows<arImageRenderer> propertyRows;
 };
 
 }  // namespace arSurfaceTree
