@@ -25,8 +25,9 @@ public:
     static bool NamesNoFile(const char* name);
 
 private:
-    arProperties::arPropertyValue<veStr> fileName{"<none>"};
-    arProperties::arPropertyReference fileNameReference;
+    arProperties::arPropertyValue<veStr> fileName;
+
+    static const arProperties::arPropertyRows<arTextureTGA_Properties> propertyRows;
 };
 
 }  // namespace arSurfaceTree
