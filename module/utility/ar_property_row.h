@@ -58,7 +58,7 @@ struct arPropertyMetaData {
 template <auto array, int index>
 struct arElement {
     template <typename Owner>
-    static auto& In(Owner& owner) {
+    static auto In(Owner& owner) -> decltype((owner.*array)[index]) {
         return (owner.*array)[index];
     }
 };

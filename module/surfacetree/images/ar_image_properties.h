@@ -76,7 +76,7 @@ protected:
     template <typename Owner>
     void BindParameters(const arProperties::arPropertyRows<Owner>& rows, Owner& owner) {
         rows.Bind(owner);
-        rows.VisitProperties(owner, [this](auto& value) { WatchParameter(value); });
+        rows.VisitProperties(owner, [this](auto& value) { this->WatchParameter(value); });
     }
 
 private:
