@@ -49,9 +49,9 @@ public:
     // root. False without reading anything when the root has children, and
     // false when the file cannot be opened or is malformed (the lexer or the
     // console says why). On success the root becomes the current tree.
-    bool LoadTree(const char* fileName, bool osPath);
+    [[nodiscard]] bool LoadTree(const char* fileName, bool osPath);
     // The same for a tree file already loaded into a lexer (treeLexerFlags).
-    bool ReadTree(veLexer& lexer);
+    [[nodiscard]] bool ReadTree(veLexer& lexer);
 
     arProperties::arPropertyValue<veStr>& ModelName() { return modelName; }
     arProperties::arPropertyValue<veStr>& StModelName() { return stModelName; }
@@ -70,7 +70,7 @@ public:
 
 private:
     // "version 5" and the header block.
-    bool ReadHeader(veLexer& lexer);
+    [[nodiscard]] bool ReadHeader(veLexer& lexer);
     // Listener on modelName: loads the model and gathers its terrain.
     void OnModelNameChanged(const veStr& oldName, const veStr& newName);
 

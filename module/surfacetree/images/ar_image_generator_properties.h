@@ -22,7 +22,7 @@ public:
     void OnCreate() override;
     // Resolution 256, the host's next seed value, bias and gain 0.5.
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
 
     arProperties::arPropertyValue<int>& Resolution() { return resolution; }
@@ -48,7 +48,7 @@ class arImage_Generator_LayeredProperties : public arImage_Generator_Properties 
 public:
     void OnCreate() override;
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
 
     // The generator's parameters as the properties hold them now.
@@ -89,7 +89,7 @@ public:
 
     void OnCreate() override;
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
     const char* GetSourceTypeName() const override { return "arImage_Generator_Marble"; }
 

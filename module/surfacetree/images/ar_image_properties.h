@@ -32,15 +32,15 @@ public:
     // Reads the block "{ keyword lines }" after resetting to the defaults.
     // False, with a lexer error naming the class, for an unknown keyword, a
     // bad value or a missing closing brace.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
     // Writes the keyword lines at the file's indentation.
-    bool Save(veFile& file) const override;
+    [[nodiscard]] bool Save(veFile& file) const override;
 
     // Sets every parameter to its default; subclasses reset their base first.
     virtual void ResetToDefaults();
     // Reads the value of a keyword this class knows; false when it does not
     // know the keyword (value errors are lexer errors).
-    virtual bool LoadKeyword(const veToken& keyword, veLexer& lexer);
+    [[nodiscard]] virtual bool LoadKeyword(const veToken& keyword, veLexer& lexer);
     // Writes this class's keyword lines; subclasses write their base's first.
     virtual void SaveKeywords(veFile& file) const;
 

@@ -13,7 +13,7 @@ public:
 
     void OnCreate() override;
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
     arImageSource* GetSource() const override;
     const char* GetSourceTypeName() const override { return "arTextureTGA"; }

@@ -39,8 +39,9 @@ public:
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
-    bool Save(veFile& file) const override;
-    bool Load(veLexer& lexer) override;
+    // The visual block, then the renderer block unless the visual one failed.
+    [[nodiscard]] bool Save(veFile& file) const override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     // Draws the node's composite into the merge destination over a copy of
     // the destination's accumulation, with the chosen blend, then makes the

@@ -73,10 +73,11 @@ public:
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
-    // Writes the visual block one level deeper than the file's indentation.
-    bool Save(veFile& file) const override;
+    // Writes the visual block one level deeper than the file's indentation;
+    // false when an image or the file could not be written.
+    [[nodiscard]] bool Save(veFile& file) const override;
     // Reads the visual block; false when it is malformed.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     // Stores the tree node that owns this renderer; called when the node's
     // block has been read and when a node is copied. Its name names the
@@ -168,7 +169,7 @@ private:
     void OnBlendStrChanged(const veStr& oldValue, const veStr& newValue);
     arKeyword LoadImage(veLexer& lexer, int slot);
     // Writes the images of the slots that have one; false at the first that fails.
-    bool SaveImages(veFile& file) const;
+    [[nodiscard]] bool SaveImages(veFile& file) const;
 
     // The final pass's program and its destination-specific parameter 1.
     void SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const;
