@@ -255,6 +255,37 @@ TEST_F(VisualNodeFileTest, NodeWithImageRendererSavesAndLoadsAgain) {
     EXPECT_EQ(secondFile.Text(), file.Text());
 }
 
+// A file that has failed a write, as a full disk leaves it.
+class twFailedFile : public twMemoryFile {
+public:
+    bool Good() const override { return false; }
+};
+
+TEST_F(VisualNodeFileTest, EveryWriterReportsAFileThatFailed) {
+    std::unique_ptr<arImageRenderer> renderer = ImageRenderer(everyKeyword);
+    std::unique_ptr<arImageRenderer> imageless(arImageRenderer::Create());
+    arNode bare;
+    arNode painted;
+    std::string text = "arNode \"grass\" { renderer arImageRenderer { " + everyKeyword + " } }";
+    veLexer lexer(arRootNode::treeLexerFlags);
+    ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "grass.sft"));
+    veToken className;
+    ASSERT_TRUE(lexer.ReadToken(className) && painted.Load(lexer));
+
+    const struct {
+        const char* label;
+        const arUtility::arSerializable& writer;
+    } writers[] = {{"renderer with images", *renderer},
+                   {"renderer without images", *imageless},
+                   {"node without renderer", bare},
+                   {"node with renderer", painted},
+                   {"image", *renderer->GetSlot(IMAGE_DIFFUSE).image}};
+    for (const auto& writer : writers) {
+        twFailedFile file;
+        EXPECT_FALSE(writer.writer.Save(file)) << writer.label;
+    }
+}
+
 TEST_F(VisualNodeFileTest, CloneCopiesEveryFieldAndSharesTheImages) {
     std::unique_ptr<arImageRenderer> renderer = ImageRenderer(everyKeyword);
     renderer->GetSlot(IMAGE_DIFFUSE).SetPixelRectangle(1, 2, 3, 4);
