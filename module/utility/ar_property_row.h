@@ -18,6 +18,7 @@
 //
 // A row without editor metadata is a plain field of the text block: it is
 // reset, copied, read and written, but not bound as a property.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -263,18 +264,14 @@ private:
         std::vector<int> ordered;
         for (const char* name : names) {
             int index = IndexOf(name);
-            if (!Holds(expected, index) || Holds(ordered, index))
+            bool mayName = std::find(expected.begin(), expected.end(), index) != expected.end();
+            if (!mayName || std::find(ordered.begin(), ordered.end(), index) != ordered.end())
                 Misdeclared(veStr::Formatted("the %s order names '%s': no row it may name, or one named before", order,
                                              name));
             ordered.push_back(index);
         }
         if (ordered.size() != expected.size()) Misdeclared(veStr::Formatted("the %s order leaves a row out", order));
         return ordered;
-    }
-    static bool Holds(const std::vector<int>& indexes, int index) {
-        for (int i : indexes)
-            if (i == index) return true;
-        return false;
     }
     int IndexOf(const char* name) const {
         for (size_t i = 0; i < rows.size(); ++i)
