@@ -102,8 +102,8 @@ std::unique_ptr<arWindingProjector> Projector(const char* block) {
     std::unique_ptr<arWindingProjector> projector(arWindingProjector::Create());
     std::string text = std::string("{ }\n{ ") + block + " }";
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "bench.sft");
-    return projector->Load(lexer) ? std::move(projector) : nullptr;
+    bool loaded = lexer.LoadMemory(text.data(), int(text.size()), "bench.sft") && projector->Load(lexer);
+    return loaded ? std::move(projector) : nullptr;
 }
 
 void BM_BuildProjectedSurface(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "surfacetree/images/ar_geometry_based_properties.h"
 
 #include "lib/float_string_format.h"
+#include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "tool/ar_surface_tree_system.h"
 
@@ -10,12 +11,14 @@ AR_REGISTER_CLASS(arGeometryBased_Properties, arImageProperties)
 
 namespace {
 
+using arProperties::arElement;
+using arProperties::arFieldOf;
+using arProperties::arFileForm;
 using arProperties::arMetaDataPair;
-using arProperties::arPropertyInfo;
+namespace arFileForms = arProperties::arFileForms;
+using Self = arGeometryBased_Properties;
 
 const arMetaDataPair numericMetaData[] = {{"numeric", ""}, {nullptr, nullptr}};
-arPropertyInfo resolutionInfo("edit", arProperties::PT_INT, "Width and height of the output.",
-                              "Image Properties/Resolution", "resolution", numericMetaData);
 
 // The compound editor of each limit names the properties behind its sub-fields.
 const arMetaDataPair lowerAltitudeFields[] = {
@@ -27,36 +30,55 @@ const arMetaDataPair lowerSlopeFields[] = {
 const arMetaDataPair upperSlopeFields[] = {
     {"enabled", "maxSlopeEnabled"}, {"value", "maxSlope"}, {"fuzziness", "maxSlopeFuzziness"}, {nullptr, nullptr}};
 
-arPropertyInfo lowerAltitudeInfo("geometryParms", arProperties::PT_FLOAT, "Altitude.",
-                                 "Image Properties/Altitude Properties/Altitude Lower", "minAltitude",
-                                 lowerAltitudeFields);
-arPropertyInfo upperAltitudeInfo("geometryParms", arProperties::PT_FLOAT, "Altitude.",
-                                 "Image Properties/Altitude Properties/Altitude Upper", "maxAltitude",
-                                 upperAltitudeFields);
-arPropertyInfo lowerSlopeInfo("geometryParms", arProperties::PT_FLOAT, "Slope.",
-                              "Image Properties/Slope Properties/Slope Lower", "minSlope", lowerSlopeFields);
-arPropertyInfo upperSlopeInfo("geometryParms", arProperties::PT_FLOAT, "Slope.",
-                              "Image Properties/Slope Properties/Slope Upper", "maxSlope", upperSlopeFields);
+// A resolution above the largest image size (once it is known) is clamped to it.
+bool ReadResolution(veLexer& lexer, int& resolution) {
+    int read = lexer.ParseInt();
+    if (lexer.HadError()) return false;
+    int largest = arSurfaceTreeSystem::Get().largestImageSize;
+    if (largest > 0 && read > largest) {
+        lexer.Warning("arGeometryBased_Properties::ParseKey : resolution > GL_MAX_TEXTURE_SIZE, clamping");
+        read = largest;
+    }
+    resolution = read;
+    return true;
+}
+constexpr arFileForm<int> clampedResolution{&ReadResolution, &arFileForms::WriteInteger};
 
-// One row per limit, in the order of arGeometryLimitIndex: its keywords (the
-// edge's keyword is also the value's property name) and its compound editor.
-struct LimitRow {
-    const char* keyword;
-    const char* enabledKeyword;
-    const char* fuzzinessName;
-    arPropertyInfo* info;
-};
-const LimitRow limitRows[NUM_GEOMETRY_LIMITS] = {
-    {"minAltitude", "minAltitudeEnabled", "minAltitudeFuzziness", &lowerAltitudeInfo},
-    {"maxAltitude", "maxAltitudeEnabled", "maxAltitudeFuzziness", &upperAltitudeInfo},
-    {"minSlope", "minSlopeEnabled", "minSlopeFuzziness", &lowerSlopeInfo},
-    {"maxSlope", "maxSlopeEnabled", "maxSlopeFuzziness", &upperSlopeInfo},
-};
-// The order in which editors list the limits.
-const arGeometryLimitIndex editorOrder[NUM_GEOMETRY_LIMITS] = {LOWER_ALTITUDE, LOWER_SLOPE, UPPER_ALTITUDE,
-                                                              UPPER_SLOPE};
+// A flag written as 0 or 1 and read as a boolean.
+bool ReadBoolean(veLexer& lexer, bool& flag) {
+    flag = lexer.ParseBool();
+    return !lexer.HadError();
+}
+veStr WriteBoolean(const char* keyword, const bool& flag) { return veStr::Formatted("%s %i\n", keyword, flag ? 1 : 0); }
+constexpr arFileForm<bool> boolean{&ReadBoolean, &WriteBoolean};
+
+// The keywords of the limits' lines, which are also the names of their edges.
+const char* const limitKeywords[NUM_GEOMETRY_LIMITS] = {"minAltitude", "maxAltitude", "minSlope", "maxSlope"};
 
 }  // namespace
+
+// The rows of each limit: its edge with the compound editor, then the flag
+// and the fuzziness that editor shows as fields. Limits in the order editors
+// list them: lower altitude, lower slope, upper altitude, upper slope.
+#define GEOMETRY_LIMIT_ROWS(index, name, description, path, fields)                                               \
+    {name, {"geometryParms", description, path, fields}, arElement<&Self::value, index>(), 0.0f},                  \
+        {name "Enabled", arFieldOf(name), arElement<&Self::enabled, index>(), false, name "Enabled", boolean},     \
+        {name "Fuzziness", arFieldOf(name), arElement<&Self::fuzziness, index>(), 0.0f}
+
+const arProperties::arPropertyRows<arGeometryBased_Properties> arGeometryBased_Properties::propertyRows{{
+    {"resolution", {"edit", "Width and height of the output.", "Image Properties/Resolution", numericMetaData},
+     &Self::resolution, 256, "resolution", clampedResolution},
+    GEOMETRY_LIMIT_ROWS(LOWER_ALTITUDE, "minAltitude", "Altitude.",
+                        "Image Properties/Altitude Properties/Altitude Lower", lowerAltitudeFields),
+    GEOMETRY_LIMIT_ROWS(LOWER_SLOPE, "minSlope", "Slope.", "Image Properties/Slope Properties/Slope Lower",
+                        lowerSlopeFields),
+    GEOMETRY_LIMIT_ROWS(UPPER_ALTITUDE, "maxAltitude", "Altitude.",
+                        "Image Properties/Altitude Properties/Altitude Upper", upperAltitudeFields),
+    GEOMETRY_LIMIT_ROWS(UPPER_SLOPE, "maxSlope", "Slope.", "Image Properties/Slope Properties/Slope Upper",
+                        upperSlopeFields),
+}};
+
+#undef GEOMETRY_LIMIT_ROWS
 
 bool arGeometryParameters::operator==(const arGeometryParameters& o) const {
     if (resolution != o.resolution) return false;
@@ -67,70 +89,43 @@ bool arGeometryParameters::operator==(const arGeometryParameters& o) const {
 
 void arGeometryBased_Properties::OnCreate() {
     arImageProperties::OnCreate();
-    BindParameter(resolutionInfo, resolution, resolutionReference);
-    for (arGeometryLimitIndex index : editorOrder) {
-        const LimitRow& row = limitRows[index];
-        Limit& limit = limits[index];
-        BindParameter(*row.info, limit.value, limit.valueReference);
-        BindParameter(row.enabledKeyword, limit.enabled, limit.enabledReference);
-        BindParameter(row.fuzzinessName, limit.fuzziness, limit.fuzzinessReference);
-    }
+    BindParameters(propertyRows, *this);
 }
 
 void arGeometryBased_Properties::ResetToDefaults() {
     arImageProperties::ResetToDefaults();
-    resolution.Set(256);
-    for (Limit& limit : limits) {
-        limit.enabled.Set(false);
-        limit.value.Set(0.0f);
-        limit.fuzziness.Set(0.0f);
-    }
+    propertyRows.Reset(*this);
 }
 
 bool arGeometryBased_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    if (arImageProperties::LoadKeyword(keyword, lexer)) return true;
-    if (keyword.Icmp("resolution") == 0) {
-        int value = lexer.ParseInt();
-        int largest = arSurfaceTreeSystem::Get().largestImageSize;
-        if (largest > 0 && value > largest) {
-            lexer.Warning("arGeometryBased_Properties::ParseKey : resolution > GL_MAX_TEXTURE_SIZE, clamping");
-            value = largest;
-        }
-        resolution.Set(value);
-        return true;
-    }
+    if (arImageProperties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer)) return true;
     for (int i = 0; i < NUM_GEOMETRY_LIMITS; ++i) {
-        Limit& limit = limits[i];
-        if (keyword.Icmp(limitRows[i].keyword) == 0) {
-            float value = lexer.ParseFloat();
-            float fuzziness = lexer.ParseFloat();
-            limit.value.Set(value);
-            limit.fuzziness.Set(fuzziness);
-            return true;
-        }
-        if (keyword.Icmp(limitRows[i].enabledKeyword) == 0) {
-            limit.enabled.Set(lexer.ParseBool());
-            return true;
-        }
+        if (keyword.Icmp(limitKeywords[i]) != 0) continue;
+        float edge = lexer.ParseFloat();
+        float fuzz = lexer.ParseFloat();
+        value[i].Set(edge);
+        fuzziness[i].Set(fuzz);
+        return true;
     }
     return false;
 }
 
 void arGeometryBased_Properties::SaveKeywords(veFile& file) const {
     arImageProperties::SaveKeywords(file);
-    WriteLine(file, FloatStringFormat("resolution %d\n", resolution.Get()));
+    propertyRows.Write(*this, file, {"resolution"});
     for (int i = 0; i < NUM_GEOMETRY_LIMITS; ++i)
-        WriteLine(file, FloatStringFormat("%s %f %f\n", limitRows[i].keyword, double(limits[i].value.Get()),
-                                          double(limits[i].fuzziness.Get())));
-    for (int i = 0; i < NUM_GEOMETRY_LIMITS; ++i)
-        WriteLine(file, FloatStringFormat("%s %i\n", limitRows[i].enabledKeyword, int(limits[i].enabled.Get())));
+        arTextUtilities::Write(&file,
+                               FloatStringFormat("%s %f %f\n", limitKeywords[i], double(value[i].Get()),
+                                                 double(fuzziness[i].Get())),
+                               true);
+    propertyRows.Write(*this, file, {"minAltitudeEnabled", "maxAltitudeEnabled", "minSlopeEnabled", "maxSlopeEnabled"});
 }
 
 arGeometryParameters arGeometryBased_Properties::GetParameters() const {
     arGeometryParameters parameters;
     parameters.resolution = resolution.Get();
     for (int i = 0; i < NUM_GEOMETRY_LIMITS; ++i)
-        parameters.limits[i] = {limits[i].enabled.Get(), limits[i].value.Get(), limits[i].fuzziness.Get()};
+        parameters.limits[i] = {enabled[i].Get(), value[i].Get(), fuzziness[i].Get()};
     return parameters;
 }
 

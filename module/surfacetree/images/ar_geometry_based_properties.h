@@ -57,7 +57,7 @@ public:
     // The keyword handler: a resolution above the largest image size becomes
     // that size with the lexer warning "arGeometryBased_Properties::ParseKey :
     // resolution > GL_MAX_TEXTURE_SIZE, clamping".
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
     const char* GetSourceTypeName() const override { return "arGeometryBased"; }
 
@@ -65,21 +65,20 @@ public:
     arGeometryParameters GetParameters() const;
 
     arProperties::arPropertyValue<int>& Resolution() { return resolution; }
-    arProperties::arPropertyValue<bool>& Enabled(int limit) { return limits[limit].enabled; }
-    arProperties::arPropertyValue<float>& Value(int limit) { return limits[limit].value; }
-    arProperties::arPropertyValue<float>& Fuzziness(int limit) { return limits[limit].fuzziness; }
+    arProperties::arPropertyValue<bool>& Enabled(int limit) { return enabled[limit]; }
+    arProperties::arPropertyValue<float>& Value(int limit) { return value[limit]; }
+    arProperties::arPropertyValue<float>& Fuzziness(int limit) { return fuzziness[limit]; }
 
 private:
-    struct Limit {
-        arProperties::arPropertyValue<bool> enabled{false};
-        arProperties::arPropertyValue<float> value{0.0f};
-        arProperties::arPropertyValue<float> fuzziness{0.0f};
-        arProperties::arPropertyReference enabledReference, valueReference, fuzzinessReference;
-    };
+    arProperties::arPropertyValue<int> resolution;
+    // Per limit, in the order of arGeometryLimitIndex.
+    arProperties::arPropertyValue<bool> enabled[NUM_GEOMETRY_LIMITS];
+    arProperties::arPropertyValue<float> value[NUM_GEOMETRY_LIMITS];
+    arProperties::arPropertyValue<float> fuzziness[NUM_GEOMETRY_LIMITS];
 
-    arProperties::arPropertyValue<int> resolution{256};
-    arProperties::arPropertyReference resolutionReference;
-    Limit limits[NUM_GEOMETRY_LIMITS];
+    // The edge and fuzziness of a limit share one keyword line, which the
+    // class reads and writes itself; the table holds the rest.
+    static const arProperties::arPropertyRows<arGeometryBased_Properties> propertyRows;
 };
 
 }  // namespace arSurfaceTree

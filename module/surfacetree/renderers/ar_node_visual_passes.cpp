@@ -23,11 +23,8 @@ namespace arSurfaceTree {
 
 namespace {
 
-// Render target flags read by the final pass.
-enum : uint32_t {
-    FLAG_NEGATE_FINAL_PARAMETER = 0x2,
-    FLAG_DETAIL_CHANNEL_0 = 0x4,  // then 0x8, 0x10, 0x20 for channels 1 to 3
-};
+// Render target flag read by the final pass.
+enum : uint32_t { FLAG_NEGATE_FINAL_PARAMETER = 0x2 };
 constexpr int numDetailChannels = 4;
 
 // Render state word of a draw without a blend: source alpha, one minus source alpha.
@@ -89,7 +86,7 @@ int SurfaceTypeIndex(const veStr& name) {
 // The detail texture channel the flags select, or -1.
 int DetailChannel(uint32_t flags) {
     for (int channel = 0; channel < numDetailChannels; ++channel)
-        if ((flags & (FLAG_DETAIL_CHANNEL_0 << channel)) != 0) return channel;
+        if ((flags & (RENDER_FLAG_DETAIL_CHANNEL_0 << channel)) != 0) return channel;
     return -1;
 }
 

@@ -26,7 +26,7 @@ AR_REGISTER_CLASS(arWindingProjector, arNode_Visual)
 namespace {
 
 using arProperties::arMetaDataPair;
-using arProperties::arPropertyInfo;
+namespace arFileForms = arProperties::arFileForms;
 
 const arMetaDataPair parallelMetaData[] = {
     {"showText", ""}, {"checkedText", "Parallel"}, {"uncheckedText", "Projected"}, {nullptr, nullptr}};
@@ -34,16 +34,6 @@ const arMetaDataPair numSidesMetaData[] = {
     {"useredit", ""}, {"step", "1"}, {"digits", "0"}, {"range", "3|32|"}, {nullptr, nullptr}};
 const arMetaDataPair tcFromMeshMetaData[] = {
     {"showText", ""}, {"checkedText", "From Model"}, {"uncheckedText", "Generated"}, {nullptr, nullptr}};
-
-arPropertyInfo originInfo("edit", arProperties::PT_VEC3, "Origin of the projector", "Properties/Projector/Origin",
-                          "origin");
-arPropertyInfo parallelInfo("check", arProperties::PT_BOOL, "The projector follows a parallel projection.",
-                            "Properties/Projector/Parallel", "parallel", parallelMetaData);
-arPropertyInfo numSidesInfo("slider", arProperties::PT_INT, "Number of sides that are projected through.",
-                            "Properties/Projector/Num. Sides", "numSides", numSidesMetaData);
-arPropertyInfo tcFromMeshInfo("check", arProperties::PT_BOOL,
-                              "If true the projector gets its texture coordinates from the base model.",
-                              "Properties/Projector/Tex. Coords", "tcFromMesh", tcFromMeshMetaData);
 
 const char pointKeyword[] = "projectionWindingVertex";
 
@@ -76,48 +66,53 @@ void ProjectRectangle(const float area[4]) {
 
 }  // namespace
 
+const arProperties::arPropertyRows<arWindingProjector> arWindingProjector::propertyRows{{
+    {"origin", {"edit", "Origin of the projector", "Properties/Projector/Origin"}, &arWindingProjector::origin,
+     veVec3(0, 0, 0), "projectionOrigin", arFileForms::sixDecimalVector<veVec3>},
+    {"parallel",
+     {"check", "The projector follows a parallel projection.", "Properties/Projector/Parallel", parallelMetaData},
+     &arWindingProjector::parallel, false, "projectionIsParallel", arFileForms::flag},
+    {"numSides",
+     {"slider", "Number of sides that are projected through.", "Properties/Projector/Num. Sides", numSidesMetaData},
+     &arWindingProjector::numSides, 0},
+    {"tcFromMesh",
+     {"check", "If true the projector gets its texture coordinates from the base model.",
+      "Properties/Projector/Tex. Coords", tcFromMeshMetaData},
+     &arWindingProjector::tcFromMesh, false, "projectionTexCoordsFromMesh", arFileForms::flag},
+}};
+
 arWindingProjector::arWindingProjector(const arWindingProjector& source)
-    : arNode_Visual(source),
-      origin(source.origin),
-      parallel(source.parallel),
-      numSides(source.numSides),
-      tcFromMesh(source.tcFromMesh),
-      polygon(source.polygon) {}
+    : arNode_Visual(source), polygon(source.polygon) {
+    propertyRows.Copy(*this, source);
+}
 
 void arWindingProjector::OnCreate() {
     arNode_Visual::OnCreate();
-    BindProperties();
+    propertyRows.Bind(*this);
+    propertyRows.Reset(*this);
 }
 
 void arWindingProjector::OnCopy(const arClass& source) {
     arNode_Visual::OnCopy(source);
-    BindProperties();
-}
-
-void arWindingProjector::BindProperties() {
-    BindProperty(originInfo, origin, originReference);
-    BindProperty(parallelInfo, parallel, parallelReference);
-    BindProperty(numSidesInfo, numSides, numSidesReference);
-    BindProperty(tcFromMeshInfo, tcFromMesh, tcFromMeshReference);
+    propertyRows.Bind(*this);
 }
 
 // --- the file ---
 
 bool arWindingProjector::Save(veFile& file) const {
-    arNode_Visual::Save(file);
+    if (!arNode_Visual::Save(file)) return false;
     arTextUtilities::Indent(&file);
     WriteLine(file, "{\t//arWindingProjector\n");
     arTextUtilities::Indent(&file);
-    WriteLine(file, veStr::Formatted("projectionOrigin ( %s )\n", TrimmedComponents(&origin.Get().x, 3, 6).c_str()));
+    propertyRows.Write(*this, file, {"origin"});
     WriteLine(file, veStr::Formatted("projectionWindingCount %i\n", polygon.NumPoints()));
     for (int i = 0; i < polygon.NumPoints(); ++i)
         WriteLine(file, veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i, TrimmedComponents(&polygon[i].x, 5, 6).c_str()));
-    if (parallel.Get()) WriteLine(file, "projectionIsParallel\n");
-    if (tcFromMesh.Get()) WriteLine(file, "projectionTexCoordsFromMesh\n");
+    propertyRows.Write(*this, file, {"parallel", "tcFromMesh"});
     arTextUtilities::Unindent(&file);
     WriteLine(file, "}\n");
     arTextUtilities::Unindent(&file);
-    return true;
+    return file.Good();
 }
 
 bool arWindingProjector::Load(veLexer& lexer) {
@@ -137,19 +132,13 @@ bool arWindingProjector::ReadProjectorBlock(veLexer& lexer) {
     veToken token;
     while (lexer.ReadToken(token)) {
         if (token == "}") return true;
-        if (token.Icmp("projectionOrigin") == 0) {
-            veVec3 value;
-            if (lexer.Parse1DMatrix(3, &value.x)) origin.Set(value);
-        } else if (token.Icmp("projectionWindingCount") == 0) {
+        if (propertyRows.Read(*this, token, lexer)) continue;
+        if (token.Icmp("projectionWindingCount") == 0) {
             expected = lexer.ParseInt();
             numSides.Set(expected);
         } else if (token.Icmpn(pointKeyword, int(std::strlen(pointKeyword))) == 0) {
             ReadPoint(lexer, expected);
-        } else if (token.Icmp("projectionIsParallel") == 0) {
-            parallel.Set(true);
-        } else if (token.Icmp("projectionTexCoordsFromMesh") == 0) {
-            tcFromMesh.Set(true);
-        }
+        }  // anything else is skipped
     }
     hostConsole->Warning("arWindingProjector::Load: Unexpected EOF.");
     return false;

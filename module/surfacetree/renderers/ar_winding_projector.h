@@ -58,16 +58,17 @@ public:
     // Copies the properties and the polygon; the surface is built again when needed.
     arWindingProjector(const arWindingProjector& source);
 
-    // Bind origin, parallel, numSides and tcFromMesh after the visual node's properties.
+    // Bind origin, parallel, numSides and tcFromMesh after the visual node's
+    // properties; OnCreate then sets them to their defaults.
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
-    bool Save(veFile& file) const override;
+    [[nodiscard]] bool Save(veFile& file) const override;
     // The visual block, then the projector block. False, with the lexer error
     // "arWindingProjector::Load : '{' not found, found '%s'" or the warning
     // "arWindingProjector::Load: Unexpected EOF.", when that block is missing
     // or not closed.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     // Builds the surface again when flatten differs from how it was built or force is set.
     void UpdateGeometry(bool flatten, bool force) override;
@@ -103,7 +104,6 @@ protected:
     bool Render(arRenderTargets& targets) override;
 
 private:
-    void BindProperties();
     bool ReadProjectorBlock(veLexer& lexer);
     void ReadPoint(veLexer& lexer, int expected);
     // Builds the planes when there are none; false when the polygon or a side has no plane.
@@ -119,16 +119,19 @@ private:
     // The outline pass of debug output: the surface again as lines.
     void DrawOutline(arRenderTargets& targets, const float area[4]) const;
 
+    // Each has its row in propertyRows; the count of points (numSides) is
+    // read and written with the points.
     arProperties::arPropertyValue<veVec3> origin;
-    arProperties::arPropertyValue<bool> parallel{false};
-    arProperties::arPropertyValue<int> numSides{0};
-    arProperties::arPropertyValue<bool> tcFromMesh{false};
-    arProperties::arPropertyReference originReference, parallelReference, numSidesReference, tcFromMeshReference;
+    arProperties::arPropertyValue<bool> parallel;
+    arProperties::arPropertyValue<int> numSides;
+    arProperties::arPropertyValue<bool> tcFromMesh;
 
     veWinding polygon;
     veList<vePlane> planes;
     arProjectedSurface surface;
     bool flattened = false;
+
+    static const arProperties::arPropertyRows<arWindingProjector> propertyRows;
 };
 
 }  // namespace arSurfaceTree

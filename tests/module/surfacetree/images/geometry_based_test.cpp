@@ -84,9 +84,8 @@ protected:
     ImagePtr Read(const std::string& keywords) {
         std::string text = "image arGeometryBased_Properties { " + keywords + " }";
         veLexer lexer(LexNoFatalErrors);
-        lexer.LoadMemory(text.c_str(), int(text.size()), "test.sft");
         ImagePtr image(arImage::Create());
-        if (!image->Load(lexer)) return nullptr;
+        if (!lexer.LoadMemory(text.c_str(), int(text.size()), "test.sft") || !image->Load(lexer)) return nullptr;
         return image;
     }
     static arGeometryBased* Source(const ImagePtr& image) { return dynamic_cast<arGeometryBased*>(image->GetSource()); }
@@ -150,7 +149,7 @@ TEST_F(GeometryBasedTest, BadBlocksFailWithTheClassesMessages) {
     EXPECT_TRUE(Warned("arGeometryBased_Properties::Load : Unknown keyword 'height'"));
     veLexer lexer(LexNoFatalErrors);
     const char text[] = "image arGeometryBased_Properties { resolution 64";
-    lexer.LoadMemory(text, int(sizeof(text) - 1), "test.sft");
+    ASSERT_TRUE(lexer.LoadMemory(text, int(sizeof(text) - 1), "test.sft"));
     ImagePtr image(arImage::Create());
     EXPECT_FALSE(image->Load(lexer));
     EXPECT_TRUE(Warned("arGeometryBased_Properties::Load : EOF without closing brace"));

@@ -25,8 +25,7 @@ protected:
     bool Loads(const std::string& text) {
         std::unique_ptr<arWindingProjector> projector(arWindingProjector::Create());
         veLexer lexer(arRootNode::treeLexerFlags);
-        lexer.LoadMemory(text.data(), int(text.size()), "projector.sft");
-        return projector->Load(lexer);
+        return lexer.LoadMemory(text.data(), int(text.size()), "projector.sft") && projector->Load(lexer);
     }
 };
 
