@@ -29,54 +29,6 @@ using namespace arSurfaceTree;
 
 namespace {
 
-// The texture units the renderers use.
-constexpr int numUnits = 5;
-
-// The GL state the contract speaks of.
-struct twGLState {
-    bool vertexProgram = false;
-    bool fragmentProgram = false;
-    GLint framebuffer = 0;
-    std::array<GLint, numUnits> units{};  // the texture bound to GL_TEXTURE_2D on each unit
-};
-
-twGLState ReadGLState() {
-    twGLState state;
-    state.vertexProgram = gl.glIsEnabled(GL_VERTEX_PROGRAM_ARB) == GL_TRUE;
-    state.fragmentProgram = gl.glIsEnabled(GL_FRAGMENT_PROGRAM_ARB) == GL_TRUE;
-    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &state.framebuffer);
-    for (int unit = 0; unit < numUnits; ++unit) {
-        hostRenderState->SelectTextureUnit(unit);
-        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.units[size_t(unit)]);
-    }
-    return state;
-}
-
-// The host's white texture, which a released unit holds; unit 0 is left released.
-GLint WhiteTexture() {
-    hostRenderState->SelectTextureUnit(0);
-    hostImageService->UnbindTexture();
-    GLint white = 0;
-    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &white);
-    return white;
-}
-
-// Names what of the state breaks the contract: a program target on, an
-// off-screen framebuffer bound, a unit holding a texture (released units hold
-// white, units never bound none).
-testing::AssertionResult KeepsTheContract(const twGLState& state, GLint white) {
-    std::string broken;
-    if (state.vertexProgram) broken += " vertex program on;";
-    if (state.fragmentProgram) broken += " fragment program on;";
-    if (state.framebuffer != 0) broken += " framebuffer " + std::to_string(state.framebuffer) + " bound;";
-    for (int unit = 0; unit < numUnits; ++unit) {
-        GLint texture = state.units[size_t(unit)];
-        if (texture != white && texture != 0) broken += " unit " + std::to_string(unit) + " not released;";
-    }
-    if (broken.empty()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << broken;
-}
-
 // A console that keeps the developer channel apart from the warnings.
 class twChannelConsole : public twRecordingConsole {
 public:
@@ -117,8 +69,8 @@ protected:
                           arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
         const float parameters[4] = {0.5f, 0, 0, 0};
         guard.ApplyBlend(*FragmentProgramBlend(), parameters);
-        arUnitCoordinates coordinates[numUnits];
-        arScreenPass::DrawQuad(coordinates, numUnits);
+        arUnitCoordinates coordinates[twRendererUnits];
+        arScreenPass::DrawQuad(coordinates, twRendererUnits);
         midDraw = ReadGLState();
         switch (failure) {
         case twFailure::Library: throw veException(text.c_str());
@@ -147,7 +99,7 @@ protected:
         ASSERT_NE(white, 0);
     }
 
-    GLint white = 0;
+    int white = 0;
 };
 
 struct twFailureCase {

@@ -114,3 +114,36 @@ std::string SavedText(const arNode_Visual& renderer) {
     EXPECT_TRUE(renderer.Save(file));
     return file.Text();
 }
+
+twGLState ReadGLState() {
+    twGLState state;
+    state.vertexProgram = gl.glIsEnabled(GL_VERTEX_PROGRAM_ARB) == GL_TRUE;
+    state.fragmentProgram = gl.glIsEnabled(GL_FRAGMENT_PROGRAM_ARB) == GL_TRUE;
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &state.framebuffer);
+    for (int unit = 0; unit < twRendererUnits; ++unit) {
+        hostRenderState->SelectTextureUnit(unit);
+        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.units[size_t(unit)]);
+    }
+    return state;
+}
+
+int WhiteTexture() {
+    hostRenderState->SelectTextureUnit(0);
+    hostImageService->UnbindTexture();
+    GLint white = 0;
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &white);
+    return white;
+}
+
+testing::AssertionResult KeepsTheContract(const twGLState& state, int white) {
+    std::string broken;
+    if (state.vertexProgram) broken += " vertex program on;";
+    if (state.fragmentProgram) broken += " fragment program on;";
+    if (state.framebuffer != 0) broken += " framebuffer " + std::to_string(state.framebuffer) + " bound;";
+    for (int unit = 0; unit < twRendererUnits; ++unit) {
+        int texture = state.units[size_t(unit)];
+        if (texture != white && texture != 0) broken += " unit " + std::to_string(unit) + " not released;";
+    }
+    if (broken.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << broken;
+}

@@ -77,5 +77,24 @@ private:
     HostConsole* previousHostConsole = nullptr;
 };
 
+// The texture units the renderers use.
+constexpr int twRendererUnits = 5;
+
+// The GL state the renderers' contract speaks of (ar_node_visual.h).
+struct twGLState {
+    bool vertexProgram = false;
+    bool fragmentProgram = false;
+    int framebuffer = 0;
+    std::array<int, twRendererUnits> units{};  // the texture bound to GL_TEXTURE_2D on each unit
+};
+
+twGLState ReadGLState();
+// The host's white texture, which a released unit holds; unit 0 is left released.
+int WhiteTexture();
+// Names what of the state breaks the contract: a program target on, an
+// off-screen framebuffer bound, a unit holding a texture (released units hold
+// white, units never bound none).
+testing::AssertionResult KeepsTheContract(const twGLState& state, int white);
+
 // The renderer's visual and renderer blocks as its Save writes them.
 std::string SavedText(const arSurfaceTree::arNode_Visual& renderer);

@@ -310,6 +310,57 @@ TEST_F(WindingProjectorTest, AnImageWiderThanAnAreasFramebufferIsCompositedInThe
     }
 }
 
+// Every path of the draw gives back what it turned on (ar_node_visual.h).
+TEST_F(WindingProjectorTest, DrawsOnEveryPathKeepingTheGLContract) {
+    struct Case {
+        const char* label;
+        const char* keywords;
+        int destination;
+        uint32_t flags;
+    };
+    WriteImage("textures/grey.tga", 4, 4, [](int, int) { return twRGB{128, 128, 128}; });
+    int white = WhiteTexture();
+    for (const Case& c : {Case{"a GL blend", "", DESTINATION_DIFFUSE, 0},
+                          Case{"addNormals", "", DESTINATION_LOCAL, 0},
+                          Case{"a height-aware blend", "blend \"heightmap\"", DESTINATION_LOCAL, 0},
+                          Case{"addHeightMaps", "", DESTINATION_HEIGHTMAP, 0},
+                          Case{"no blend, outlined", "blend \"add\"", DESTINATION_SURFACE_TYPE, RENDER_FLAG_DEBUG_LINES},
+                          Case{"the scratch composite", "", DESTINATION_DIFFUSE, 0}}) {
+        std::string image = std::string(c.label) == "the scratch composite" ? "textures/wide.tga" : "textures/grey.tga";
+        std::string images;
+        for (const char* slot : {"heightmap", "diffuse", "local", "distribution"}) images += ImageKeyword(slot, image);
+        auto projector = ReadRenderer<arWindingProjector>("{ " + images + c.keywords + " }\n{ " +
+                                                          Origin(356, 660, 400) + Square(0) + " }");
+        targets.destination = c.destination;
+        targets.flags = c.flags;
+        SetArea(quarterArea);
+        EXPECT_TRUE(projector->Draw(targets)) << c.label;
+        EXPECT_TRUE(KeepsTheContract(ReadGLState(), white)) << c.label;
+    }
+    EXPECT_TRUE(console.warnings.empty());
+}
+
+TEST_F(WindingProjectorTest, DebugOutputOutlinesTheSurfacesTriangles) {
+    WriteImage("textures/black.tga", 8, 8, [](int, int) { return twRGB{0, 0, 0}; });
+    auto countWhite = [this](uint32_t flags) {
+        ClearTargets();
+        auto projector = Projector("textures/black.tga", Origin(356, 660, 400) + Square(0) + "projectionIsParallel");
+        targets.flags = flags;
+        SetArea(quarterArea);
+        EXPECT_TRUE(projector->Draw(targets));
+        twPixels pixels = ReadAccumulation();
+        int white = 0;
+        for (int y = Row(north); y <= Row(south); ++y)
+            for (int x = Column(west); x <= Column(east); ++x)
+                white += pixels.At(x, y, 0) == 255 && pixels.At(x, y, 1) == 255 && pixels.At(x, y, 2) == 255;
+        return white;
+    };
+    EXPECT_EQ(countWhite(0), 0);
+    // The square's border and the cut quads' edges and diagonals: well over
+    // its perimeter of 120 texels.
+    EXPECT_GT(countWhite(RENDER_FLAG_DEBUG_LINES), 200);
+}
+
 TEST_F(WindingProjectorTest, TheLocalImageGoesThroughAddNormalsOnlyInsideTheSquare) {
     WriteImage("textures/tilted.tga", 8, 8, [](int, int) { return twRGB{218, 128, 218}; });
     auto projector = ReadRenderer<arWindingProjector>("{ " + ImageKeyword("local", "textures/tilted.tga") + " }\n{ " +
