@@ -28,3 +28,11 @@ private:
     std::string text;
     size_t position = 0;
 };
+
+// What an object's Save(veFile&) writes.
+template <typename Saved>
+std::string SavedText(const Saved& saved) {
+    twMemoryFile file;
+    saved.Save(file);
+    return file.Text();
+}
