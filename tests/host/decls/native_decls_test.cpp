@@ -2,12 +2,15 @@
 // tables and materials.
 #include <cmath>
 
+#include "support/host_test.h"
+#include "support/pixels.h"
 #include "support/render_helpers.h"
 
 namespace {
 
-class NativeDeclsTest : public twGLTest {
+class NativeDeclsTest : public twHostTest {
 protected:
+    NativeDeclsTest() : twHostTest({}, twGL) {}
     veDecl* Find(const char* typeName, const char* name, bool makeDefault = false) {
         return Host().decls->FindDecl(Host().decls->GetDeclTypeFromName(typeName), name, makeDefault);
     }
@@ -15,7 +18,7 @@ protected:
         return static_cast<veRenderProgram*>(Find(DECL_RENDER_PROGRAM, name, true));
     }
     // Draws the unit quad through the program into a 4 x 4 target and reads it back.
-    std::vector<uint8_t> DrawWith(veRenderProgram& program) {
+    twPixels DrawWith(veRenderProgram& program) {
         veFramebuffer* target = Host().framebuffers->Acquire("target", Description(4, 1));
         target->SelectColorAttachment(0);
         glClearColor(0, 0, 0, 0);
@@ -29,7 +32,7 @@ protected:
         glDisable(GL_VERTEX_PROGRAM_ARB);
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
         Host().framebuffers->BindDefault();
-        std::vector<uint8_t> pixels = ReadTexture(*target->GetColorTexture(0));
+        twPixels pixels = ReadTexture(*target->GetColorTexture(0));
         Host().framebuffers->Release(target);
         return pixels;
     }
@@ -116,7 +119,7 @@ TEST_F(NativeDeclsTest, AProgramGLRejectsIsReportedWithFileLineAndPosition) {
                    "}\n");
     Host().decls->Reload(false, false);
     veRenderProgram* program = nullptr;
-    std::string warnings = CaptureWarnings([&] { program = Program("test/broken"); });
+    std::string warnings = CaptureStderr([&] { program = Program("test/broken"); });
     ASSERT_NE(program, nullptr);
     EXPECT_FALSE(program->HasProgramObject());
     EXPECT_TRUE(program->IsDefault());
@@ -154,7 +157,7 @@ TEST_F(NativeDeclsTest, MalformedProgramsAndBindingsAreReported) {
     for (const auto& c : cases) {
         std::string name(1, c.file[12]);
         veDecl* decl = nullptr;
-        std::string warnings = CaptureWarnings([&] { decl = Find(c.type, name.c_str()); });
+        std::string warnings = CaptureStderr([&] { decl = Find(c.type, name.c_str()); });
         ASSERT_NE(decl, nullptr) << name;
         EXPECT_TRUE(decl->IsDefault()) << name;
         EXPECT_NE(warnings.find(c.message), std::string::npos) << warnings;
@@ -207,11 +210,11 @@ TEST(TableDecl, BadTablesAreReportedAndBehaveAsTheDefault) {
                    "table flag {\n wrap { 1 } }\n"
                    "table open { { 1, 2 }\n");
     HostDeclManager& decls = *test.Host().decls;
-    std::string warnings = CaptureWarnings([&] { decls.Reload(false, false); });
+    std::string warnings = CaptureStderr([&] { decls.Reload(false, false); });
     int type = decls.GetDeclTypeFromName(DECL_TABLE);
     for (const char* name : {"word", "flag"}) {
         veTable* table = nullptr;
-        warnings += CaptureWarnings([&] { table = static_cast<veTable*>(decls.FindDecl(type, name, false)); });
+        warnings += CaptureStderr([&] { table = static_cast<veTable*>(decls.FindDecl(type, name, false)); });
         ASSERT_NE(table, nullptr);
         EXPECT_TRUE(table->IsDefault());
         EXPECT_EQ(table->GetNumValues(), 1);
@@ -245,7 +248,7 @@ TEST(MaterialDecl, StagesAndTheirBroadmaps) {
     EXPECT_STREQ(material->GetStageBroadmap(2), "");
 
     veMaterial* bad = nullptr;
-    std::string warnings = CaptureWarnings([&] { bad = static_cast<veMaterial*>(decls.FindDecl(type, "bad", false)); });
+    std::string warnings = CaptureStderr([&] { bad = static_cast<veMaterial*>(decls.FindDecl(type, "bad", false)); });
     EXPECT_NE(warnings.find("materials/test.mtr(11): material 'bad': 'broadmap' without a name"), std::string::npos)
         << warnings;
     EXPECT_EQ(bad->GetNumStages(), 0);
