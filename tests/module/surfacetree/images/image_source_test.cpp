@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "image_test_support.h"
 #include "lib/ve_lexer.h"
+#include "support/host_test.h"
 #include "support/memory_file.h"
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_image.h"
@@ -23,8 +23,10 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<arImage, ImageDeleter>;
 
-class ImageSourceTest : public twImageTest {
+class ImageSourceTest : public twHostTest {
 protected:
+    ImageSourceTest() : twHostTest({}, twRenderers) {}
+
     // Reads an image block; the image, or null when its load failed.
     ImagePtr Read(const std::string& text) {
         veLexer lexer(LexNoFatalErrors);
