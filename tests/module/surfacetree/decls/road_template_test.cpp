@@ -10,8 +10,10 @@ using namespace arSurfaceTree;
 
 namespace {
 
-class RoadTemplateTest : public twStartedDeclTest {
+class RoadTemplateTest : public twDeclTest {
 protected:
+    RoadTemplateTest() : twDeclTest(twDeclarations) {}
+
     // The Targa file an image names, or "" when it has none.
     static std::string FileOf(const arImage* image) {
         auto* properties = image ? dynamic_cast<const arTextureTGA_Properties*>(image->GetImageProperties()) : nullptr;

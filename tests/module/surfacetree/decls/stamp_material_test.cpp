@@ -11,8 +11,10 @@ using namespace arSurfaceTree;
 
 namespace {
 
-class StampMaterialTest : public twStartedDeclTest {
+class StampMaterialTest : public twDeclTest {
 protected:
+    StampMaterialTest() : twDeclTest(twDeclarations) {}
+
     static std::string FileOf(const arImage* image) {
         auto* properties = image ? dynamic_cast<const arTextureTGA_Properties*>(image->GetImageProperties()) : nullptr;
         return properties ? properties->GetFileName().c_str() : "";

@@ -3,21 +3,8 @@
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
-#include "support/memory_file.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
-
-twDocumentConsole::twDocumentConsole() : previousHostConsole(hostConsole) { hostConsole = this; }
-
-twDocumentConsole::~twDocumentConsole() { hostConsole = previousHostConsole; }
-
-std::string twDocumentConsole::All() const {
-    std::string all;
-    for (const auto* list : {&prints, &warnings, &errors})
-        for (const std::string& message : *list) all += message + "\n";
-    return all;
-}
 
 AR_REGISTER_CLASS(testRenderer, arNode_Visual)
 
@@ -58,10 +45,4 @@ bool ReadNodeText(arNode& node, const std::string& text, const char* name) {
     lexer.LoadMemory(text.data(), int(text.size()), name);
     veToken className;
     return lexer.ReadToken(className) && node.Load(lexer);
-}
-
-std::string SavedText(const arNode& node) {
-    twMemoryFile file;
-    node.Save(file);
-    return file.Text();
 }

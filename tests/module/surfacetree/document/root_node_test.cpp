@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "module/surfacetree/document/document_support.h"
-#include "support/test_host.h"
+#include "support/host_test.h"
+#include "support/memory_file.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "tool/ar_surface_tree_system.h"
 
@@ -16,16 +17,15 @@ using namespace arSurfaceTree;
 
 namespace {
 
-class RootNodeTest : public ::testing::Test {
+class RootNodeTest : public twHostTest {
 protected:
+    RootNodeTest() : twHostTest({SourcePath("tests/module/surfacetree/document/data"), SourcePath("examples/small")}) {}
+
     // Writes a tree file under maps/ in the save folder; returns its name.
     std::string WriteTree(const std::string& name, const std::string& text) {
-        host.WriteFile("maps/" + name + ".sft", text);
+        WriteFile("maps/" + name + ".sft", text);
         return "maps/" + name;
     }
-
-    twTestHost host{{SourcePath("tests/module/surfacetree/document/data"), SourcePath("examples/small")}};
-    twDocumentConsole console;
 };
 
 const arProperties::arPropertyInfo* FindInfo(const arRootNode& root, const char* name) {
@@ -284,8 +284,8 @@ bool SameHit(const veTriangleHit& a, const veTriangleHit& b) {
 
 TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {
     const float size = 4096;
-    host.WriteFile("models/generated.obj", HeightfieldObj(48, size));
-    host.WriteFile("models/generated.mtl", "newmtl known_terrain\n");
+    WriteFile("models/generated.obj", HeightfieldObj(48, size));
+    WriteFile("models/generated.mtl", "newmtl known_terrain\n");
     arRootNode root;
     root.ModelName().Set("models/generated.obj");
     const arTerrain& terrain = root.GetTerrain();
@@ -323,8 +323,8 @@ TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {
 
 TEST_F(RootNodeTest, TraceGivesTheInterpolatedTerrainVertex) {
     const float size = 4096;
-    host.WriteFile("models/generated.obj", HeightfieldObj(16, size));
-    host.WriteFile("models/generated.mtl", "newmtl known_terrain\n");
+    WriteFile("models/generated.obj", HeightfieldObj(16, size));
+    WriteFile("models/generated.mtl", "newmtl known_terrain\n");
     arRootNode root;
     root.ModelName().Set("models/generated.obj");
     veTerrainVertex vertex;
