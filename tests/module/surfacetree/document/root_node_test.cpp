@@ -26,6 +26,8 @@ protected:
         WriteFile("maps/" + name + ".sft", text);
         return "maps/" + name;
     }
+    // Makes root's model a generated heightfield of quads × quads quads over size × size units.
+    void UseHeightfield(arRootNode& root, int quads, float size);
 };
 
 const arProperties::arPropertyInfo* FindInfo(const arRootNode& root, const char* name) {
@@ -278,16 +280,20 @@ std::string HeightfieldObj(int quads, float size) {
     return obj;
 }
 
+void RootNodeTest::UseHeightfield(arRootNode& root, int quads, float size) {
+    WriteFile("models/generated.obj", HeightfieldObj(quads, size));
+    WriteFile("models/generated.mtl", "newmtl known_terrain\n");
+    root.ModelName().Set("models/generated.obj");
+}
+
 bool SameHit(const veTriangleHit& a, const veTriangleHit& b) {
     return a.triangle == b.triangle && a.weights == b.weights && a.fraction == b.fraction;
 }
 
 TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {
     const float size = 4096;
-    WriteFile("models/generated.obj", HeightfieldObj(48, size));
-    WriteFile("models/generated.mtl", "newmtl known_terrain\n");
     arRootNode root;
-    root.ModelName().Set("models/generated.obj");
+    UseHeightfield(root, 48, size);
     const arTerrain& terrain = root.GetTerrain();
     const veTriangleHash& lookup = terrain.GetTriangleLookup();
     ASSERT_EQ(lookup.NumTriangles(), 48 * 48 * 2);
@@ -323,10 +329,8 @@ TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {
 
 TEST_F(RootNodeTest, TraceGivesTheInterpolatedTerrainVertex) {
     const float size = 4096;
-    WriteFile("models/generated.obj", HeightfieldObj(16, size));
-    WriteFile("models/generated.mtl", "newmtl known_terrain\n");
     arRootNode root;
-    root.ModelName().Set("models/generated.obj");
+    UseHeightfield(root, 16, size);
     veTerrainVertex vertex;
     ASSERT_TRUE(root.GetTerrain().Trace(veVec3(1000, 3000, 1000), veVec3(1000, 3000, -1000), vertex));
     EXPECT_FLOAT_EQ(vertex.position[0], 1000);
