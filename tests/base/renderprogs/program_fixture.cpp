@@ -6,6 +6,7 @@
 #include "api/host_decls.h"
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
+#include "support/render_helpers.h"
 #include "tool/host_services.h"
 
 namespace twPrograms {
@@ -104,12 +105,7 @@ void ProgramTest::StandardSetUp() {
     hostRenderState->SetState(RS_NO_DEPTH);
     hostRenderState->SetCullMode(CULL_NONE);
     framebuffer->Bind();
-    glViewport(0, 0, side, side);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ViewUnitSquare(side, side);
     glColor4f(1, 1, 1, 1);
 }
 

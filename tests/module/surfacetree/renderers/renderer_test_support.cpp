@@ -14,7 +14,15 @@ twRendererTest::twRendererTest() : twHostTest({SourcePath("examples/small")}, tw
 
 void twRendererTest::SetUp() {
     twHostTest::SetUp();
-    if (HasFatalFailure()) return;
+    if (!HasFatalFailure()) AcquireTargets();
+}
+
+void twRendererTest::TearDown() {
+    hostFramebufferManager->Release(framebuffer);
+    twHostTest::TearDown();
+}
+
+void twRendererTest::AcquireTargets() {
     veFramebufferDesc description{areaSize, areaSize, FB_FORMAT_RGBA8, 8, 0, 7, false, false, 0};
     framebuffer = hostFramebufferManager->Acquire("_tilewright_renderer", description);
     ASSERT_NE(framebuffer, nullptr);
@@ -22,11 +30,6 @@ void twRendererTest::SetUp() {
     targets.size = areaSize;
     targets.destination = DESTINATION_DIFFUSE;
     ClearTargets();
-}
-
-void twRendererTest::TearDown() {
-    hostFramebufferManager->Release(framebuffer);
-    twHostTest::TearDown();
 }
 
 std::unique_ptr<arImageRenderer> twRendererTest::ImageRenderer(const std::string& block) {

@@ -47,4 +47,8 @@ protected:
 
     veFramebuffer* framebuffer = nullptr;
     arSurfaceTree::arRenderTargets targets;
+
+private:
+    // The framebuffer and its render target set, cleared.
+    void AcquireTargets();
 };
