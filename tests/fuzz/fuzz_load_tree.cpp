@@ -1,8 +1,9 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
 // that loads is also saved and copied. Renderer and image classes are whatever
 // the module registers; a model named in the header is never found, so that
-// the reader is fuzzed rather than the model importer. The same text also goes
-// through the conversions of old tree and road template files.
+// the reader is fuzzed rather than the model importer, and generated images
+// get the same default seed every time, so that a run repeats. The same text
+// also goes through the conversions of old tree and road template files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,13 +25,22 @@ public:
     veModel* FindModel(const char* name) override { return nullptr; }
 };
 
+class twFixedSeed : public HostSystem {
+public:
+    double ClockTicks() override { return 0; }
+    double ClockTicksPerSecond() override { return 1000; }
+    void RefreshHost() override {}
+    uint32_t GetSeedValue() override { return 1; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static twNoModels models;
+    static twFixedSeed system;
     hostModelManager = &models;
+    hostSystem = &system;
     twRecordingConsole console;
-    hostConsole = &console;
     {
         veLexer lexer(arRootNode::treeLexerFlags);
         arRootNode root;
@@ -43,6 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         arSurfaceTree::ConvertSurfaceTreeText(text);
         arSurfaceTree::ConvertRoadTemplateText(text);
     }
-    hostConsole = nullptr;
     return 0;
 }
