@@ -30,7 +30,7 @@ class DemoGeometryMasksTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         demo = std::make_unique<twGeneratedDemo>();
-        test = std::make_unique<twTestHost>(std::vector<std::string>{demo->folder, SourcePath("examples/demo")});
+        test = std::make_unique<twTestHost>(std::vector<std::string>{demo->folder.Path(), SourcePath("examples/demo")});
         if (demo->generation.status != 0 || !test->StartGL()) return;
         arConsoleVariable::RegisterStaticVariables();
         arSurfaceTreeSystem::Get().Startup(true);

@@ -2,8 +2,10 @@
 // that loads is also saved and copied. Renderer and image classes are whatever
 // the module registers (image renderers, winding projectors with their polygon
 // block, geometry-based images ...); a model named in the header is never
-// found, so that the reader is fuzzed rather than the model importer. The same text also goes
-// through the conversions of old tree and road template files.
+// found, so that the reader is fuzzed rather than the model importer, and
+// generated images get the same default seed every time, so that a run
+// repeats. The same text also goes through the conversions of old tree and
+// road template files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,13 +27,22 @@ public:
     veModel* FindModel(const char* name) override { return nullptr; }
 };
 
+class twFixedSeed : public HostSystem {
+public:
+    double ClockTicks() override { return 0; }
+    double ClockTicksPerSecond() override { return 1000; }
+    void RefreshHost() override {}
+    uint32_t GetSeedValue() override { return 1; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static twNoModels models;
+    static twFixedSeed system;
     hostModelManager = &models;
+    hostSystem = &system;
     twRecordingConsole console;
-    hostConsole = &console;
     {
         veLexer lexer(arRootNode::treeLexerFlags);
         arRootNode root;
@@ -44,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         arSurfaceTree::ConvertSurfaceTreeText(text);
         arSurfaceTree::ConvertRoadTemplateText(text);
     }
-    hostConsole = nullptr;
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "api/host_utility.h"
-#include "image_test_support.h"
 #include "lib/ve_lexer.h"
+#include "support/host_test.h"
 #include "support/memory_file.h"
 #include "support/terrain_obj.h"
 #include "surfacetree/document/ar_root_node.h"
@@ -79,8 +79,10 @@ TEST(GeometryBasedBands, TheProgramsParametersForEachLimit) {
 
 // --- properties and sources ---
 
-class GeometryBasedTest : public twImageTest {
+class GeometryBasedTest : public twHostTest {
 protected:
+    GeometryBasedTest() : twHostTest({}, twRenderers) {}
+
     ImagePtr Read(const std::string& keywords) {
         std::string text = "image arGeometryBased_Properties { " + keywords + " }";
         veLexer lexer(LexNoFatalErrors);
@@ -276,11 +278,11 @@ protected:
     void SetUp() override {
         GeometryBasedTest::SetUp();
         std::vector<float> xs = {0, 256, 511.95f, 512.05f, 768, 1023.95f, 1024.05f, 1280, 1535.95f, 1536.05f, 1792, 2048};
-        test.WriteFile("models/terrace.obj",
+        WriteFile("models/terrace.obj",
                        TerrainObj(xs, {0, 1024, 2048}, [](float x, float) { return TerraceHeight(x); }, terraceSize));
-        test.WriteFile("models/tilt.obj", TerrainObj({0, 2048}, {0, 1024, 2048}, [](float, float y) { return TiltHeight(y); },
+        WriteFile("models/tilt.obj", TerrainObj({0, 2048}, {0, 1024, 2048}, [](float, float y) { return TiltHeight(y); },
                                                      terraceSize));
-        test.WriteFile("models/terrain.mtl", TerrainMtl());
+        WriteFile("models/terrain.mtl", TerrainMtl());
     }
     void TearDown() override {
         root.reset();

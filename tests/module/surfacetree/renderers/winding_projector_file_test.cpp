@@ -8,6 +8,7 @@
 
 #include "lib/ve_lexer.h"
 #include "module/surfacetree/renderers/renderer_test_support.h"
+#include "support/memory_file.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_winding_projector.h"
 

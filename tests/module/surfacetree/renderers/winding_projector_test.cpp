@@ -13,6 +13,7 @@
 
 #include "gl/ar_gl_table.h"
 #include "module/surfacetree/renderers/renderer_test_support.h"
+#include "support/memory_file.h"
 #include "support/terrain_obj.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_winding_projector.h"
@@ -74,8 +75,8 @@ protected:
         twRendererTest::SetUp();
         std::vector<float> lines;
         for (float at = 0; at <= terrainSize; at += 64) lines.push_back(at);
-        test.WriteFile("models/flat.obj", TerrainObj(lines, lines, [](float, float) { return 0.0f; }, terrainSize));
-        test.WriteFile("models/terrain.mtl", TerrainMtl());
+        WriteFile("models/flat.obj", TerrainObj(lines, lines, [](float, float) { return 0.0f; }, terrainSize));
+        WriteFile("models/terrain.mtl", TerrainMtl());
         root = std::make_unique<arRootNode>();
         root->ModelName().Set("models/flat.obj");
         ASSERT_TRUE(root->GetTerrain().HasGeometry());
@@ -107,8 +108,8 @@ protected:
     // may be either. "" when there is none.
     static std::string PaintedOutside(const twPixels& pixels, int firstColumn, int firstRow, int lastColumn,
                                       int lastRow) {
-        for (int y = 0; y < pixels.size; ++y)
-            for (int x = 0; x < pixels.size; ++x) {
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x) {
                 bool painted = !(pixels.At(x, y, 0) == 255 && pixels.At(x, y, 1) == 128 && pixels.At(x, y, 2) == 0);
                 bool inside = x > firstColumn && x < lastColumn && y > firstRow && y < lastRow;
                 bool outside = x < firstColumn || x > lastColumn || y < firstRow || y > lastRow;
