@@ -25,12 +25,12 @@
 #include <memory>
 #include <string>
 
+#include "gl/ar_gl_table.h"
 #include "host/host.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_geometry_based.h"
 #include "surfacetree/renderers/ar_winding_projector.h"
-#include "gl/ar_gl_table.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"

@@ -18,6 +18,7 @@ float Edge(const twBandEdge& edge, float unrestricted) { return edge.enabled ? e
 float BandCover(const twGeometryBand& band, float altitude, float slope, float lowest, float highest) {
     float a0 = Edge(band.lowerAltitude, lowest), a1 = Edge(band.upperAltitude, highest);
     float s0 = Edge(band.lowerSlope, 0), s1 = Edge(band.upperSlope, 180);
-    return EdgeCover(band.lowerAltitude, altitude - a0, a1 - a0) * EdgeCover(band.upperAltitude, a1 - altitude, a1 - a0) *
-           EdgeCover(band.lowerSlope, slope - s0, s1 - s0) * EdgeCover(band.upperSlope, s1 - slope, s1 - s0);
+    return EdgeCover(band.lowerAltitude, altitude - a0, a1 - a0) *
+           EdgeCover(band.upperAltitude, a1 - altitude, a1 - a0) * EdgeCover(band.lowerSlope, slope - s0, s1 - s0) *
+           EdgeCover(band.upperSlope, s1 - slope, s1 - s0);
 }

@@ -23,8 +23,8 @@ using namespace arSurfaceTree;
 
 namespace {
 
-constexpr int agreement = 8;     // grey levels
-constexpr int edgeReach = 2;     // texels around a band edge left out
+constexpr int agreement = 8;  // grey levels
+constexpr int edgeReach = 2;  // texels around a band edge left out
 
 class DemoGeometryMasksTest : public testing::Test {
 protected:
@@ -123,10 +123,11 @@ TEST_F(DemoGeometryMasksTest, TheGpuMasksAgreeWithTheGeneratorsAwayFromBandEdges
         std::vector<uint8_t> cpu = CpuMask(std::string("textures/demo/") + layer + "_mask.tga", size);
         ASSERT_EQ(cpu.size(), size_t(size) * size_t(size));
         Shares shares = Compare(gpu->GetTexture(), cpu, size);
-        std::printf("%s mask at %d x %d: %.2f%% of the texels within %d grey levels; %.2f%% of the %.2f%% away "
-                    "from band edges (%.2f%% covered)\n",
-                    layer, size, size, 100 * shares.overall, agreement, 100 * shares.awayFromEdges, 100 * shares.away,
-                    100 * shares.covered);
+        std::printf(
+            "%s mask at %d x %d: %.2f%% of the texels within %d grey levels; %.2f%% of the %.2f%% away "
+            "from band edges (%.2f%% covered)\n",
+            layer, size, size, 100 * shares.overall, agreement, 100 * shares.awayFromEdges, 100 * shares.away,
+            100 * shares.covered);
         RecordProperty(std::string(layer) + "AgreementAwayFromEdges", std::to_string(shares.awayFromEdges));
         RecordProperty(std::string(layer) + "Agreement", std::to_string(shares.overall));
         EXPECT_GT(shares.covered, 0.01) << "the band covers some of the terrain";

@@ -8,7 +8,9 @@
 #include "support/test_host.h"
 
 struct twGeneratedDemo {
-    static std::string GeneratorCommand(const std::string& folder) { return BinaryPath("make_demo_assets") + " " + folder; }
+    static std::string GeneratorCommand(const std::string& folder) {
+        return BinaryPath("make_demo_assets") + " " + folder;
+    }
 
     twTempFolder folder{"twdemo"};
     twCommandResult generation = RunCommand(GeneratorCommand(folder.Path()));

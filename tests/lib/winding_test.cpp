@@ -13,9 +13,7 @@ namespace {
 
 // The unit square at height z, counter-clockwise seen from above, with s = x
 // and t = y at its corners.
-veWinding UnitSquare(float z = 0) {
-    return {{0, 0, z, 0, 0}, {1, 0, z, 1, 0}, {1, 1, z, 1, 1}, {0, 1, z, 0, 1}};
-}
+veWinding UnitSquare(float z = 0) { return {{0, 0, z, 0, 0}, {1, 0, z, 1, 0}, {1, 1, z, 1, 1}, {0, 1, z, 0, 1}}; }
 
 veWinding Triangle() { return {{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {0, 2, 0, 0, 1}}; }
 
@@ -150,9 +148,12 @@ TEST(WindingClip, SuccessiveClipsCutASquareToItsQuarter) {
 
 TEST(WindingFan, TrianglesShareTheFirstPoint) {
     veWinding pentagon;
-    for (int i = 0; i < 5; ++i) pentagon.AddPoint(veVec5(std::cos(i * 1.2566371f), std::sin(i * 1.2566371f), 0, float(i), 0));
+    for (int i = 0; i < 5; ++i)
+        pentagon.AddPoint(veVec5(std::cos(i * 1.2566371f), std::sin(i * 1.2566371f), 0, float(i), 0));
     std::vector<std::vector<float>> fan;
-    pentagon.ForEachFanTriangle([&](const veVec5& a, const veVec5& b, const veVec5& c) { fan.push_back({a.s, b.s, c.s}); });
+    pentagon.ForEachFanTriangle([&](const veVec5& a, const veVec5& b, const veVec5& c) {
+        fan.push_back({a.s, b.s, c.s});
+    });
     EXPECT_EQ(fan, (std::vector<std::vector<float>>{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}));
 
     int triangles = 0;

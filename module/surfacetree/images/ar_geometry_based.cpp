@@ -23,7 +23,12 @@ namespace {
 // Generic vertex attributes the program reads.
 enum { ATTRIBUTE_TEXCOORD = 8, ATTRIBUTE_NORMAL = 11 };
 // Fragment program local parameters of the four limits.
-enum { PARAMETER_LOWER_ALTITUDE = 0, PARAMETER_UPPER_ALTITUDE = 1, PARAMETER_LOWER_SLOPE = 3, PARAMETER_UPPER_SLOPE = 4 };
+enum {
+    PARAMETER_LOWER_ALTITUDE = 0,
+    PARAMETER_UPPER_ALTITUDE = 1,
+    PARAMETER_LOWER_SLOPE = 3,
+    PARAMETER_UPPER_SLOPE = 4
+};
 
 constexpr float hardEdge = -1.0f, softEdge = 0.0f;
 constexpr float flatSlope = 0.0f, overhangSlope = 180.0f;
@@ -127,8 +132,10 @@ void arGeometryBased::DrawMask(veFramebuffer& scratch, const veSurface& terrain,
         gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
         program->BindProgram();
         arGeometryBands bands = Bands(parameters, mins.z, maxs.z);
-        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_LOWER_ALTITUDE, bands.lowerAltitude.ToFloatPtr());
-        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_UPPER_ALTITUDE, bands.upperAltitude.ToFloatPtr());
+        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_LOWER_ALTITUDE,
+                                         bands.lowerAltitude.ToFloatPtr());
+        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_UPPER_ALTITUDE,
+                                         bands.upperAltitude.ToFloatPtr());
         gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_LOWER_SLOPE, bands.lowerSlope.ToFloatPtr());
         gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_UPPER_SLOPE, bands.upperSlope.ToFloatPtr());
     }

@@ -19,9 +19,9 @@ class veWinding;
 namespace arSurfaceTree {
 
 struct arProjectedVertex {
-    veVec2 meshST;      // the terrain's texture coordinates: the Broadmap's s and t
-    veVec3 position;    // on the terrain, or in the Broadmap's plane once flattened
-    veVec4 projected;   // the texture coordinates of the projector's image: s, t, 0, 1
+    veVec2 meshST;     // the terrain's texture coordinates: the Broadmap's s and t
+    veVec3 position;   // on the terrain, or in the Broadmap's plane once flattened
+    veVec4 projected;  // the texture coordinates of the projector's image: s, t, 0, 1
 };
 
 class arProjectedSurface {

@@ -107,7 +107,8 @@ bool arWindingProjector::Save(veFile& file) const {
     propertyRows.Write(*this, file, {"origin"});
     WriteLine(file, veStr::Formatted("projectionWindingCount %i\n", polygon.NumPoints()));
     for (int i = 0; i < polygon.NumPoints(); ++i)
-        WriteLine(file, veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i, TrimmedComponents(&polygon[i].x, 5, 6).c_str()));
+        WriteLine(file,
+                  veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i, TrimmedComponents(&polygon[i].x, 5, 6).c_str()));
     propertyRows.Write(*this, file, {"parallel", "tcFromMesh"});
     arTextUtilities::Unindent(&file);
     WriteLine(file, "}\n");
@@ -148,8 +149,9 @@ void arWindingProjector::ReadPoint(veLexer& lexer, int expected) {
     veVec5 point;
     if (!lexer.Parse1DMatrix(5, &point.x)) return;
     if (polygon.NumPoints() >= expected) {
-        hostConsole->Warning("arWindingProjector::Load: Found more winding verts than expected ( projectionWindingCount = %d )",
-                             expected);
+        hostConsole->Warning(
+            "arWindingProjector::Load: Found more winding verts than expected ( projectionWindingCount = %d )",
+            expected);
         return;
     }
     polygon.AddPoint(point);
@@ -209,7 +211,8 @@ void arWindingProjector::BuildSurface(const veSurface* terrain) {
         const veList<uint32_t>& indexes = terrain->Indexes();
         veWinding piece;
         for (int first = 0; first + 2 < indexes.Num(); first += 3) {
-            if (std::max({indexes[first], indexes[first + 1], indexes[first + 2]}) >= uint32_t(vertices.Num())) continue;
+            if (std::max({indexes[first], indexes[first + 1], indexes[first + 2]}) >= uint32_t(vertices.Num()))
+                continue;
             AddInside(vertices[int(indexes[first])], vertices[int(indexes[first + 1])],
                       vertices[int(indexes[first + 2])], piece);
         }
@@ -309,7 +312,8 @@ void arWindingProjector::DrawSurface(const float area[4]) const {
                                                &vertices[int(indexes[first + 2])]};
         // Triangles beside the area draw nothing in it.
         auto beyond = [&](int axis, float low, float high) {
-            float least = std::min({corners[0]->position[axis], corners[1]->position[axis], corners[2]->position[axis]});
+            float least =
+                std::min({corners[0]->position[axis], corners[1]->position[axis], corners[2]->position[axis]});
             float most = std::max({corners[0]->position[axis], corners[1]->position[axis], corners[2]->position[axis]});
             return most < low || least > high;
         };

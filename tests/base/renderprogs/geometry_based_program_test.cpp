@@ -82,7 +82,8 @@ TEST_P(GeometryBasedProgram, CoversWhatLiesWithinTheBands) {
     StandardSetUp(Program("tilewright/geometryBasedDistribution"));
     const veVec4* edges[4] = {&c.lowerAltitude, &c.upperAltitude, &c.lowerSlope, &c.upperSlope};
     const int locals[4] = {0, 1, 3, 4};
-    for (int i = 0; i < 4; ++i) gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(locals[i]), &edges[i]->x);
+    for (int i = 0; i < 4; ++i)
+        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(locals[i]), &edges[i]->x);
     DrawSlopedQuad(c);
     EXPECT_TRUE(ImagesNear(ReadBack(), Expected(c), 1));
 }

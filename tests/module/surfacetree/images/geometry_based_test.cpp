@@ -57,15 +57,18 @@ TEST(GeometryBasedBands, TheProgramsParametersForEachLimit) {
         {"a soft lower altitude ramps over the terrain's own height above it",
          WithLimits({{LOWER_ALTITUDE, {true, 40, 0.5f}}}),
          {{40, 1.0f / 150, 0, 0}, {340, 1, 0, -1}, {0, 1, 0, -1}, {180, 1, 0, -1}}},
-        {"soft slopes", WithLimits({{LOWER_SLOPE, {true, 20, 0.1f}}, {UPPER_SLOPE, {true, 60, 0.5f}}}),
+        {"soft slopes",
+         WithLimits({{LOWER_SLOPE, {true, 20, 0.1f}}, {UPPER_SLOPE, {true, 60, 0.5f}}}),
          {{-12, 1, 0, -1}, {340, 1, 0, -1}, {20, 1.0f / 4, 0, 0}, {60, 1.0f / 20, 0, 0}}},
         {"a fuzziness on a disabled limit is not used",
          WithLimits({{UPPER_SLOPE, {false, 60, 0.5f}}}),
          {{-12, 1, 0, -1}, {340, 1, 0, -1}, {0, 1, 0, -1}, {180, 1, 0, -1}}},
         // Without width a ramp would divide by zero: the edges stay hard.
-        {"a band without width", WithLimits({{LOWER_SLOPE, {true, 30, 0.5f}}, {UPPER_SLOPE, {true, 30, 0.5f}}}),
+        {"a band without width",
+         WithLimits({{LOWER_SLOPE, {true, 30, 0.5f}}, {UPPER_SLOPE, {true, 30, 0.5f}}}),
          {{-12, 1, 0, -1}, {340, 1, 0, -1}, {30, 1, 0, -1}, {30, 1, 0, -1}}},
-        {"a band upside down", WithLimits({{LOWER_ALTITUDE, {true, 300, 0.2f}}, {UPPER_ALTITUDE, {true, 100, 0.2f}}}),
+        {"a band upside down",
+         WithLimits({{LOWER_ALTITUDE, {true, 300, 0.2f}}, {UPPER_ALTITUDE, {true, 100, 0.2f}}}),
          {{300, 1, 0, -1}, {100, 1, 0, -1}, {0, 1, 0, -1}, {180, 1, 0, -1}}},
     };
     for (const BandCase& c : cases) {
@@ -97,8 +100,9 @@ protected:
 };
 
 TEST_F(GeometryBasedTest, KeywordsAreReadInAnyCaseAndWrittenInOrder) {
-    ImagePtr image = Read("CLAMP 2 resolution 512 minslope 30 0.125 MAXALTITUDE 900.5 0 minSlopeEnabled 1 "
-                          "maxAltitudeEnabled 1 minAltitude -4 0.5");
+    ImagePtr image = Read(
+        "CLAMP 2 resolution 512 minslope 30 0.125 MAXALTITUDE 900.5 0 minSlopeEnabled 1 "
+        "maxAltitudeEnabled 1 minAltitude -4 0.5");
     ASSERT_TRUE(image);
     arGeometryParameters parameters = Properties(image).GetParameters();
     EXPECT_EQ(parameters.resolution, 512);
@@ -134,14 +138,13 @@ TEST_F(GeometryBasedTest, AResolutionAboveTheLargestImageSizeIsClamped) {
         int read;
         bool warned;
     };
-    for (const Case& c : {Case{"8192", 2048, true}, Case{"2049", 2048, true}, Case{"2048", 2048, false},
-                          Case{"100", 100, false}}) {
+    for (const Case& c :
+         {Case{"8192", 2048, true}, Case{"2049", 2048, true}, Case{"2048", 2048, false}, Case{"100", 100, false}}) {
         console.Clear();
         ImagePtr image = Read(std::string("resolution ") + c.resolution);
         ASSERT_TRUE(image) << c.resolution;
         EXPECT_EQ(Source(image)->GetWidth(), c.read) << c.resolution;
-        EXPECT_EQ(Warned("arGeometryBased_Properties::ParseKey : resolution > GL_MAX_TEXTURE_SIZE, clamping"),
-                  c.warned)
+        EXPECT_EQ(Warned("arGeometryBased_Properties::ParseKey : resolution > GL_MAX_TEXTURE_SIZE, clamping"), c.warned)
             << c.resolution;
     }
 }
@@ -186,13 +189,21 @@ TEST_F(GeometryBasedTest, EditorsSeeEachLimitAsOneCompoundWidget) {
     };
     const Row expected[] = {
         {"edit", "Image Properties/Resolution", "Width and height of the output.", {}},
-        {"geometryParms", "Image Properties/Altitude Properties/Altitude Lower", "Altitude.",
+        {"geometryParms",
+         "Image Properties/Altitude Properties/Altitude Lower",
+         "Altitude.",
          {"minAltitudeEnabled", "minAltitude", "minAltitudeFuzziness"}},
-        {"geometryParms", "Image Properties/Slope Properties/Slope Lower", "Slope.",
+        {"geometryParms",
+         "Image Properties/Slope Properties/Slope Lower",
+         "Slope.",
          {"minSlopeEnabled", "minSlope", "minSlopeFuzziness"}},
-        {"geometryParms", "Image Properties/Altitude Properties/Altitude Upper", "Altitude.",
+        {"geometryParms",
+         "Image Properties/Altitude Properties/Altitude Upper",
+         "Altitude.",
          {"maxAltitudeEnabled", "maxAltitude", "maxAltitudeFuzziness"}},
-        {"geometryParms", "Image Properties/Slope Properties/Slope Upper", "Slope.",
+        {"geometryParms",
+         "Image Properties/Slope Properties/Slope Upper",
+         "Slope.",
          {"maxSlopeEnabled", "maxSlope", "maxSlopeFuzziness"}},
     };
     const auto& infos = Properties(image).GetPropertyInfos();
@@ -256,9 +267,9 @@ public:
     bool ResampleImage(const char* filter, const unsigned char* source, int sourceWidth, int sourceHeight,
                        unsigned char* destination, int destinationWidth, int destinationHeight,
                        int bytesPerTexel) override {
-        requests.push_back(std::string(filter) + " " + std::to_string(sourceWidth) + "x" + std::to_string(sourceHeight) +
-                           " to " + std::to_string(destinationWidth) + "x" + std::to_string(destinationHeight) + ", " +
-                           std::to_string(bytesPerTexel));
+        requests.push_back(std::string(filter) + " " + std::to_string(sourceWidth) + "x" +
+                           std::to_string(sourceHeight) + " to " + std::to_string(destinationWidth) + "x" +
+                           std::to_string(destinationHeight) + ", " + std::to_string(bytesPerTexel));
         return real.ResampleImage(filter, source, sourceWidth, sourceHeight, destination, destinationWidth,
                                   destinationHeight, bytesPerTexel);
     }
@@ -277,11 +288,14 @@ class GeometryBasedTerrainTest : public GeometryBasedTest {
 protected:
     void SetUp() override {
         GeometryBasedTest::SetUp();
-        std::vector<float> xs = {0, 256, 511.95f, 512.05f, 768, 1023.95f, 1024.05f, 1280, 1535.95f, 1536.05f, 1792, 2048};
+        std::vector<float> xs = {0,        256,  511.95f,  512.05f,  768,  1023.95f,
+                                 1024.05f, 1280, 1535.95f, 1536.05f, 1792, 2048};
         WriteFile("models/terrace.obj",
-                       TerrainObj(xs, {0, 1024, 2048}, [](float x, float) { return TerraceHeight(x); }, terraceSize));
-        WriteFile("models/tilt.obj", TerrainObj({0, 2048}, {0, 1024, 2048}, [](float, float y) { return TiltHeight(y); },
-                                                     terraceSize));
+                  TerrainObj(
+                      xs, {0, 1024, 2048}, [](float x, float) { return TerraceHeight(x); }, terraceSize));
+        WriteFile("models/tilt.obj",
+                  TerrainObj(
+                      {0, 2048}, {0, 1024, 2048}, [](float, float y) { return TiltHeight(y); }, terraceSize));
         WriteFile("models/terrain.mtl", TerrainMtl());
     }
     void TearDown() override {
@@ -321,13 +335,15 @@ protected:
                 for (int dy = -1; dy <= 1 && !near; ++dy)
                     for (int dx = -1; dx <= 1 && !near; ++dx) {
                         // Row 0 is the north edge, the terrain's largest y.
-                        float x = (float(column + dx) + 0.5f) * texel, y = terraceSize - (float(row + dy) + 0.5f) * texel;
+                        float x = (float(column + dx) + 0.5f) * texel,
+                              y = terraceSize - (float(row + dy) + 0.5f) * texel;
                         near = std::abs(value - cover(x, y) * 255) <= float(tolerance);
                     }
                 if (!near)
                     return "texel (" + std::to_string(column) + ", " + std::to_string(row) + ") is " +
-                           std::to_string(value) + ", expected " + std::to_string(cover((float(column) + 0.5f) * texel,
-                                                                                         terraceSize - (float(row) + 0.5f) * texel) * 255);
+                           std::to_string(value) + ", expected " +
+                           std::to_string(
+                               cover((float(column) + 0.5f) * texel, terraceSize - (float(row) + 0.5f) * texel) * 255);
             }
         return "";
     }
@@ -418,8 +434,9 @@ TEST_F(GeometryBasedTerrainTest, PagingAnyPartMakesTheWholeImageResidentOnce) {
     const float corner[4] = {0.25f, 0.5f, 0.375f, 0.625f};
     ASSERT_TRUE(source.PageIn(corner, 0, 4));
     EXPECT_TRUE(source.IsWholeImage());
-    EXPECT_EQ(std::vector<int>({source.GetPagedX(), source.GetPagedY(), source.GetPagedWidth(), source.GetPagedHeight()}),
-              std::vector<int>({0, 0, 128, 128}));
+    EXPECT_EQ(
+        std::vector<int>({source.GetPagedX(), source.GetPagedY(), source.GetPagedWidth(), source.GetPagedHeight()}),
+        std::vector<int>({0, 0, 128, 128}));
     const float* rectangle = source.GetPagedRectangle();
     EXPECT_EQ(std::vector<float>(rectangle, rectangle + 4), std::vector<float>({0, 0, 1, 1}));
     EXPECT_EQ(source.GetBytesPerTexel(), 1);

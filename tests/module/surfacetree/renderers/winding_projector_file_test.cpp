@@ -53,8 +53,9 @@ TEST_F(WindingProjectorFile, PointsBeyondTheCountAreDroppedWithAWarning) {
         "projectionWindingCount 2 projectionWindingVertex0 ( 0 0 0 0 0 ) projectionWindingVertex1 ( 1 0 0 0 0 )"
         " projectionWindingVertex2 ( 1 1 0 0 0 ) projectionWindingVertex3 ( 0 1 0 0 0 )");
     EXPECT_EQ(projector->Polygon().NumPoints(), 2);
-    EXPECT_EQ(console.warnings, std::vector<std::string>(
-                                    2, "arWindingProjector::Load: Found more winding verts than expected "
+    EXPECT_EQ(console.warnings,
+              std::vector<std::string>(2,
+                                       "arWindingProjector::Load: Found more winding verts than expected "
                                        "( projectionWindingCount = 2 )"));
     // Points before any count are beyond a count of 0.
     console.Clear();
@@ -108,11 +109,22 @@ TEST_F(WindingProjectorFile, PropertiesAndTheirEditorMetadata) {
     };
     const Row rows[] = {
         {"origin", "edit", "vec3", "Properties/Projector/Origin", "Origin of the projector", {}},
-        {"parallel", "check", "bool", "Properties/Projector/Parallel", "The projector follows a parallel projection.",
+        {"parallel",
+         "check",
+         "bool",
+         "Properties/Projector/Parallel",
+         "The projector follows a parallel projection.",
          {{"showText", ""}, {"checkedText", "Parallel"}, {"uncheckedText", "Projected"}}},
-        {"numSides", "slider", "int", "Properties/Projector/Num. Sides", "Number of sides that are projected through.",
+        {"numSides",
+         "slider",
+         "int",
+         "Properties/Projector/Num. Sides",
+         "Number of sides that are projected through.",
          {{"useredit", ""}, {"step", "1"}, {"digits", "0"}, {"range", "3|32|"}}},
-        {"tcFromMesh", "check", "bool", "Properties/Projector/Tex. Coords",
+        {"tcFromMesh",
+         "check",
+         "bool",
+         "Properties/Projector/Tex. Coords",
          "If true the projector gets its texture coordinates from the base model.",
          {{"showText", ""}, {"checkedText", "From Model"}, {"uncheckedText", "Generated"}}},
     };
@@ -126,7 +138,8 @@ TEST_F(WindingProjectorFile, PropertiesAndTheirEditorMetadata) {
         EXPECT_STREQ(info.GetTypeName(), row.type) << row.name;
         EXPECT_STREQ(info.GetUIPath(), row.path) << row.name;
         EXPECT_STREQ(info.GetDescription(), row.description) << row.name;
-        for (const auto& [key, value] : row.extra) EXPECT_STREQ(info.FindMetaData(key), value) << row.name << " " << key;
+        for (const auto& [key, value] : row.extra)
+            EXPECT_STREQ(info.FindMetaData(key), value) << row.name << " " << key;
     }
     ASSERT_TRUE(projector->SetPropertyFromText("origin", "1 2 3"));
     ASSERT_TRUE(projector->SetPropertyFromText("numSides", "5"));

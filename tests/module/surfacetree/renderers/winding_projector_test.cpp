@@ -75,7 +75,8 @@ protected:
         twRendererTest::SetUp();
         std::vector<float> lines;
         for (float at = 0; at <= terrainSize; at += 64) lines.push_back(at);
-        WriteFile("models/flat.obj", TerrainObj(lines, lines, [](float, float) { return 0.0f; }, terrainSize));
+        WriteFile("models/flat.obj", TerrainObj(
+                                         lines, lines, [](float, float) { return 0.0f; }, terrainSize));
         WriteFile("models/terrain.mtl", TerrainMtl());
         root = std::make_unique<arRootNode>();
         root->ModelName().Set("models/flat.obj");
@@ -129,7 +130,8 @@ TEST_F(WindingProjectorTest, AParallelProjectorCutsOutItsSquareWhateverTheOrderO
     for (bool clockwise : {false, true}) {
         SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
         // The polygon floats 50 above the ground it paints.
-        auto projector = Projector("textures/blue.tga", Origin(356, 660, 400) + Square(50, clockwise) + "projectionIsParallel");
+        auto projector =
+            Projector("textures/blue.tga", Origin(356, 660, 400) + Square(50, clockwise) + "projectionIsParallel");
         const arProjectedSurface& surface = Built(*projector);
         ASSERT_GT(surface.NumTriangles(), 0);
         EXPECT_NEAR(AreaFromAbove(surface), (east - west) * (north - south), 0.5f);
@@ -198,7 +200,8 @@ TEST_F(WindingProjectorTest, TheImagesCoordinatesFollowTheFirstThreePoints) {
 }
 
 TEST_F(WindingProjectorTest, CoordinatesFromTheMeshSpanTheirRangeOverTheSurface) {
-    auto projector = Projector("textures/blue.tga", Square(0, true) + "projectionIsParallel projectionTexCoordsFromMesh");
+    auto projector =
+        Projector("textures/blue.tga", Square(0, true) + "projectionIsParallel projectionTexCoordsFromMesh");
     const arProjectedSurface& surface = Built(*projector);
     float lowS = west / terrainSize, highS = east / terrainSize;
     float lowT = 1 - north / terrainSize, highT = 1 - south / terrainSize;
@@ -321,12 +324,12 @@ TEST_F(WindingProjectorTest, DrawsOnEveryPathKeepingTheGLContract) {
     };
     WriteImage("textures/grey.tga", 4, 4, [](int, int) { return twRGB{128, 128, 128}; });
     int white = WhiteTexture();
-    for (const Case& c : {Case{"a GL blend", "", DESTINATION_DIFFUSE, 0},
-                          Case{"addNormals", "", DESTINATION_LOCAL, 0},
-                          Case{"a height-aware blend", "blend \"heightmap\"", DESTINATION_LOCAL, 0},
-                          Case{"addHeightMaps", "", DESTINATION_HEIGHTMAP, 0},
-                          Case{"no blend, outlined", "blend \"add\"", DESTINATION_SURFACE_TYPE, RENDER_FLAG_DEBUG_LINES},
-                          Case{"the scratch composite", "", DESTINATION_DIFFUSE, 0}}) {
+    for (const Case& c :
+         {Case{"a GL blend", "", DESTINATION_DIFFUSE, 0}, Case{"addNormals", "", DESTINATION_LOCAL, 0},
+          Case{"a height-aware blend", "blend \"heightmap\"", DESTINATION_LOCAL, 0},
+          Case{"addHeightMaps", "", DESTINATION_HEIGHTMAP, 0},
+          Case{"no blend, outlined", "blend \"add\"", DESTINATION_SURFACE_TYPE, RENDER_FLAG_DEBUG_LINES},
+          Case{"the scratch composite", "", DESTINATION_DIFFUSE, 0}}) {
         std::string image = std::string(c.label) == "the scratch composite" ? "textures/wide.tga" : "textures/grey.tga";
         std::string images;
         for (const char* slot : {"heightmap", "diffuse", "local", "distribution"}) images += ImageKeyword(slot, image);
