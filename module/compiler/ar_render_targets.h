@@ -19,7 +19,11 @@ enum arRenderDestination : int32_t {
 };
 
 // Bits of arRenderTargets::flags.
-enum : uint32_t { RENDER_FLAG_DEBUG_LINES = 0x1 };
+enum : uint32_t {
+    RENDER_FLAG_DEBUG_LINES = 0x1,              // the outline pass of debug output
+    RENDER_FLAG_NEGATE_FINAL_PARAMETER = 0x2,   // the final pass's third fragment parameter is -1
+    RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4,         // then 0x8, 0x10, 0x20: the detail mask's channel 0 to 3
+};
 
 struct arRenderTargets {
     const veSurface* modelSurface = nullptr;  // the whole terrain

@@ -270,15 +270,6 @@ bool arImageRenderer::RenderImage(arRenderTargets& targets) {
     return true;
 }
 
-void arImageRenderer::CopyAccumulation(arRenderTargets& targets) {
-    veTexture* accumulation = targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
-    arScreenPass copy(*targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-    arScreenPass::BindTexture(0, *accumulation);
-    gl.glColor4f(1, 1, 1, 1);
-    arUnitCoordinates whole;
-    arScreenPass::DrawQuad(&whole, 1);
-}
-
 void arImageRenderer::BindProjectedImages(const arRenderTargets& targets, veTexture& composite,
                                           bool projectionPattern) {
     bool clamp = ClampToEdge().Get();
