@@ -1,0 +1,329 @@
+// arRoad: the drawing. For every stage of the template, per area and
+// destination: the stage's distribution and its composite (the stage's image
+// for the destination, with the distribution as alpha) into the large scratch
+// framebuffer, then the stage's strips drawn over a copy of the accumulation,
+// in the area's part of the flattened terrain.
+//
+// The strips carry coordinates along the road. A stage that follows the road
+// samples its composite there: plainly for the colour destinations, and for
+// the local image through "tilewright/roads/following", which turns the
+// image's normals from the strip's frame into the Broadmap's and mixes them
+// with the normals below. A tiling stage draws with "tilewright/roads/tiling":
+// the composite's colour tiled over the Broadmap, its alpha along the road.
+// The composite repeats along the road, so while a strip draws its texture
+// wraps (scratch attachments otherwise clamp).
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "api/host_decls.h"
+#include "api/host_render.h"
+#include "compiler/ar_render_targets.h"
+#include "gl/ar_gl_table.h"
+#include "lib/ve_exception.h"
+#include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/decls/ar_road_template.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/renderers/ar_render_programs.h"
+#include "surfacetree/renderers/ar_road.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
+#include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
+
+namespace arSurfaceTree {
+
+namespace {
+
+// Render state word of a draw without blend: source alpha, one minus source alpha.
+constexpr uint32_t stateAlphaBlend = 0x65;
+
+// Texture units of the strip draw.
+enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1 };
+
+// The large scratch framebuffer's attachments the stage passes draw into.
+enum { SCRATCH_DISTRIBUTION = 1, SCRATCH_COMPOSITE = 2 };
+
+// Attribute arrays of the road programs.
+enum { ATTRIBUTE_TANGENT = 9, ATTRIBUTE_NORMAL = 10 };
+
+bool IsTiling(const arRoadTemplateStage& stage) { return stage.GetUvType() == arRoadTemplateStage::UV_TILING; }
+
+bool Has(const arDeclBlend* blend, uint32_t flag) { return blend != nullptr && (blend->GetFlags() & flag) != 0; }
+
+// Sets how the bound texture of the current unit wraps.
+void SetWrap(bool repeatS, bool repeatT) {
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+}
+
+void EnableProgram(veRenderProgram* program) {
+    gl.glEnable(GL_VERTEX_PROGRAM_ARB);
+    gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    program->BindProgram();
+}
+
+void DisablePrograms() {
+    gl.glDisable(GL_VERTEX_PROGRAM_ARB);
+    gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+}
+
+void SetLocal(GLenum target, int index, const veVec4& value) {
+    gl.glProgramLocalParameter4fvARB(target, GLuint(index), value.ToFloatPtr());
+}
+
+// The attribute arrays a strip draw reads beyond position and texture coordinates.
+struct arStripArrays {
+    bool tangent = false;  // attribute 9: four floats, or two in tiling mode
+    bool normal = false;   // attribute 10
+    bool tiling = false;
+};
+
+void DrawStripArrays(const arRoadStrip& strip, const arStripArrays& arrays) {
+    constexpr GLsizei stride = sizeof(veTerrainVertex);
+    const veTerrainVertex& first = strip.vertices[0];
+    gl.glVertexPointer(3, GL_FLOAT, stride, first.position);
+    gl.glTexCoordPointer(2, GL_FLOAT, stride, first.st);
+    if (arrays.tangent)
+        gl.glVertexAttribPointerARB(ATTRIBUTE_TANGENT, arrays.tiling ? 2 : 4, GL_FLOAT,
+                                    arrays.tiling ? GL_TRUE : GL_FALSE, stride, first.tangent);
+    if (arrays.normal) gl.glVertexAttribPointerARB(ATTRIBUTE_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, first.normal);
+    gl.glDrawElements(GL_TRIANGLES, GLsizei(strip.indexes.Num()), GL_UNSIGNED_INT, strip.indexes.Ptr());
+}
+
+void EnableStripArrays(const arStripArrays& arrays, bool enable) {
+    auto client = enable ? gl.glEnableClientState : gl.glDisableClientState;
+    auto attribute = enable ? gl.glEnableVertexAttribArrayARB : gl.glDisableVertexAttribArrayARB;
+    hostRenderState->SelectTextureUnit(0);
+    gl.glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    client(GL_VERTEX_ARRAY);
+    client(GL_TEXTURE_COORD_ARRAY);
+    if (arrays.tangent) attribute(ATTRIBUTE_TANGENT);
+    if (arrays.normal) attribute(ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+
+bool arRoad::Render(arRenderTargets& targets) {
+    try {
+        return RenderStages(targets);
+    } catch (const veException&) {
+    } catch (const std::exception&) {
+    }
+    hostConsole->Warning("Error rendering %s", NodeName());
+    // Leave no program, attribute array or off-screen target behind for the next node.
+    DisablePrograms();
+    arStripArrays every;
+    every.tangent = every.normal = true;
+    EnableStripArrays(every, false);
+    arScreenPass::UnbindUnits(UNIT_ACCUMULATION + 1);
+    hostFramebufferManager->BindDefault();
+    return false;
+}
+
+arRoad::arFlatRectangle arRoad::FlatArea(const arRenderTargets& targets) {
+    const arTerrain& terrain = arSurfaceTreeSystem::Get().currentRoot->GetTerrain();
+    const veVec3& mins = terrain.GetMins();
+    const veVec3& maxs = terrain.GetMaxs();
+    const float* area = targets.rectangle;
+    return {mins.x + (maxs.x - mins.x) * area[0], mins.y + (maxs.y - mins.y) * area[1],
+            mins.x + (maxs.x - mins.x) * area[2], mins.y + (maxs.y - mins.y) * area[3]};
+}
+
+bool arRoad::RenderStages(arRenderTargets& targets) {
+    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
+    if (root == nullptr || !root->GetTerrain().HasGeometry()) return false;
+    if (targets.destination == DESTINATION_HEIGHTMAP) return true;
+    UpdateGeometry(true, false);
+    arFlatRectangle area = FlatArea(targets);
+    for (int stage = 0; stage < stageStrips.Num(); ++stage) RenderStage(targets, stage, area);
+    return true;
+}
+
+bool arRoad::StageCovers(int stageIndex, const arFlatRectangle& area) const {
+    const arStageStrips& stage = stageStrips[stageIndex];
+    return stage.mins.x <= area.x1 && stage.maxs.x >= area.x0 && stage.mins.y <= area.y1 && stage.maxs.y >= area.y0;
+}
+
+bool arRoad::StageDraws(const arRenderTargets& targets, const arRoadTemplateStage& stage) {
+    int destination = targets.destination;
+    if (!stage.GetImageSlot(IsImageDestination(destination) ? destination : IMAGE_DIFFUSE).HasSource()) return false;
+    if (destination != DESTINATION_DETAIL_MASK) return true;
+    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
+    return IndexOfName(root->DetailTextureNames(), stage.GetDetailTexture()) >= 0;
+}
+
+void arRoad::RenderStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) {
+    arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
+    // A stage whose strips lie beside the area would draw nothing in it.
+    if (!StageCovers(stageIndex, area) || !StageDraws(targets, stage)) return;
+    veTexture* composite = StageComposite(targets, stage);
+    if (composite == nullptr) return;
+    int destination = targets.destination;
+    arDeclBlend* blend = stage.GetBlend();
+    if (destination == DESTINATION_LOCAL || (!IsImageDestination(destination) && Has(blend, arDeclBlend::ColorMod)))
+        blend = nullptr;
+    DrawStage(targets, stageIndex, area, *composite, blend);
+}
+
+veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTemplateStage& stage) {
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    if (scratch == nullptr) return nullptr;
+    arImageSlot& distribution = stage.GetImageSlot(IMAGE_DISTRIBUTION);
+    distribution.SelectWholeImage();
+    arUnitCoordinates coordinates;
+    arScreenPass::BindSlot(0, distribution, ClampToEdge().Get(), coordinates);
+
+    arScreenPass pass(*scratch, SCRATCH_DISTRIBUTION, scratch->GetWidth(), scratch->GetHeight(),
+                      arRenderPrograms::Get(arRenderPrograms::GENERATE_DISTRIBUTION));
+    pass.VertexParameter(0, SinCos(TexMaskRotation().Get()));
+    bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
+    bool usesPattern = !heightmap && stage.GetImageSlot(IMAGE_DISTRIBUTION_PATTERN).HasSource();
+    pass.FragmentParameter(0, veVec4(Alpha().Get(), InverseAlpha().Get() ? -1.0f : 1.0f, usesPattern ? -1.0f : 1.0f, 0));
+    float ramp = heightmap ? 1.0f : RampWidth().Get();
+    pass.FragmentParameter(1, veVec4(0.5f - ramp / 2, 1.0f / ramp, 0.5f + ramp / 2, 0));
+    arScreenPass::DrawQuad(&coordinates, 1);
+    pass.Finish(1);
+    return scratch->GetColorTexture(SCRATCH_DISTRIBUTION);
+}
+
+veTexture* arRoad::StageComposite(const arRenderTargets& targets, arRoadTemplateStage& stage) {
+    int destination = targets.destination;
+    bool imageDestination = IsImageDestination(destination);
+    if (imageDestination && !stage.GetImageSlot(destination).HasSource()) return nullptr;
+    veTexture* distribution = StageDistribution(targets, stage);
+    if (distribution == nullptr) return nullptr;
+    veFramebuffer& scratch = *arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+
+    arUnitCoordinates coordinates[2];
+    arScreenPass::BindTexture(0, *distribution);
+    if (imageDestination) {
+        arImageSlot& image = stage.GetImageSlot(destination);
+        image.SelectWholeImage();
+        // An image that cannot be paged in is left out like a missing one.
+        if (!arScreenPass::BindSlot(1, image, ClampToEdge().Get(), coordinates[1])) {
+            arScreenPass::UnbindUnits(2);
+            return nullptr;
+        }
+    }
+
+    arScreenPass pass(scratch, SCRATCH_COMPOSITE, scratch.GetWidth(), scratch.GetHeight(),
+                      FinalProgram(destination, "arRoad::RenderToRenderTargets"));
+    gl.glClearColor(0.5f, 0, 0, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    pass.VertexParameter(0, veVec4(1, 1, 0, 0));
+    pass.VertexParameter(1, veVec4(0, 1, 0, 0));
+    float negate = (targets.flags & RENDER_FLAG_NEGATE_FINAL_PARAMETER) != 0 ? -1.0f : 1.0f;
+    pass.FragmentParameter(0, veVec4(destination == DESTINATION_LOCAL ? -1.0f : 1.0f, 1, negate, 0));
+    SetStageParameters(pass, targets, stage);
+    gl.glColor4f(1, 1, 1, 1);
+    arScreenPass::DrawQuad(coordinates, 2);
+    pass.Finish(2);
+    return scratch.GetColorTexture(SCRATCH_COMPOSITE);
+}
+
+void arRoad::SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets,
+                                const arRoadTemplateStage& stage) {
+    if (targets.destination == DESTINATION_SURFACE_TYPE) {
+        float index = float(SurfaceTypeIndex(stage.GetSurfaceType()));
+        pass.FragmentParameter(1, veVec4(SurfaceTypeThreshold().Get(), index / 255.0f, 0, 0));
+    } else if (targets.destination == DESTINATION_DETAIL_MASK) {
+        const veList<veStr>& names = arSurfaceTreeSystem::Get().currentRoot->DetailTextureNames();
+        int channel = DetailChannel(targets.flags);
+        bool matches = channel >= 0 && channel == IndexOfName(names, stage.GetDetailTexture());
+        pass.FragmentParameter(1, veVec4(matches ? 1.0f : 0.0f, 0, 0, 0));
+    }
+}
+
+void arRoad::DrawStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area, veTexture& composite,
+                       arDeclBlend* blend) const {
+    const arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
+    int destination = targets.destination;
+    arBlendOp* operation = blend != nullptr ? blend->GetBlendOp() : nullptr;
+    bool readsAccumulation =
+        destination == DESTINATION_LOCAL || (operation != nullptr && operation->UsesFragmentProgram());
+
+    CopyAccumulation(targets);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(area.x0, area.x1, area.y0, area.y1, -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
+
+    arScreenPass::BindTexture(UNIT_COMPOSITE, composite);
+    // Along the road the composite repeats; a tiling stage's also repeats across the terrain.
+    SetWrap(IsTiling(stage), true);
+    if (readsAccumulation)
+        arScreenPass::BindTexture(UNIT_ACCUMULATION,
+                                  *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
+    if (blend == nullptr) {
+        if (destination != DESTINATION_LOCAL) hostRenderState->SetState(stateAlphaBlend);
+    } else {
+        const float noParameters[4] = {0, 0, 0, 0};
+        blend->Apply(noParameters);
+    }
+
+    gl.glColor4f(1, 1, 1, 1);
+    DrawStrips(targets, stageIndex, area);
+    if (operation != nullptr) operation->Finish();
+    if (readsAccumulation) arScreenPass::UnbindUnit(UNIT_ACCUMULATION);
+    hostRenderState->SelectTextureUnit(UNIT_COMPOSITE);
+    SetWrap(false, false);
+    arScreenPass::UnbindUnit(UNIT_COMPOSITE);
+    if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline(stageIndex);
+    hostFramebufferManager->BindDefault();
+    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
+}
+
+void arRoad::DrawStrips(const arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const {
+    const arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
+    bool tiling = IsTiling(stage);
+    arStripArrays arrays;
+    veRenderProgram* program = nullptr;
+    if (tiling) {
+        program = arRenderPrograms::Get(arRenderPrograms::ROADS_TILING);
+        arrays.tangent = arrays.tiling = true;
+    } else if (targets.destination == DESTINATION_LOCAL) {
+        program = arRenderPrograms::Get(arRenderPrograms::ROADS_FOLLOWING);
+        arrays.tangent = arrays.normal = true;
+    }
+    bool programmed = program != nullptr && program->HasProgramObject();
+    if (programmed) {
+        EnableProgram(program);
+        SetProgramParameters(targets, stage, area);
+    }
+    EnableStripArrays(arrays, true);
+    for (int point = 0; point < controlPoints.Num(); ++point)
+        if (const arRoadStrip* strip = GetStrip(stageIndex, point)) DrawStripArrays(*strip, arrays);
+    EnableStripArrays(arrays, false);
+    if (programmed) DisablePrograms();
+}
+
+void arRoad::SetProgramParameters(const arRenderTargets& targets, const arRoadTemplateStage& stage,
+                                  const arFlatRectangle& area) {
+    // Flattened positions to the area's (0, 0) to (1, 1), where the accumulation is read.
+    veVec4 offset(-area.x0, -area.y0, 0, 0);
+    veVec4 scale(1.0f / (area.x1 - area.x0), 1.0f / (area.y1 - area.y0), 0, 0);
+    if (!IsTiling(stage)) {
+        SetLocal(GL_VERTEX_PROGRAM_ARB, 0, offset);
+        SetLocal(GL_VERTEX_PROGRAM_ARB, 1, scale);
+        return;
+    }
+    veVec4 rotation = SinCos(stage.GetTexRotation());
+    SetLocal(GL_VERTEX_PROGRAM_ARB, 0, veVec4(stage.GetTexScale().x, stage.GetTexScale().y, 0, 0));
+    SetLocal(GL_VERTEX_PROGRAM_ARB, 1, veVec4(rotation.x, rotation.y, rotation.x, rotation.y));
+    SetLocal(GL_VERTEX_PROGRAM_ARB, 2, offset);
+    SetLocal(GL_VERTEX_PROGRAM_ARB, 3, scale);
+    SetLocal(GL_FRAGMENT_PROGRAM_ARB, 0, veVec4(targets.destination == DESTINATION_LOCAL ? -1.0f : 1.0f, 0, 0, 0));
+}
+
+void arRoad::DrawOutline(int stageIndex) const {
+    hostRenderState->SetState(RS_POLYGON_LINES);
+    gl.glColor4f(1, 1, 1, 1);
+    arStripArrays arrays;
+    EnableStripArrays(arrays, true);
+    for (int point = 0; point < controlPoints.Num(); ++point)
+        if (const arRoadStrip* strip = GetStrip(stageIndex, point)) DrawStripArrays(*strip, arrays);
+    EnableStripArrays(arrays, false);
+}
+
+}  // namespace arSurfaceTree
