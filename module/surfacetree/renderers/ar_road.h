@@ -74,13 +74,6 @@ public:
     // have not been built, were built for the other layout, or force is set.
     // Without a current tree with terrain there are no strips.
     void UpdateGeometry(bool flatten, bool force) override;
-    // Draws every stage of the template into the area for the targets'
-    // destination (ar_road_passes.cpp says how). A stage draws nothing when it
-    // lacks the image the destination needs, when its strips lie beside the
-    // area, or in the detail mask when the tree does not use its detail
-    // texture. False, drawing nothing, without a current tree with terrain;
-    // true for the heightmap, which roads never draw into.
-    bool Render(arRenderTargets& targets) override;
 
     arProperties::arPropertyValue<veStr>& RoadTemplateName() { return roadTemplateName; }
     // The template roadTemplateName names; null until it has been looked up.
@@ -102,6 +95,17 @@ public:
     // number of lengths (averageWidth / w) × h, at least 1. False, with the
     // result 1, when the image has no size to measure.
     static bool Repetitions(float length, float averageWidth, int width, int height, int& repetitions);
+
+protected:
+    // Draws every stage of the template into the area for the targets'
+    // destination (ar_road_passes.cpp says how), each over a copy of the
+    // accumulation into the merge destination, which then becomes the
+    // accumulation. A stage draws nothing when it lacks the image the
+    // destination needs, when its strips lie beside the area, or in the
+    // detail mask when the tree does not use its detail texture. False,
+    // drawing nothing, without a current tree with terrain; true for the
+    // heightmap, which roads never draw into.
+    bool Render(arRenderTargets& targets) override;
 
 private:
     // The strips of one stage, per control point, and their flattened bounds.
@@ -128,7 +132,8 @@ private:
         float x0, y0, x1, y1;
     };
     static arFlatRectangle FlatArea(const arRenderTargets& targets);
-    bool RenderStages(arRenderTargets& targets);
+    // An orthographic projection over the area, for drawing flattened strips.
+    static void SetFlatProjection(const arFlatRectangle& area);
     void RenderStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area);
     // Whether the stage's strips reach into the area.
     bool StageCovers(int stageIndex, const arFlatRectangle& area) const;
@@ -143,14 +148,14 @@ private:
     void SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets,
                             const arRoadTemplateStage& stage);
     // The stage's strips with the composite, over a copy of the accumulation,
-    // into the merge destination, which then becomes the accumulation.
+    // into the merge destination.
     void DrawStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area, veTexture& composite,
                    arDeclBlend* blend) const;
     void DrawStrips(const arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const;
     static void SetProgramParameters(const arRenderTargets& targets, const arRoadTemplateStage& stage,
                                      const arFlatRectangle& area);
-    // The outline pass of debug output: the stage's strips as lines.
-    void DrawOutline(int stageIndex) const;
+    // The outline pass of debug output: the stage's strips as lines, into the merge destination.
+    void DrawOutline(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const;
 
     arProperties::arPropertyValue<veStr> roadTemplateName;
     arProperties::arPropertyReference roadTemplateNameReference;

@@ -13,14 +13,12 @@
 // The composite repeats along the road, so while a strip draws its texture
 // wraps (scratch attachments otherwise clamp).
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
 #include "compiler/ar_render_targets.h"
 #include "gl/ar_gl_table.h"
-#include "lib/ve_exception.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/document/ar_root_node.h"
@@ -50,11 +48,28 @@ bool IsTiling(const arRoadTemplateStage& stage) { return stage.GetUvType() == ar
 
 bool Has(const arDeclBlend* blend, uint32_t flag) { return blend != nullptr && (blend->GetFlags() & flag) != 0; }
 
-// Sets how the bound texture of the current unit wraps.
-void SetWrap(bool repeatS, bool repeatT) {
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-}
+// A texture bound to unit 0 that repeats along t (and along s too when asked)
+// while it lives, and clamps to its edges again afterwards, as framebuffer
+// attachments do.
+class arRepeatingTexture {
+public:
+    arRepeatingTexture(veTexture& texture, bool acrossToo) : texture(texture) { SetWrap(acrossToo, true); }
+    ~arRepeatingTexture() {
+        hostRenderState->SelectTextureUnit(0);
+        texture.Bind();
+        SetWrap(false, false);
+    }
+    arRepeatingTexture(const arRepeatingTexture&) = delete;
+    arRepeatingTexture& operator=(const arRepeatingTexture&) = delete;
+
+private:
+    static void SetWrap(bool repeatS, bool repeatT) {
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    }
+
+    veTexture& texture;
+};
 
 void EnableProgram(veRenderProgram* program) {
     gl.glEnable(GL_VERTEX_PROGRAM_ARB);
@@ -103,21 +118,12 @@ void EnableStripArrays(const arStripArrays& arrays, bool enable) {
 
 }  // namespace
 
-bool arRoad::Render(arRenderTargets& targets) {
-    try {
-        return RenderStages(targets);
-    } catch (const veException&) {
-    } catch (const std::exception&) {
-    }
-    hostConsole->Warning("Error rendering %s", NodeName());
-    // Leave no program, attribute array or off-screen target behind for the next node.
-    DisablePrograms();
-    arStripArrays every;
-    every.tangent = every.normal = true;
-    EnableStripArrays(every, false);
-    arScreenPass::UnbindUnits(UNIT_ACCUMULATION + 1);
-    hostFramebufferManager->BindDefault();
-    return false;
+void arRoad::SetFlatProjection(const arFlatRectangle& area) {
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(area.x0, area.x1, area.y0, area.y1, -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
 }
 
 arRoad::arFlatRectangle arRoad::FlatArea(const arRenderTargets& targets) {
@@ -129,7 +135,7 @@ arRoad::arFlatRectangle arRoad::FlatArea(const arRenderTargets& targets) {
             mins.x + (maxs.x - mins.x) * area[2], mins.y + (maxs.y - mins.y) * area[3]};
 }
 
-bool arRoad::RenderStages(arRenderTargets& targets) {
+bool arRoad::Render(arRenderTargets& targets) {
     arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
     if (root == nullptr || !root->GetTerrain().HasGeometry()) return false;
     if (targets.destination == DESTINATION_HEIGHTMAP) return true;
@@ -163,6 +169,8 @@ void arRoad::RenderStage(arRenderTargets& targets, int stageIndex, const arFlatR
     if (destination == DESTINATION_LOCAL || (!IsImageDestination(destination) && Has(blend, arDeclBlend::ColorMod)))
         blend = nullptr;
     DrawStage(targets, stageIndex, area, *composite, blend);
+    if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline(targets, stageIndex, area);
+    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
 }
 
 veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTemplateStage& stage) {
@@ -170,10 +178,11 @@ veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTempl
     if (scratch == nullptr) return nullptr;
     arImageSlot& distribution = stage.GetImageSlot(IMAGE_DISTRIBUTION);
     distribution.SelectWholeImage();
+    arRenderGuard guard;
     arUnitCoordinates coordinates;
-    arScreenPass::BindSlot(0, distribution, ClampToEdge().Get(), coordinates);
+    guard.BindSlot(0, distribution, ClampToEdge().Get(), coordinates);
 
-    arScreenPass pass(*scratch, SCRATCH_DISTRIBUTION, scratch->GetWidth(), scratch->GetHeight(),
+    arScreenPass pass(guard, *scratch, SCRATCH_DISTRIBUTION, scratch->GetWidth(), scratch->GetHeight(),
                       arRenderPrograms::Get(arRenderPrograms::GENERATE_DISTRIBUTION));
     pass.VertexParameter(0, SinCos(TexMaskRotation().Get()));
     bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
@@ -182,7 +191,6 @@ veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTempl
     float ramp = heightmap ? 1.0f : RampWidth().Get();
     pass.FragmentParameter(1, veVec4(0.5f - ramp / 2, 1.0f / ramp, 0.5f + ramp / 2, 0));
     arScreenPass::DrawQuad(&coordinates, 1);
-    pass.Finish(1);
     return scratch->GetColorTexture(SCRATCH_DISTRIBUTION);
 }
 
@@ -194,19 +202,17 @@ veTexture* arRoad::StageComposite(const arRenderTargets& targets, arRoadTemplate
     if (distribution == nullptr) return nullptr;
     veFramebuffer& scratch = *arSurfaceTreeSystem::Get().largeScratchFramebuffer;
 
+    arRenderGuard guard;
     arUnitCoordinates coordinates[2];
-    arScreenPass::BindTexture(0, *distribution);
+    guard.BindTexture(0, *distribution);
     if (imageDestination) {
         arImageSlot& image = stage.GetImageSlot(destination);
         image.SelectWholeImage();
         // An image that cannot be paged in is left out like a missing one.
-        if (!arScreenPass::BindSlot(1, image, ClampToEdge().Get(), coordinates[1])) {
-            arScreenPass::UnbindUnits(2);
-            return nullptr;
-        }
+        if (!guard.BindSlot(1, image, ClampToEdge().Get(), coordinates[1])) return nullptr;
     }
 
-    arScreenPass pass(scratch, SCRATCH_COMPOSITE, scratch.GetWidth(), scratch.GetHeight(),
+    arScreenPass pass(guard, scratch, SCRATCH_COMPOSITE, scratch.GetWidth(), scratch.GetHeight(),
                       FinalProgram(destination, "arRoad::RenderToRenderTargets"));
     gl.glClearColor(0.5f, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
@@ -217,7 +223,6 @@ veTexture* arRoad::StageComposite(const arRenderTargets& targets, arRoadTemplate
     SetStageParameters(pass, targets, stage);
     gl.glColor4f(1, 1, 1, 1);
     arScreenPass::DrawQuad(coordinates, 2);
-    pass.Finish(2);
     return scratch.GetColorTexture(SCRATCH_COMPOSITE);
 }
 
@@ -242,36 +247,22 @@ void arRoad::DrawStage(arRenderTargets& targets, int stageIndex, const arFlatRec
     bool readsAccumulation =
         destination == DESTINATION_LOCAL || (operation != nullptr && operation->UsesFragmentProgram());
 
-    CopyAccumulation(targets);
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(area.x0, area.x1, area.y0, area.y1, -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-
-    arScreenPass::BindTexture(UNIT_COMPOSITE, composite);
+    arRenderGuard guard;
+    CopyAccumulation(guard, targets);
+    SetFlatProjection(area);
+    guard.BindTexture(UNIT_COMPOSITE, composite);
     // Along the road the composite repeats; a tiling stage's also repeats across the terrain.
-    SetWrap(IsTiling(stage), true);
+    arRepeatingTexture repeating(composite, IsTiling(stage));
     if (readsAccumulation)
-        arScreenPass::BindTexture(UNIT_ACCUMULATION,
-                                  *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
+        guard.BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
     if (blend == nullptr) {
         if (destination != DESTINATION_LOCAL) hostRenderState->SetState(stateAlphaBlend);
     } else {
         const float noParameters[4] = {0, 0, 0, 0};
-        blend->Apply(noParameters);
+        guard.ApplyBlend(*blend, noParameters);
     }
-
     gl.glColor4f(1, 1, 1, 1);
     DrawStrips(targets, stageIndex, area);
-    if (operation != nullptr) operation->Finish();
-    if (readsAccumulation) arScreenPass::UnbindUnit(UNIT_ACCUMULATION);
-    hostRenderState->SelectTextureUnit(UNIT_COMPOSITE);
-    SetWrap(false, false);
-    arScreenPass::UnbindUnit(UNIT_COMPOSITE);
-    if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline(stageIndex);
-    hostFramebufferManager->BindDefault();
-    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
 }
 
 void arRoad::DrawStrips(const arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const {
@@ -316,7 +307,10 @@ void arRoad::SetProgramParameters(const arRenderTargets& targets, const arRoadTe
     SetLocal(GL_FRAGMENT_PROGRAM_ARB, 0, veVec4(targets.destination == DESTINATION_LOCAL ? -1.0f : 1.0f, 0, 0, 0));
 }
 
-void arRoad::DrawOutline(int stageIndex) const {
+void arRoad::DrawOutline(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const {
+    arRenderGuard guard;
+    arScreenPass outline(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+    SetFlatProjection(area);
     hostRenderState->SetState(RS_POLYGON_LINES);
     gl.glColor4f(1, 1, 1, 1);
     arStripArrays arrays;

@@ -77,8 +77,7 @@ TEST_P(RoadFollowing, TurnsTheRoadsNormalsIntoTheBroadmapAndMixesThemBelow) {
     const twFrameCase& c = GetParam();
     BindImage(0, roadImage);
     BindImage(1, belowImage);
-    StandardSetUp();
-    UseProgram(Program("tilewright/roads/following"));
+    StandardSetUp(Program("tilewright/roads/following"));
     // The quad is the area itself: its positions are the area's coordinates.
     SetLocal(GL_VERTEX_PROGRAM_ARB, 0, 0, 0, 0, 0);
     SetLocal(GL_VERTEX_PROGRAM_ARB, 1, 1, 1, 0, 0);
@@ -145,8 +144,7 @@ TEST_P(RoadTiling, TilesTheImageOverTheBroadmapUnderTheDistributionAlongTheRoad)
     const twTilingCase& c = GetParam();
     BindImage(0, *c.tile);
     BindImage(1, belowImage);
-    StandardSetUp();
-    UseProgram(Program("tilewright/roads/tiling"));
+    StandardSetUp(Program("tilewright/roads/tiling"));
     float angle = c.rotation * degreesToRadians;
     SetLocal(GL_VERTEX_PROGRAM_ARB, 0, c.scaleX, c.scaleY, 0, 0);
     SetLocal(GL_VERTEX_PROGRAM_ARB, 1, std::sin(angle), std::cos(angle), std::sin(angle), std::cos(angle));

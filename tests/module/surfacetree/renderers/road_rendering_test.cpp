@@ -8,10 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "api/host_render.h"
+#include "api/host_system.h"
 #include "gl/ar_gl_table.h"
 #include "module/surfacetree/renderers/road_test_support.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -31,7 +34,7 @@ protected:
     }
     // The road drawn into the targets' destination; what accumulated there.
     twPixels Draw(arRoad& road) {
-        EXPECT_TRUE(road.Render(targets));
+        EXPECT_TRUE(road.Draw(targets));
         return ReadAccumulation();
     }
     // The pixel of the area holding Broadmap coordinates (s, t).
@@ -132,7 +135,7 @@ TEST_F(RoadRenderingTest, WithoutATreeWithTerrainNothingIsDrawn) {
     arRoad* road = EastWestRoad("test/red");
     ASSERT_NE(road, nullptr);
     arSurfaceTreeSystem::Get().currentRoot = nullptr;
-    EXPECT_FALSE(road->Render(targets));
+    EXPECT_FALSE(road->Draw(targets));
     arSurfaceTreeSystem::Get().currentRoot = root.get();
 }
 
@@ -267,6 +270,75 @@ TEST_P(RoadSeams, NeighbouringAreasAgreeWhereTheyMeet) {
 INSTANTIATE_TEST_SUITE_P(Images, RoadSeams,
                          testing::Values(SeamCase{"Diffuse", DESTINATION_DIFFUSE}, SeamCase{"Local", DESTINATION_LOCAL}),
                          [](const testing::TestParamInfo<SeamCase>& info) { return std::string(info.param.label); });
+
+// Every way a road draws gives back what it changed: no program target on, the
+// default framebuffer bound, units 0 to 2 released (white), no vertex array
+// left on, and the scratch composite clamping to its edges again.
+struct PathCase {
+    const char* label;
+    const char* templateName;
+    int destination;
+    uint32_t flags;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.label; }
+
+class RoadDrawPaths : public RoadRenderingTest, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(RoadDrawPaths, LeaveGLAsTheContractSays) {
+    const PathCase& c = GetParam();
+    arRoad* road = EastWestRoad(c.templateName);
+    ASSERT_NE(road, nullptr);
+    road->CollectSurfaceTypes(*root);
+    targets.destination = c.destination;
+    targets.flags = c.flags;
+    SetArea(0.25f, 0.4375f, 0.375f, 0.5625f);
+    ASSERT_TRUE(road->Draw(targets));
+    EXPECT_TRUE(console.warnings.empty());
+
+    EXPECT_FALSE(gl.glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+    EXPECT_FALSE(gl.glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    GLint framebufferBound = -1;
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebufferBound);
+    EXPECT_EQ(framebufferBound, 0);
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY}) EXPECT_FALSE(gl.glIsEnabled(array)) << array;
+    auto getAttribute =
+        reinterpret_cast<PFNGLGETVERTEXATTRIBIVARBPROC>(hostPlatform->GetGLProcAddress("glGetVertexAttribivARB"));
+    ASSERT_NE(getAttribute, nullptr);
+    for (GLuint attribute : {9u, 10u}) {
+        GLint enabled = 1;
+        getAttribute(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED_ARB, &enabled);
+        EXPECT_EQ(enabled, 0) << attribute;
+    }
+    hostRenderState->SelectTextureUnit(0);
+    hostImageService->UnbindTexture();
+    GLint white = 0;
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &white);
+    for (int unit = 1; unit < 3; ++unit) {
+        hostRenderState->SelectTextureUnit(unit);
+        GLint bound = 0;
+        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_TRUE(bound == white || bound == 0) << unit;
+    }
+    hostRenderState->SelectTextureUnit(0);
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    scratch->GetColorTexture(2)->Bind();
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
+        GLint mode = 0;
+        gl.glGetTexParameteriv(GL_TEXTURE_2D, wrap, &mode);
+        EXPECT_EQ(mode, GL_CLAMP_TO_EDGE) << wrap;
+    }
+    hostImageService->UnbindTexture();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RoadDrawPaths,
+    testing::Values(PathCase{"FollowingDiffuse", "test/ramp", DESTINATION_DIFFUSE, 0},
+                    PathCase{"FollowingLocalOutlined", "test/ramp", DESTINATION_LOCAL, RENDER_FLAG_DEBUG_LINES},
+                    PathCase{"TilingDiffuse", "test/tiled", DESTINATION_DIFFUSE, 0},
+                    PathCase{"TilingLocal", "test/tiled", DESTINATION_LOCAL, 0},
+                    PathCase{"SurfaceTypeOutlined", "test/tiled", DESTINATION_SURFACE_TYPE, RENDER_FLAG_DEBUG_LINES}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.label); });
 
 // The surface-type map gets the stage's type index (red, divided by 255) where
 // the road lies; the tree's list holds it after the gathering.
