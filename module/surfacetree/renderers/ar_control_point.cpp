@@ -23,7 +23,9 @@ void arControlPoint::Orthonormalize() {
 }
 
 bool arControlPoint::Save(veFile& file) const {
-    const veVec3 &p = position, &f = axes[FORWARD], &s = axes[SIDE], &u = axes[UP];
+    // Adding zero turns the negative zeros of cross products into plain ones.
+    auto Plain = [](const veVec3& v) { return v + veVec3(0, 0, 0); };
+    veVec3 p = Plain(position), f = Plain(axes[FORWARD]), s = Plain(axes[SIDE]), u = Plain(axes[UP]);
     arTextUtilities::Write(&file,
                            FloatStringFormat("( %f %f %f )( ( %f %f %f )( %f %f %f )( %f %f %f ) ) %f %f %f\n", p.x,
                                              p.y, p.z, f.x, f.y, f.z, s.x, s.y, s.z, u.x, u.y, u.z, width, inLength,
