@@ -253,6 +253,60 @@ TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
     EXPECT_GT(steepness[2], 2 * steepness[0]) << "rock is steeper than sand";
 }
 
+// The road templates' images: those laid along a road repeat along it (from
+// the last row to the first no larger a step than rows inside make on
+// average), the dirt tile both ways; masks are grey, normals unit and upright.
+TEST_F(DemoAssetsTest, RoadImagesRepeatAlongTheRoad) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool tilesAcross;
+    };
+    const Case cases[] = {{"asphalt_d", 256, 1024, false},  {"asphalt_local", 256, 1024, false},
+                          {"shoulder_d", 128, 256, false},  {"shoulder_local", 128, 256, false},
+                          {"shoulder_mask", 128, 256, false}, {"track_mask", 128, 512, false},
+                          {"dirt_d", 512, 512, true},       {"dirt_local", 512, 512, true}};
+    for (const Case& c : cases) {
+        std::string name = std::string("textures/demo/roads/") + c.name + ".tga";
+        SCOPED_TRACE(name);
+        twLoadedImage image = LoadImage(name);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        std::string header = ReadBytes(fs::path(folder) / name).substr(0, 18);
+        EXPECT_EQ(int(header[16]), std::string(c.name).find("mask") != std::string::npos ? 8 : 24);
+        // Mean step between two rows (or columns), over the other axis and the channels.
+        auto step = [&](bool across, int a, int b) {
+            double sum = 0;
+            int count = across ? image.height : image.width;
+            for (int i = 0; i < count; ++i)
+                for (int channel = 0; channel < 3; ++channel) {
+                    const unsigned char* p = across ? image.Texel(a, i) : image.Texel(i, a);
+                    const unsigned char* q = across ? image.Texel(b, i) : image.Texel(i, b);
+                    sum += std::abs(int(p[channel]) - int(q[channel]));
+                }
+            return sum / (count * 3);
+        };
+        auto insideStep = [&](bool across, int count) {
+            double sum = 0;
+            for (int i = 0; i + 1 < count; ++i) sum += step(across, i, i + 1);
+            return sum / (count - 1);
+        };
+        int h = image.height, w = image.width;
+        EXPECT_LT(step(false, h - 1, 0), 1.5 * insideStep(false, h) + 2);
+        if (c.tilesAcross) {
+            EXPECT_LT(step(true, w - 1, 0), 1.5 * insideStep(true, w) + 2);
+        }
+        if (std::string(c.name).find("_local") == std::string::npos) continue;
+        for (int y = 0; y < h; y += 13)
+            for (int x = 0; x < w; x += 7) {
+                double n[3];
+                for (int k = 0; k < 3; ++k) n[k] = image.Texel(x, y)[k] / 255.0 * 2 - 1;
+                ASSERT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1, 0.02) << x << ", " << y;
+                ASSERT_GT(n[2], 0.3) << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
     fs::path first(folder), second = fs::path(test->SavePath()) / "again";
     twCommandResult again = RunCommand(GeneratorCommand(second.string()));
@@ -264,7 +318,7 @@ TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(first / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 17);
+    EXPECT_EQ(compared, 25);
 }
 
 TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {
