@@ -1,7 +1,8 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
 // that loads is also saved and copied. Renderer and image classes are whatever
-// the module registers; a model named in the header is never found, so that
-// the reader is fuzzed rather than the model importer. The same text also goes
+// the module registers (roads with their control points among them); a model
+// named in the header is never found, so that the reader is fuzzed rather than
+// the model importer. The same text also goes
 // through the conversions of old tree and road template files.
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +24,22 @@ public:
     veModel* FindModel(const char* name) override { return nullptr; }
 };
 
+// The clock and seed image generators ask for when they are made.
+class twFixedSystem : public HostSystem {
+public:
+    double ClockTicks() override { return 0; }
+    double ClockTicksPerSecond() override { return 1000; }
+    void RefreshHost() override {}
+    uint32_t GetSeedValue() override { return 1; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static twNoModels models;
+    static twFixedSystem system;
     hostModelManager = &models;
+    hostSystem = &system;
     twRecordingConsole console;
     hostConsole = &console;
     {
