@@ -148,9 +148,15 @@ private:
     void SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets,
                             const arRoadTemplateStage& stage);
     // The stage's strips with the composite, over a copy of the accumulation,
-    // into the merge destination.
+    // into the merge destination. A blend that runs a fragment program reads
+    // what it blends over at the same coordinates as the layer it blends:
+    // the strips are then laid out in the targets' attachment 0 first and
+    // blended over the whole area from there.
     void DrawStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area, veTexture& composite,
                    arDeclBlend* blend) const;
+    void DrawStageLayer(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area,
+                        veTexture& composite) const;
+    static void BlendStageLayer(arRenderTargets& targets, arDeclBlend& blend);
     void DrawStrips(const arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const;
     static void SetProgramParameters(const arRenderTargets& targets, const arRoadTemplateStage& stage,
                                      const arFlatRectangle& area);

@@ -11,7 +11,10 @@
 // with the normals below. A tiling stage draws with "tilewright/roads/tiling":
 // the composite's colour tiled over the Broadmap, its alpha along the road.
 // The composite repeats along the road, so while a strip draws its texture
-// wraps (scratch attachments otherwise clamp).
+// wraps (scratch attachments otherwise clamp). A stage blend that runs a
+// fragment program reads the composite and what lies below at one texture
+// coordinate, as over a whole area: such a stage's strips are laid out in an
+// area-sized layer first, and the layer is blended over the area.
 #include <algorithm>
 #include <utility>
 
@@ -35,8 +38,15 @@ namespace {
 // Render state word of a draw without blend: source alpha, one minus source alpha.
 constexpr uint32_t stateAlphaBlend = 0x65;
 
-// Texture units of the strip draw.
-enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1 };
+// Texture units of the strip draw and of a fragment-program blend.
+enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1, UNIT_HEIGHTMAP = 2 };
+
+// The targets' attachment that none of their indexes names, where a stage
+// whose blend runs a fragment program is laid out before it is blended.
+constexpr int ATTACHMENT_LAYER = 0;
+
+// Stages blend with four zero parameters.
+const float noBlendParameters[4] = {0, 0, 0, 0};
 
 // The large scratch framebuffer's attachments the stage passes draw into.
 enum { SCRATCH_DISTRIBUTION = 1, SCRATCH_COMPOSITE = 2 };
@@ -241,28 +251,54 @@ void arRoad::SetStageParameters(const arScreenPass& pass, const arRenderTargets&
 
 void arRoad::DrawStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area, veTexture& composite,
                        arDeclBlend* blend) const {
-    const arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
-    int destination = targets.destination;
     arBlendOp* operation = blend != nullptr ? blend->GetBlendOp() : nullptr;
-    bool readsAccumulation =
-        destination == DESTINATION_LOCAL || (operation != nullptr && operation->UsesFragmentProgram());
-
+    if (operation != nullptr && operation->UsesFragmentProgram()) {
+        DrawStageLayer(targets, stageIndex, area, composite);
+        BlendStageLayer(targets, *blend);
+        return;
+    }
+    int destination = targets.destination;
     arRenderGuard guard;
     CopyAccumulation(guard, targets);
     SetFlatProjection(area);
     guard.BindTexture(UNIT_COMPOSITE, composite);
     // Along the road the composite repeats; a tiling stage's also repeats across the terrain.
-    arRepeatingTexture repeating(composite, IsTiling(stage));
-    if (readsAccumulation)
+    arRepeatingTexture repeating(composite, IsTiling(roadTemplate->GetStage(stageIndex)));
+    if (destination == DESTINATION_LOCAL)
         guard.BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
     if (blend == nullptr) {
         if (destination != DESTINATION_LOCAL) hostRenderState->SetState(stateAlphaBlend);
     } else {
-        const float noParameters[4] = {0, 0, 0, 0};
-        guard.ApplyBlend(*blend, noParameters);
+        guard.ApplyBlend(*blend, noBlendParameters);
     }
     gl.glColor4f(1, 1, 1, 1);
     DrawStrips(targets, stageIndex, area);
+}
+
+void arRoad::DrawStageLayer(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area,
+                            veTexture& composite) const {
+    arRenderGuard guard;
+    arScreenPass layer(guard, *targets.framebuffer, ATTACHMENT_LAYER, targets.size, targets.size, nullptr);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    SetFlatProjection(area);
+    guard.BindTexture(UNIT_COMPOSITE, composite);
+    arRepeatingTexture repeating(composite, IsTiling(roadTemplate->GetStage(stageIndex)));
+    gl.glColor4f(1, 1, 1, 1);
+    DrawStrips(targets, stageIndex, area);
+}
+
+void arRoad::BlendStageLayer(arRenderTargets& targets, arDeclBlend& blend) {
+    arRenderGuard guard;
+    CopyAccumulation(guard, targets);
+    guard.BindTexture(UNIT_COMPOSITE, *targets.framebuffer->GetColorTexture(ATTACHMENT_LAYER));
+    guard.BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
+    if ((blend.GetFlags() & arDeclBlend::HeightMap) != 0)
+        guard.BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
+    guard.ApplyBlend(blend, noBlendParameters);
+    gl.glColor4f(1, 1, 1, 1);
+    arUnitCoordinates whole[2];
+    arScreenPass::DrawQuad(whole, 2);
 }
 
 void arRoad::DrawStrips(const arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const {

@@ -271,6 +271,64 @@ INSTANTIATE_TEST_SUITE_P(Images, RoadSeams,
                          testing::Values(SeamCase{"Diffuse", DESTINATION_DIFFUSE}, SeamCase{"Local", DESTINATION_LOCAL}),
                          [](const testing::TestParamInfo<SeamCase>& info) { return std::string(info.param.label); });
 
+// A stage whose blend runs a fragment program (multiply: below × mix(1, s,
+// alpha)) darkens what lies below at the same place, wherever the road lies
+// over the area: here below is a gradient across the area.
+struct MultiplyCase {
+    const char* label;
+    const char* templateName;
+    int firstRow, lastRow;  // rows the stage's distribution covers fully
+};
+
+void PrintTo(const MultiplyCase& c, std::ostream* os) { *os << c.label; }
+
+class RoadMultiply : public RoadRenderingTest, public testing::WithParamInterface<MultiplyCase> {
+protected:
+    // Red grows from 0 at the area's west edge to 255 at its east edge.
+    void FillWithGradient() {
+        framebuffer->SelectColorAttachment(targets.outputAttachment);
+        hostRenderState->SetState(RS_NO_DEPTH);
+        gl.glViewport(0, 0, areaSize, areaSize);
+        gl.glMatrixMode(GL_PROJECTION);
+        gl.glLoadIdentity();
+        gl.glOrtho(0, 1, 0, 1, -1, 1);
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        gl.glBegin(GL_QUADS);
+        for (const auto& corner : corners) {
+            gl.glColor4f(corner[0], 1, 0, 1);
+            gl.glVertex2fv(corner);
+        }
+        gl.glEnd();
+        hostFramebufferManager->BindDefault();
+    }
+};
+
+TEST_P(RoadMultiply, DarkensWhatLiesBelowWhereTheRoadIs) {
+    const MultiplyCase& c = GetParam();
+    arRoad* road = EastWestRoad(c.templateName);
+    ASSERT_NE(road, nullptr);
+    SetArea(0.25f, 0.4375f, 0.375f, 0.5625f);
+    FillWithGradient();
+    twPixels below = ReadAccumulation();
+    twPixels pixels = Draw(*road);
+    for (int x = 0; x < areaSize; x += 3)
+        for (int y = 0; y < areaSize; ++y) {
+            bool under = y >= c.firstRow && y <= c.lastRow, beside = y < 15 || y > 48;
+            if (!under && !beside) continue;
+            float factor = under ? 128 / 255.0f : 1;
+            ASSERT_NEAR(pixels.At(x, y, 0), below.At(x, y, 0) * factor, 2) << x << ", " << y;
+            ASSERT_NEAR(pixels.At(x, y, 1), 255 * factor, 2) << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, RoadMultiply,
+                         testing::Values(MultiplyCase{"Following", "test/darkened", 17, 46},
+                                         // The tiling stage's distribution is the road's middle half.
+                                         MultiplyCase{"Tiling", "test/tiledDarkened", 25, 38}),
+                         [](const testing::TestParamInfo<MultiplyCase>& info) { return std::string(info.param.label); });
+
 // Every way a road draws gives back what it changed: no program target on, the
 // default framebuffer bound, units 0 to 2 released (white), no vertex array
 // left on, and the scratch composite clamping to its edges again.
@@ -337,6 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"FollowingLocalOutlined", "test/ramp", DESTINATION_LOCAL, RENDER_FLAG_DEBUG_LINES},
                     PathCase{"TilingDiffuse", "test/tiled", DESTINATION_DIFFUSE, 0},
                     PathCase{"TilingLocal", "test/tiled", DESTINATION_LOCAL, 0},
+                    PathCase{"FragmentProgramBlendThroughTheLayer", "test/darkened", DESTINATION_DIFFUSE, 0},
                     PathCase{"SurfaceTypeOutlined", "test/tiled", DESTINATION_SURFACE_TYPE, RENDER_FLAG_DEBUG_LINES}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.label); });
 

@@ -65,6 +65,23 @@ roadTemplate test/tiled {
 		detailTexture "textures/detail/gravel.tga"
 	}
 }
+// Half grey multiplied into what lies below, laid along the road and tiled.
+roadTemplate test/darkened {
+	{
+		diffuse image arTextureTGA_Properties { name "textures/road/half.tga" }
+		offset ( -1 1 )
+		blend multiply
+	}
+}
+roadTemplate test/tiledDarkened {
+	{
+		diffuse image arTextureTGA_Properties { name "textures/road/half.tga" }
+		distribution image arTextureTGA_Properties { name "textures/road/middle.tga" }
+		uvType tiling
+		offset ( -1 1 )
+		blend multiply
+	}
+}
 // Names the gathering reads: repeated in another letter case, under a
 // threshold of 0, and missing.
 roadTemplate test/names {
@@ -104,6 +121,7 @@ void twRoadTest::SetUp() {
     WriteTemplates(test);
     twRendererTest::SetUp();
     WriteImage("textures/road/red.tga", 8, 8, [](int, int) { return twRGB{255, 0, 0}; });
+    WriteImage("textures/road/half.tga", 8, 8, [](int, int) { return twRGB{128, 128, 128}; });
     WriteImage("textures/road/ramp.tga", 64, 256,
                [](int x, int y) { return twRGB{uint8_t(y), uint8_t(4 * x), 0}; });
     // Normals leaning towards the image's right edge (x grows with s).
