@@ -41,7 +41,9 @@ bool WriteRoadTextures(const std::string& folder, std::string& error) {
         {&roads.asphaltColour, "asphalt_d"},   {&roads.asphaltNormals, "asphalt_local"},
         {&roads.shoulderColour, "shoulder_d"}, {&roads.shoulderNormals, "shoulder_local"},
         {&roads.shoulderMask, "shoulder_mask"}, {&roads.dirtColour, "dirt_d"},
-        {&roads.dirtNormals, "dirt_local"},     {&roads.trackMask, "track_mask"}};
+        {&roads.dirtNormals, "dirt_local"},     {&roads.trackMask, "track_mask"},
+        {&roads.rutsColour, "ruts_d"},          {&roads.rutsNormals, "ruts_local"},
+        {&roads.rutsMask, "ruts_mask"}};
     for (const auto& [image, name] : images)
         if (!image->WriteTarga(folder, std::string("textures/demo/roads/") + name + ".tga", error)) return false;
     return true;

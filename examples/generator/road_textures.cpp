@@ -59,7 +59,9 @@ SurfaceSample Asphalt(float u, float v, int x, int y) {
     float edges = std::max(Stripe(u, 0.07f, 0.1f, 256), Stripe(u, 0.9f, 0.93f, 256));
     float dash = Stripe(u, 0.485f, 0.515f, 256) * (std::fmod(v, 0.5f) < 0.25f ? 1.0f : 0.0f);
     float paint = std::max(edges, dash) * (1 - 0.45f * paintWear);
-    float height = 0.4f + 0.25f * grain + 0.1f * mottle - 0.1f * wear + 0.3f * paint;
+    float across = 2 * u - 1;
+    float camber = 6 * (1 - across * across);
+    float height = 0.4f + camber + 0.25f * grain + 0.1f * mottle - 0.1f * wear + 0.3f * paint;
 
     twColour tar{0.17f, 0.17f, 0.18f}, worn{0.29f, 0.28f, 0.27f}, white{0.88f, 0.88f, 0.84f};
     twColour colour = Mix(tar, worn, 0.7f * wear + 0.15f * (mottle + 0.5f));
@@ -92,6 +94,34 @@ SurfaceSample Dirt(float u, float v, int x, int y) {
     twColour colour = Mix(dry, damp, SmoothStep(-0.4f, 0.6f, patches));
     colour = Mix(colour, stone, pebble);
     return {height, Scaled(colour, 0.8f + 0.3f * height)};
+}
+
+// The two wheel tracks of a dirt track, 0.3 and 0.7 across: how deep the rut is
+// worn at u (0 to 1), wandering a little along v.
+float Ruts(float u, float v) {
+    float wander = 0.015f * FractalNoise(0.5f, v, 6, 3, 1001);
+    float depth = 0.8f + 0.2f * FractalNoise(0.5f, v, 12, 2, 1002);
+    float left = (u - 0.3f - wander) / 0.06f, right = (u - 0.7f - wander) / 0.06f;
+    return depth * (std::exp(-left * left) + std::exp(-right * right));
+}
+
+// Ruts: damp, darker earth pressed smooth, deepest in the middle of each track.
+SurfaceSample Rutted(float u, float v, int x, int y) {
+    float rut = Ruts(u, v);
+    float grain = PixelNoise(x, y, 1003);
+    float height = 0.5f - rut + 0.04f * grain + 0.06f * FractalNoise(u, v, 16, 2, 1004);
+    twColour damp{0.30f, 0.22f, 0.15f}, dry{0.46f, 0.36f, 0.25f};
+    twColour colour = Mix(dry, damp, std::min(rut, 1.0f));
+    return {height, Scaled(colour, 0.9f + 0.15f * grain)};
+}
+
+twGeneratedImage RutsMask(int width, int height) {
+    twGeneratedImage mask(width, height, 1);
+    ForEachRow(height, [&](int y) {
+        float v = float(y) / float(height);
+        for (int x = 0; x < width; ++x) mask.SetGrey(x, y, std::min(1.6f * Ruts((float(x) + 0.5f) / float(width), v), 1.0f));
+    });
+    return mask;
 }
 
 // A ragged edge: the fraction u of the width at which a side lies, wandering along v.
@@ -133,9 +163,12 @@ twRoadTextures MakeRoadTextures() {
     twRoadTextures textures{twGeneratedImage(256, 1024, 3), twGeneratedImage(256, 1024, 3),
                             twGeneratedImage(128, 256, 3),  twGeneratedImage(128, 256, 3),
                             ShoulderMask(128, 256),         twGeneratedImage(512, 512, 3),
-                            twGeneratedImage(512, 512, 3),  TrackMask(128, 512)};
+                            twGeneratedImage(512, 512, 3),  TrackMask(128, 512),
+                            twGeneratedImage(128, 512, 3),  twGeneratedImage(128, 512, 3),
+                            RutsMask(128, 512)};
     MakeSurface(Asphalt, 256, 1024, 2.0f, textures.asphaltColour, textures.asphaltNormals);
     MakeSurface(Gravel, 128, 256, 3.0f, textures.shoulderColour, textures.shoulderNormals);
     MakeSurface(Dirt, 512, 512, 4.0f, textures.dirtColour, textures.dirtNormals);
+    MakeSurface(Rutted, 128, 512, 3.0f, textures.rutsColour, textures.rutsNormals);
     return textures;
 }

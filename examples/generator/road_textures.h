@@ -6,7 +6,8 @@
 #include "generated_image.h"
 
 struct twRoadTextures {
-    // Asphalt with edge lines and a dashed centre line: 256 across, 1024 along.
+    // Asphalt with edge lines and a dashed centre line, cambered so that each
+    // half sheds water to its side: 256 across, 1024 along.
     twGeneratedImage asphaltColour, asphaltNormals;
     // Gravel shoulders, and where they lie: full under the road, fading out
     // with a ragged edge beyond it. 128 across, 256 along.
@@ -16,6 +17,8 @@ struct twRoadTextures {
     // Where a dirt track's earth shows: two wheel tracks with a grassy crown
     // between them, ragged at the sides. 128 across, 512 along.
     twGeneratedImage trackMask;
+    // The ruts worn into the wheel tracks, and where they lie: 128 across, 512 along.
+    twGeneratedImage rutsColour, rutsNormals, rutsMask;
 };
 
 // The same images on every run.

@@ -265,7 +265,9 @@ TEST_F(DemoAssetsTest, RoadImagesRepeatAlongTheRoad) {
     const Case cases[] = {{"asphalt_d", 256, 1024, false},  {"asphalt_local", 256, 1024, false},
                           {"shoulder_d", 128, 256, false},  {"shoulder_local", 128, 256, false},
                           {"shoulder_mask", 128, 256, false}, {"track_mask", 128, 512, false},
-                          {"dirt_d", 512, 512, true},       {"dirt_local", 512, 512, true}};
+                          {"dirt_d", 512, 512, true},       {"dirt_local", 512, 512, true},
+                          {"ruts_d", 128, 512, false},      {"ruts_local", 128, 512, false},
+                          {"ruts_mask", 128, 512, false}};
     for (const Case& c : cases) {
         std::string name = std::string("textures/demo/roads/") + c.name + ".tga";
         SCOPED_TRACE(name);
@@ -318,7 +320,7 @@ TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(first / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 25);
+    EXPECT_EQ(compared, 28);
 }
 
 TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {
