@@ -18,11 +18,13 @@ enum arRenderDestination : int32_t {
     DESTINATION_DETAIL_MASK = 5,
 };
 
-// Bits of arRenderTargets::flags.
+// Bits of arRenderTargets::flags. For the detail texture mask (destination 5)
+// one of four bits selects the channel drawn: RENDER_FLAG_DETAIL_CHANNEL_0
+// shifted left by the channel, 0 to 3.
 enum : uint32_t {
-    RENDER_FLAG_DEBUG_LINES = 0x1,              // the outline pass of debug output
-    RENDER_FLAG_NEGATE_FINAL_PARAMETER = 0x2,   // the final pass's third fragment parameter is -1
-    RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4,         // then 0x8, 0x10, 0x20: the detail mask's channel 0 to 3
+    RENDER_FLAG_DEBUG_LINES = 0x1,             // the outline pass of debug output
+    RENDER_FLAG_NEGATE_FINAL_PARAMETER = 0x2,  // the final pass's third fragment parameter is -1
+    RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4,
 };
 
 struct arRenderTargets {
