@@ -9,7 +9,8 @@
 // textures/demo/gradient.tga          red rising from 0 at the left to 255 at the right
 // textures/demo/roads/*.tga           the images of the demo's road templates (asphalt
 //                                     and its shoulders laid along the road, dirt tiled
-//                                     under a track's mask)
+//                                     under a track's mask, the track's ruts)
+// textures/detail/*.tga               the detail textures the road templates name
 // The same files, byte for byte, on every run. Exit status 0; 1 when a file
 // cannot be written; 2 for a bad command line.
 #include <CLI/CLI.hpp>
@@ -46,6 +47,10 @@ bool WriteRoadTextures(const std::string& folder, std::string& error) {
         {&roads.rutsMask, "ruts_mask"}};
     for (const auto& [image, name] : images)
         if (!image->WriteTarga(folder, std::string("textures/demo/roads/") + name + ".tga", error)) return false;
+    const std::pair<const twGeneratedImage*, const char*> details[] = {
+        {&roads.asphaltDetail, "asphalt"}, {&roads.gravelDetail, "gravel"}, {&roads.dirtDetail, "dirt"}};
+    for (const auto& [image, name] : details)
+        if (!image->WriteTarga(folder, std::string("textures/detail/") + name + ".tga", error)) return false;
     return true;
 }
 

@@ -157,6 +157,21 @@ twGeneratedImage TrackMask(int width, int height) {
     return mask;
 }
 
+// The fine grain of asphalt, without its markings.
+SurfaceSample AsphaltGrain(float u, float v, int x, int y) {
+    float height = 0.45f + 0.3f * (PixelNoise(x, y, 511) - 0.5f) + 0.2f * FractalNoise(u, v, 16, 3, 512);
+    return {height, {height, height, height}};
+}
+
+// A grey tile of the pattern's relief.
+twGeneratedImage DetailOf(const SurfacePattern& pattern, int size) {
+    twGeneratedImage detail(size, size, 1);
+    ForEachRow(size, [&](int y) {
+        for (int x = 0; x < size; ++x) detail.SetGrey(x, y, pattern(float(x) / float(size), float(y) / float(size), x, y).height);
+    });
+    return detail;
+}
+
 }  // namespace
 
 twRoadTextures MakeRoadTextures() {
@@ -165,7 +180,8 @@ twRoadTextures MakeRoadTextures() {
                             ShoulderMask(128, 256),         twGeneratedImage(512, 512, 3),
                             twGeneratedImage(512, 512, 3),  TrackMask(128, 512),
                             twGeneratedImage(128, 512, 3),  twGeneratedImage(128, 512, 3),
-                            RutsMask(128, 512)};
+                            RutsMask(128, 512),             DetailOf(AsphaltGrain, 256),
+                            DetailOf(Gravel, 256),          DetailOf(Dirt, 256)};
     MakeSurface(Asphalt, 256, 1024, 2.0f, textures.asphaltColour, textures.asphaltNormals);
     MakeSurface(Gravel, 128, 256, 3.0f, textures.shoulderColour, textures.shoulderNormals);
     MakeSurface(Dirt, 512, 512, 4.0f, textures.dirtColour, textures.dirtNormals);

@@ -19,6 +19,8 @@ struct twRoadTextures {
     twGeneratedImage trackMask;
     // The ruts worn into the wheel tracks, and where they lie: 128 across, 512 along.
     twGeneratedImage rutsColour, rutsNormals, rutsMask;
+    // The detail textures the stages name: grey 256 × 256 tiles of each surface's grain.
+    twGeneratedImage asphaltDetail, gravelDetail, dirtDetail;
 };
 
 // The same images on every run.

@@ -255,27 +255,32 @@ TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
 
 // The road templates' images: those laid along a road repeat along it (from
 // the last row to the first no larger a step than rows inside make on
-// average), the dirt tile both ways; masks are grey, normals unit and upright.
+// average), the dirt tile and the detail textures both ways; masks and detail
+// textures are grey, normals unit and upright.
 TEST_F(DemoAssetsTest, RoadImagesRepeatAlongTheRoad) {
     struct Case {
         const char* name;
         int width, height;
         bool tilesAcross;
     };
-    const Case cases[] = {{"asphalt_d", 256, 1024, false},  {"asphalt_local", 256, 1024, false},
-                          {"shoulder_d", 128, 256, false},  {"shoulder_local", 128, 256, false},
-                          {"shoulder_mask", 128, 256, false}, {"track_mask", 128, 512, false},
-                          {"dirt_d", 512, 512, true},       {"dirt_local", 512, 512, true},
-                          {"ruts_d", 128, 512, false},      {"ruts_local", 128, 512, false},
-                          {"ruts_mask", 128, 512, false}};
+    const Case cases[] = {
+        {"demo/roads/asphalt_d", 256, 1024, false},   {"demo/roads/asphalt_local", 256, 1024, false},
+        {"demo/roads/shoulder_d", 128, 256, false},   {"demo/roads/shoulder_local", 128, 256, false},
+        {"demo/roads/shoulder_mask", 128, 256, false}, {"demo/roads/track_mask", 128, 512, false},
+        {"demo/roads/dirt_d", 512, 512, true},        {"demo/roads/dirt_local", 512, 512, true},
+        {"demo/roads/ruts_d", 128, 512, false},       {"demo/roads/ruts_local", 128, 512, false},
+        {"demo/roads/ruts_mask", 128, 512, false},    {"detail/asphalt", 256, 256, true},
+        {"detail/gravel", 256, 256, true},            {"detail/dirt", 256, 256, true}};
     for (const Case& c : cases) {
-        std::string name = std::string("textures/demo/roads/") + c.name + ".tga";
+        std::string name = std::string("textures/") + c.name + ".tga";
         SCOPED_TRACE(name);
         twLoadedImage image = LoadImage(name);
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         std::string header = ReadBytes(fs::path(folder) / name).substr(0, 18);
-        EXPECT_EQ(int(header[16]), std::string(c.name).find("mask") != std::string::npos ? 8 : 24);
+        bool grey = std::string(c.name).find("mask") != std::string::npos ||
+                    std::string(c.name).find("detail") != std::string::npos;
+        EXPECT_EQ(int(header[16]), grey ? 8 : 24);
         // Mean step between two rows (or columns), over the other axis and the channels.
         auto step = [&](bool across, int a, int b) {
             double sum = 0;
@@ -320,7 +325,7 @@ TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(first / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 28);
+    EXPECT_EQ(compared, 31);
 }
 
 TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {
