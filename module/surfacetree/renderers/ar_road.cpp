@@ -22,12 +22,7 @@ AR_REGISTER_CLASS(arRoad, arNode_Visual)
 
 namespace {
 
-using arProperties::arMetaDataPair;
-using arProperties::arPropertyInfo;
-
-const arMetaDataPair roadTemplateMetaData[] = {{"declIdentifier", "roadTemplate"}, {nullptr, nullptr}};
-arPropertyInfo roadTemplateNameInfo("edit", arProperties::PT_STRING, "Road template name.",
-                                    "Image Properties/Road Template", "roadTemplateName", roadTemplateMetaData);
+const arProperties::arMetaDataPair roadTemplateMetaData[] = {{"declIdentifier", "roadTemplate"}, {nullptr, nullptr}};
 
 const char* const defaultTemplateName = "_default";
 
@@ -47,8 +42,14 @@ int TileSlot(const arRoadTemplateStage& stage) {
 
 }  // namespace
 
-arRoad::arRoad(const arRoad& source) : arNode_Visual(source), roadTemplateName(source.roadTemplateName),
-                                       roadTemplate(source.roadTemplate) {
+// The template's line is written from the declaration the name found (see Save).
+const arProperties::arPropertyRows<arRoad> arRoad::propertyRows{{
+    {"roadTemplateName", {"edit", "Road template name.", "Image Properties/Road Template", roadTemplateMetaData},
+     &arRoad::roadTemplateName, "", "template", arProperties::arFileForms::quoted},
+}};
+
+arRoad::arRoad(const arRoad& source) : arNode_Visual(source), roadTemplate(source.roadTemplate) {
+    propertyRows.Copy(*this, source);
     for (const arControlPoint* point : source.controlPoints) AppendControlPoint(new arControlPoint(*point));
 }
 
@@ -62,6 +63,7 @@ void arRoad::DeleteControlPoints() {
 void arRoad::OnCreate() {
     arNode_Visual::OnCreate();
     BindProperties();
+    propertyRows.Reset(*this);
 }
 
 void arRoad::OnCopy(const arClass& source) {
@@ -70,7 +72,7 @@ void arRoad::OnCopy(const arClass& source) {
 }
 
 void arRoad::BindProperties() {
-    BindProperty(roadTemplateNameInfo, roadTemplateName, roadTemplateNameReference);
+    propertyRows.Bind(*this);
     roadTemplateName.AddListener(this, &arRoad::OnRoadTemplateNameChanged);
 }
 
@@ -93,6 +95,7 @@ bool arRoad::Save(veFile& file) const {
     arTextUtilities::Indent(&file);
     arTextUtilities::Write(&file, "{\n", true);
     arTextUtilities::Indent(&file);
+    // The name of the declaration in use, and no line without one.
     if (roadTemplate != nullptr)
         arTextUtilities::Write(&file, veStr::Formatted("template \"%s\"\n", roadTemplate->GetName()), true);
     arTextUtilities::Write(&file, "controlPoints {\n", true);
@@ -138,16 +141,13 @@ bool arRoad::ReadRoadKeywords(veLexer& lexer, bool braced) {
             if (!braced) lexer.UnreadToken(keyword);
             return true;
         }
-        if (keyword.Icmp("template") == 0) {
-            veToken name;
-            if (!lexer.ReadToken(name)) break;
-            roadTemplateName.Set(name);
-        } else if (keyword.Icmp("controlPoints") == 0) {
+        if (keyword.Icmp("controlPoints") == 0) {
             if (!ReadControlPoints(lexer)) return false;
-        } else {
+        } else if (!propertyRows.Read(*this, keyword, lexer)) {
             lexer.Error("arRoad::Load : unknown keyword '%s'", keyword.c_str());
             return false;
         }
+        if (lexer.HadError()) return false;
     }
     lexer.Error("arRoad::Load : EOF without closing brace");
     return false;

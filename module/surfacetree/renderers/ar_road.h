@@ -30,6 +30,7 @@
 #include "lib/ve_vector.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "surfacetree/renderers/ar_road_segment.h"
+#include "utility/ar_property_row.h"
 
 namespace arSurfaceTree {
 
@@ -53,7 +54,8 @@ public:
     // Deletes the control points.
     ~arRoad() override;
 
-    // Bind roadTemplateName after the visual node's properties.
+    // Bind roadTemplateName after the visual node's properties; OnCreate
+    // then sets it to its default, empty (no template).
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
@@ -164,12 +166,13 @@ private:
     void DrawOutline(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) const;
 
     arProperties::arPropertyValue<veStr> roadTemplateName;
-    arProperties::arPropertyReference roadTemplateNameReference;
     arRoadTemplate* roadTemplate = nullptr;
     veList<arControlPoint*> controlPoints{16};
     veList<arStageStrips> stageStrips{16};
     bool stripsBuilt = false;
     bool stripsFlattened = false;
+
+    static const arProperties::arPropertyRows<arRoad> propertyRows;
 };
 
 }  // namespace arSurfaceTree

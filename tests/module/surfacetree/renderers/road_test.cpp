@@ -66,6 +66,33 @@ TEST_F(RoadTest, WithoutATemplateItUsesTheDefaultOne) {
     EXPECT_EQ(road->GetTemplate()->GetNumStages(), 0);
 }
 
+// The template's name is the road's one property beyond the visual node's,
+// with its editor metadata; setting it, as an editor does, looks the template
+// up and has the strips built again for the new template's stages.
+TEST_F(RoadTest, TheTemplateNameIsAnEditablePropertyThatLooksTheTemplateUp) {
+    arRoad* road = LoadRoad(RoadBlock("test/red", Point(100, 512, 0, 64, 50) + Point(900, 512, 0, 64, 50)));
+    ASSERT_NE(road, nullptr);
+    const arProperties::arPropertyTable& table = road->GetProperties();
+    ASSERT_EQ(table.Num(), 17);
+    EXPECT_EQ(std::string(table.GetName(16)), "roadtemplatename");
+    const arProperties::arPropertyInfo* info = nullptr;
+    for (const arProperties::arPropertyInfo* bound : road->GetPropertyInfos())
+        if (veStr::Cmp(bound->GetName(), "roadTemplateName") == 0) info = bound;
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->GetWidget(), "edit");
+    EXPECT_STREQ(info->GetTypeName(), "string");
+    EXPECT_STREQ(info->GetUIPath(), "Image Properties/Road Template");
+    EXPECT_STREQ(info->GetDescription(), "Road template name.");
+    EXPECT_STREQ(info->FindMetaData("declIdentifier"), "roadTemplate");
+
+    road->UpdateGeometry(true, false);
+    ASSERT_EQ(road->GetTemplate()->GetNumStages(), 1);
+    ASSERT_TRUE(road->GetProperties().SetFromText("roadTemplateName", "test/names"));
+    EXPECT_STREQ(road->GetTemplate()->GetName(), "test/names");
+    road->UpdateGeometry(true, false);
+    EXPECT_NE(road->GetStrip(3, 0), nullptr);
+}
+
 TEST_F(RoadTest, ANewRoadWritesNoTemplateLine) {
     std::unique_ptr<arRoad> road(arRoad::Create());
     road->AppendControlPoint(new arControlPoint);
