@@ -1,5 +1,6 @@
 #include "surfacetree/renderers/ar_control_point.h"
 
+#include "api/ve_file.h"
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
@@ -31,7 +32,7 @@ bool arControlPoint::Save(veFile& file) const {
                                              p.y, p.z, f.x, f.y, f.z, s.x, s.y, s.z, u.x, u.y, u.z, width, inLength,
                                              outLength),
                            false);
-    return true;
+    return file.Good();
 }
 
 bool arControlPoint::Load(veLexer& lexer) {

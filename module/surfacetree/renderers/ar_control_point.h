@@ -38,7 +38,8 @@ public:
                    float inLength, float outLength);
 
     // Writes "( x y z )( ( forward )( side )( up ) ) width in out" and a line
-    // feed, numbers in compact form, without indentation.
+    // feed, numbers in compact form, without indentation; false when the file
+    // could not be written.
     bool Save(veFile& file) const override;
     // Reads the data Save writes and orthonormalises the frame. False when the
     // lexer has reported an error.

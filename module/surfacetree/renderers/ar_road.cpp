@@ -91,7 +91,7 @@ void arRoad::AppendControlPoint(arControlPoint* point) {
 // --- The road block ---
 
 bool arRoad::Save(veFile& file) const {
-    arNode_Visual::Save(file);
+    if (!arNode_Visual::Save(file)) return false;
     arTextUtilities::Indent(&file);
     arTextUtilities::Write(&file, "{\n", true);
     arTextUtilities::Indent(&file);
@@ -102,14 +102,14 @@ bool arRoad::Save(veFile& file) const {
     arTextUtilities::Indent(&file);
     for (const arControlPoint* point : controlPoints) {
         arTextUtilities::Write(&file, point->GetType().GetName(), true);
-        point->Save(file);
+        if (!point->Save(file)) return false;
     }
     arTextUtilities::Unindent(&file);
     arTextUtilities::Write(&file, "}\n", true);
     arTextUtilities::Unindent(&file);
     arTextUtilities::Write(&file, "}\n", true);
     arTextUtilities::Unindent(&file);
-    return true;
+    return file.Good();
 }
 
 bool arRoad::Load(veLexer& lexer) {

@@ -101,6 +101,20 @@ TEST_F(RoadTest, ANewRoadWritesNoTemplateLine) {
     EXPECT_NE(saved.find("\t\tcontrolPoints {\n\t\t\tarControlPoint( 0 0 0 )"), std::string::npos) << saved;
 }
 
+// A file that has failed a write, as a full disk leaves it.
+class twFailedFile : public twMemoryFile {
+public:
+    bool Good() const override { return false; }
+};
+
+TEST_F(RoadTest, RoadsAndControlPointsReportAFileThatFailed) {
+    arRoad* road = LoadRoad(RoadBlock("test/red", Point(100, 512, 0, 64, 50) + Point(900, 512, 0, 64, 50)));
+    ASSERT_NE(road, nullptr);
+    twFailedFile roadFile, pointFile;
+    EXPECT_FALSE(road->Save(roadFile));
+    EXPECT_FALSE(road->GetControlPoint(0).Save(pointFile));
+}
+
 TEST_F(RoadTest, ACopyHasItsOwnControlPoints) {
     arRoad* road = LoadRoad(RoadBlock("test/red", Point(100, 512, 0, 64, 50) + Point(900, 512, 0, 64, 50)));
     ASSERT_NE(road, nullptr);
