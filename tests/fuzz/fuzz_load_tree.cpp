@@ -1,9 +1,10 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
 // that loads is also saved and copied. Renderer and image classes are whatever
 // the module registers (roads with their control points among them); a model
-// named in the header is never found, so that the reader is fuzzed rather than
-// the model importer. The same text also goes
-// through the conversions of old tree and road template files.
+// named in the header is never found, so that
+// the reader is fuzzed rather than the model importer, and generated images
+// get the same default seed every time, so that a run repeats. The same text
+// also goes through the conversions of old tree and road template files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +26,7 @@ public:
     veModel* FindModel(const char* name) override { return nullptr; }
 };
 
-// The clock and seed image generators ask for when they are made.
-class twFixedSystem : public HostSystem {
+class twFixedSeed : public HostSystem {
 public:
     double ClockTicks() override { return 0; }
     double ClockTicksPerSecond() override { return 1000; }
@@ -38,11 +38,10 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static twNoModels models;
-    static twFixedSystem system;
+    static twFixedSeed system;
     hostModelManager = &models;
     hostSystem = &system;
     twRecordingConsole console;
-    hostConsole = &console;
     {
         veLexer lexer(arRootNode::treeLexerFlags);
         arRootNode root;
@@ -55,6 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         arSurfaceTree::ConvertSurfaceTreeText(text);
         arSurfaceTree::ConvertRoadTemplateText(text);
     }
-    hostConsole = nullptr;
     return 0;
 }

@@ -166,9 +166,7 @@ TEST_P(RoadNormals, LeanAcrossTheRoadInTheBroadmapsFrame) {
     twPixels pixels = Draw(*road);
     Look(targets.localAttachment, std::string("road_lean_") + c.label);
     const int centre = areaSize / 2;
-    EXPECT_NEAR(pixels.At(centre, centre, 0), c.red, 3);
-    EXPECT_NEAR(pixels.At(centre, centre, 1), c.green, 3);
-    EXPECT_NEAR(pixels.At(centre, centre, 2), 218, 3);
+    EXPECT_TRUE(TexelNear(pixels, centre, centre, {c.red, c.green, 218}, 3));
     // Beside the road the flat clear colour stays.
     int beside = c.heading == 0 ? pixels.At(centre, 4, 2) : pixels.At(4, centre, 2);
     EXPECT_EQ(beside, 255);
@@ -413,8 +411,8 @@ TEST_F(RoadRenderingTest, TheSurfaceTypeMapGetsTheStagesTypeIndex) {
     gl.glClear(GL_COLOR_BUFFER_BIT);
     SetArea(0.25f, 0.4375f, 0.375f, 0.5625f);
     twPixels pixels = Draw(*road);
-    EXPECT_EQ(pixels.At(10, 32, 0), 1);
-    EXPECT_EQ(pixels.At(10, 4, 0), 0);
+    EXPECT_TRUE(TexelNear(pixels, 10, 32, {1}, 0));
+    EXPECT_TRUE(TexelNear(pixels, 10, 4, {0}, 0));
 }
 
 // The detail mask gets the distribution in the channel the flags select, when
@@ -442,8 +440,8 @@ TEST_P(RoadDetailMask, HoldsTheRoadInItsDetailTexturesChannel) {
     gl.glClear(GL_COLOR_BUFFER_BIT);
     SetArea(0.25f, 0.4375f, 0.375f, 0.5625f);
     twPixels pixels = Draw(*road);
-    EXPECT_NEAR(pixels.At(10, 32, 0), c.red, 1);
-    EXPECT_NEAR(pixels.At(10, 4, 0), 128, 1);
+    EXPECT_TRUE(TexelNear(pixels, 10, 32, {c.red}, 1));
+    EXPECT_TRUE(TexelNear(pixels, 10, 4, {128}, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, RoadDetailMask,
