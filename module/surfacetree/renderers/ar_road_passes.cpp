@@ -126,6 +126,14 @@ void EnableStripArrays(const arStripArrays& arrays, bool enable) {
     if (arrays.normal) attribute(ATTRIBUTE_NORMAL);
 }
 
+// Every strip of the stage, its arrays switched on for the draw and off after.
+void DrawEveryStrip(const arRoad& road, int stageIndex, const arStripArrays& arrays) {
+    EnableStripArrays(arrays, true);
+    for (int point = 0; point < road.NumControlPoints(); ++point)
+        if (const arRoadStrip* strip = road.GetStrip(stageIndex, point)) DrawStripArrays(*strip, arrays);
+    EnableStripArrays(arrays, false);
+}
+
 }  // namespace
 
 void arRoad::SetFlatProjection(const arFlatRectangle& area) {
@@ -318,10 +326,7 @@ void arRoad::DrawStrips(const arRenderTargets& targets, int stageIndex, const ar
         EnableProgram(program);
         SetProgramParameters(targets, stage, area);
     }
-    EnableStripArrays(arrays, true);
-    for (int point = 0; point < controlPoints.Num(); ++point)
-        if (const arRoadStrip* strip = GetStrip(stageIndex, point)) DrawStripArrays(*strip, arrays);
-    EnableStripArrays(arrays, false);
+    DrawEveryStrip(*this, stageIndex, arrays);
     if (programmed) DisablePrograms();
 }
 
@@ -350,10 +355,7 @@ void arRoad::DrawOutline(arRenderTargets& targets, int stageIndex, const arFlatR
     hostRenderState->SetState(RS_POLYGON_LINES);
     gl.glColor4f(1, 1, 1, 1);
     arStripArrays arrays;
-    EnableStripArrays(arrays, true);
-    for (int point = 0; point < controlPoints.Num(); ++point)
-        if (const arRoadStrip* strip = GetStrip(stageIndex, point)) DrawStripArrays(*strip, arrays);
-    EnableStripArrays(arrays, false);
+    DrawEveryStrip(*this, stageIndex, arrays);
 }
 
 }  // namespace arSurfaceTree
