@@ -1,6 +1,7 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
 // that loads is also saved and copied. Renderer and image classes are whatever
-// the module registers; a model named in the header is never found, so that
+// the module registers (roads with their control points among them); a model
+// named in the header is never found, so that
 // the reader is fuzzed rather than the model importer, and generated images
 // get the same default seed every time, so that a run repeats. The same text
 // also goes through the conversions of old tree and road template files.
