@@ -25,8 +25,7 @@ protected:
     // Loads the point's data; false when it did not load.
     static bool LoadText(arControlPoint& point, const std::string& text) {
         veLexer lexer(arRootNode::treeLexerFlags);
-        lexer.LoadMemory(text.data(), int(text.size()), "point.sft");
-        return point.Load(lexer);
+        return lexer.LoadMemory(text.data(), int(text.size()), "point.sft") && point.Load(lexer);
     }
     static std::string SavedText(const arControlPoint& point) {
         twMemoryFile file;

@@ -140,7 +140,7 @@ TEST_F(RoadTest, ConvertedOldRoadBlocksLoadAsRoads) {
     veStr converted = ConvertSurfaceTreeText(old);
     root = std::make_unique<arRootNode>();
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(converted.c_str(), converted.Length(), "old.sft");
+    ASSERT_TRUE(lexer.LoadMemory(converted.c_str(), converted.Length(), "old.sft"));
     ASSERT_TRUE(root->ReadTree(lexer)) << converted.c_str();
     ASSERT_EQ(root->NumChildren(), 1);
     auto* road = dynamic_cast<arRoad*>(root->GetChild(0)->GetRenderer());
@@ -169,7 +169,7 @@ TEST_P(RoadFailures, FailTheTreeWithTheirMessage) {
                        c.block + "\n\t\t}\n\t}\n}\n";
     root = std::make_unique<arRootNode>();
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "roads.sft");
+    ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "roads.sft"));
     EXPECT_FALSE(root->ReadTree(lexer));
     for (const std::string& message : c.messages) EXPECT_TRUE(Warned(message)) << message;
 }

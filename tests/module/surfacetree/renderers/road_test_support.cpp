@@ -151,8 +151,7 @@ arRoad* twRoadTest::LoadRoad(const std::string& block) {
                        "\tarNode \"road\" {\n\t\trenderer arRoad {\n" + block + "\n\t\t}\n\t}\n}\n";
     root = std::make_unique<arRootNode>();
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "roads.sft");
-    bool read = root->ReadTree(lexer);
+    bool read = lexer.LoadMemory(text.data(), int(text.size()), "roads.sft") && root->ReadTree(lexer);
     EXPECT_TRUE(read) << text;
     EXPECT_TRUE(root->GetTerrain().HasGeometry());
     if (!read || root->NumChildren() != 1) return nullptr;
