@@ -87,9 +87,9 @@ private:
 
 // The projector blocks of the decals, after an empty visual block.
 const char* const decals[] = {
-    "projectionOrigin ( 4096 1928 300 ) projectionWindingCount 4 projectionWindingVertex0 ( 3968 1864 45 0 0 )"
-    " projectionWindingVertex1 ( 4224 1864 45 1 0 ) projectionWindingVertex2 ( 4224 1992 45 1 1 )"
-    " projectionWindingVertex3 ( 3968 1992 45 0 1 ) projectionIsParallel",
+    "projectionOrigin ( 5120 4096 700 ) projectionWindingCount 4 projectionWindingVertex0 ( 4992 4032 430 0 0 )"
+    " projectionWindingVertex1 ( 5248 4032 430 1 0 ) projectionWindingVertex2 ( 5248 4160 430 1 1 )"
+    " projectionWindingVertex3 ( 4992 4160 430 0 1 ) projectionIsParallel",
     "projectionOrigin ( 4096 4096 1000 ) projectionWindingCount 4 projectionWindingVertex0 ( 3968 3968 400 0 0 )"
     " projectionWindingVertex1 ( 4224 3968 400 1 0 ) projectionWindingVertex2 ( 4224 4224 400 1 1 )"
     " projectionWindingVertex3 ( 3968 4224 400 0 1 )",
