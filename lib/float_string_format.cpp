@@ -125,3 +125,15 @@ const char* FloatStringFormat(const char* format, ...) {
         veLib::console->Warning("FloatStringFormat: text cut to %d bytes", bufferSize - 1);
     return resultText;
 }
+
+veStr FixedComponentsText(const float* components, int count, int decimals) {
+    veStr text;
+    for (int i = 0; i < count; ++i) {
+        veStr component = Printed("%.*f", decimals, double(components[i]));
+        component.StripTrailing('0');
+        component.StripTrailing('.');
+        if (i > 0) text += ' ';
+        text += component;
+    }
+    return text;
+}
