@@ -19,7 +19,18 @@ enum arRenderDestination : int32_t {
 };
 
 // Bits of arRenderTargets::flags.
-enum : uint32_t { RENDER_FLAG_DEBUG_LINES = 0x1 };
+enum : uint32_t {
+    RENDER_FLAG_DEBUG_LINES = 0x1,
+    RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4,  // the detail mask's channel: then 0x8, 0x10, 0x20 for 1 to 3
+};
+constexpr int numDetailChannels = 4;
+
+// The detail mask channel the flags select, or -1.
+inline int DetailChannel(uint32_t flags) {
+    for (int channel = 0; channel < numDetailChannels; ++channel)
+        if ((flags & (RENDER_FLAG_DETAIL_CHANNEL_0 << channel)) != 0) return channel;
+    return -1;
+}
 
 struct arRenderTargets {
     const veSurface* modelSurface = nullptr;  // the whole terrain

@@ -19,12 +19,8 @@ namespace arSurfaceTree {
 
 namespace {
 
-// Render target flags read by the final pass.
-enum : uint32_t {
-    FLAG_NEGATE_FINAL_PARAMETER = 0x2,
-    FLAG_DETAIL_CHANNEL_0 = 0x4,  // then 0x8, 0x10, 0x20 for channels 1 to 3
-};
-constexpr int numDetailChannels = 4;
+// Render target flag read by the final pass.
+enum : uint32_t { FLAG_NEGATE_FINAL_PARAMETER = 0x2 };
 
 // Degrees to radians in single precision.
 constexpr float degreesToRadians = 0.0174532924f;
@@ -68,19 +64,8 @@ veRenderProgram* FinalProgram(int destination) {
 
 // The index of name in the current tree's surface type list, or -1.
 int SurfaceTypeIndex(const veStr& name) {
-    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    if (root == nullptr) return -1;
-    const veList<veStr>& names = root->SurfaceTypeNames();
-    for (int i = 0; i < names.Num(); ++i)
-        if (names[i].Icmp(name) == 0) return i;
-    return -1;
-}
-
-// The detail texture channel the flags select, or -1.
-int DetailChannel(uint32_t flags) {
-    for (int channel = 0; channel < numDetailChannels; ++channel)
-        if ((flags & (FLAG_DETAIL_CHANNEL_0 << channel)) != 0) return channel;
-    return -1;
+    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
+    return root != nullptr ? root->FindSurfaceType(name) : -1;
 }
 
 }  // namespace
