@@ -3,6 +3,7 @@
 // beyond one document. The compile starts it before every compile and shuts it
 // down after; the switches keep their values for the life of the process.
 #include <cstdint>
+#include <memory>
 
 #include "utility/ar_singleton.h"
 
@@ -11,6 +12,7 @@ class veFramebuffer;
 namespace arSurfaceTree {
 class arDeclBlend;
 class arRootNode;
+class arStampRasterizer;
 }
 
 class arSurfaceTreeSystem {
@@ -25,7 +27,8 @@ public:
     // Registers the declaration types with their folders, the image source types
     // and the conversion commands, and resets the image manager; withRenderer
     // also fixes the largest image size, acquires the large scratch framebuffer
-    // and looks up the built-in blends (made from the default where missing).
+    // looks up the built-in blends (made from the default where missing) and
+    // makes the stamp rasteriser.
     void Startup(bool withRenderer);
     // Gives back what Startup took, in the reverse order of its parts.
     void Shutdown();
@@ -41,10 +44,12 @@ public:
     arSurfaceTree::arRootNode* currentRoot = nullptr;
     // Held between a start-up with renderer resources and the shutdown.
     arSurfaceTree::arDeclBlend* builtInBlends[numBuiltInBlends] = {};
+    std::unique_ptr<arSurfaceTree::arStampRasterizer> stampRasterizer;
     // The host's number of the declaration type "stampMaterial".
     int32_t stampMaterialType = -1;
 
 private:
     friend class arUtility::arSingleton<arSurfaceTreeSystem>;
-    arSurfaceTreeSystem() = default;
+    arSurfaceTreeSystem();
+    ~arSurfaceTreeSystem();
 };
