@@ -116,8 +116,8 @@ GroundRecipe RecipeOf(twGround ground) {
     return {Grass, 6};
 }
 
-// Normals from the height pattern by central differences, wrapping at the edges
-// as the tile does. Image rows grow downwards, the normal's y upwards.
+}  // namespace
+
 twGeneratedImage NormalsFromHeights(const std::vector<float>& heights, int size, float relief) {
     twGeneratedImage normals(size, size, 3);
     auto height = [&](int x, int y) { return heights[size_t((y + size) % size) * size_t(size) + size_t((x + size) % size)]; };
@@ -131,8 +131,6 @@ twGeneratedImage NormalsFromHeights(const std::vector<float>& heights, int size,
     });
     return normals;
 }
-
-}  // namespace
 
 twGroundTexture MakeGroundTexture(twGround ground, int size) {
     GroundRecipe recipe = RecipeOf(ground);

@@ -7,6 +7,7 @@
 // textures/demo/<ground>_mask.tga     where each ground lies on the terrain
 // textures/demo/height.tga            the terrain's altitude, 0 to 1
 // textures/demo/gradient.tga          red rising from 0 at the left to 255 at the right
+// textures/demo/stamps/, maps/demo.imprint   the stamps' images and where they lie (demo_stamps.h)
 // The same files, byte for byte, on every run. Exit status 0; 1 when a file
 // cannot be written; 2 for a bad command line.
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "demo_heightfield.h"
+#include "demo_stamps.h"
 #include "distribution_masks.h"
 #include "ground_textures.h"
 #include "terrain_obj.h"
@@ -58,6 +60,7 @@ bool WriteDemoAssets(const std::string& folder, const twHeightfield& terrain, st
            masks.snow.WriteTarga(folder, "textures/demo/snow_mask.tga", error) &&
            masks.height.WriteTarga(folder, "textures/demo/height.tga", error) &&
            MakeGradient().WriteTarga(folder, "textures/demo/gradient.tga", error) &&
+           WriteDemoStamps(folder, terrain, error) &&
            WriteGeneratedFile(folder, "materials/demo.mtr", MaterialText(), error) &&
            WriteGeneratedFile(folder, "models/terrain/demo.mtl", TerrainMtlText(materialName), error) &&
            WriteGeneratedFile(folder, "models/terrain/demo.obj", TerrainObjText(terrain, "demo.mtl", materialName),
