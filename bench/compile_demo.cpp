@@ -6,9 +6,10 @@
 // when both ran.
 //
 //   BM_LlvmpipeFloor     the clears and full-screen passes the compile draws
-//                        for one area, each a 512 × 512 quad through the
-//                        pass-through program sampling what the pass before
-//                        drew, and the read-back of the diffuse and local
+//                        for one area, each a 512 × 512 screen pass set up
+//                        as the renderers set theirs up (arScreenPass) with
+//                        the pass-through program sampling what the pass
+//                        before drew, and the read-back of the diffuse and local
 //                        attachments as BGR; for the 64 areas of a block
 //   BM_CompileDemoBlock  "tilewright -r 8192 -rx 0 1 -ry 0 1 maps/demo" on a
 //                        fresh host over a fresh save folder: tree and model
@@ -43,6 +44,7 @@
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
 #include "host/host.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
 #include "tool/host_services.h"
 
 namespace {
@@ -128,29 +130,6 @@ public:
 
     bool Ready() const { return program != nullptr && program->HasProgramObject() && framebuffer != nullptr; }
 
-    void Begin() {
-        hostRenderState->SetState(RS_NO_DEPTH);
-        hostRenderState->SetCullMode(CULL_NONE);
-        gl.glViewport(0, 0, AreaSide, AreaSide);
-        gl.glMatrixMode(GL_PROJECTION);
-        gl.glLoadIdentity();
-        gl.glOrtho(0, 1, 0, 1, -1, 1);
-        gl.glMatrixMode(GL_MODELVIEW);
-        gl.glLoadIdentity();
-        gl.glColor4f(1, 1, 1, 1);
-        gl.glEnable(GL_VERTEX_PROGRAM_ARB);
-        gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
-        program->BindProgram();
-        hostRenderState->SelectTextureUnit(0);
-    }
-
-    void End() {
-        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
-        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        hostImageService->UnbindTexture();
-        hostFramebufferManager->BindDefault();
-    }
-
     // One area's clears, passes and read-backs, in the compile's order: the
     // accumulations cleared, then each render clears its target and draws.
     void DrawArea() {
@@ -173,24 +152,22 @@ private:
         ++clears;
     }
 
-    // A quad into the next attachment, sampling the one drawn before.
+    // A screen pass, as the renderers draw one: a quad into the next
+    // attachment, sampling the one drawn before.
     void Pass() {
-        int source = target;
-        framebuffer->SelectColorAttachment(NextTarget());
-        framebuffer->GetColorTexture(source)->Bind();
-        static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        gl.glBegin(GL_QUADS);
-        for (const auto& corner : corners) {
-            gl.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, corner[0], corner[1]);
-            gl.glVertex2f(corner[0], corner[1]);
-        }
-        gl.glEnd();
+        arSurfaceTree::arRenderGuard guard;
+        guard.BindTexture(0, *framebuffer->GetColorTexture(target));
+        arSurfaceTree::arScreenPass pass(guard, *framebuffer, NextTarget(), AreaSide, AreaSide, program);
+        gl.glColor4f(1, 1, 1, 1);
+        arSurfaceTree::arUnitCoordinates whole;
+        arSurfaceTree::arScreenPass::DrawQuad(&whole, 1);
         ++passes;
     }
 
     void ReadBack(int attachment) {
         framebuffer->GetColorTexture(attachment)->Bind();
         gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+        hostImageService->UnbindTexture();
         benchmark::DoNotOptimize(pixels.data());
     }
 
@@ -213,9 +190,7 @@ void BM_LlvmpipeFloor(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        rig.Begin();
         for (int area = 0; area < AreasPerBlock; ++area) rig.DrawArea();
-        rig.End();
         seconds += SecondsSince(start);
     }
     if (rig.clears != ClearsPerArea * AreasPerBlock * state.iterations() ||

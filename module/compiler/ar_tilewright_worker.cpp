@@ -68,10 +68,10 @@ void arTilewrightWorker::RenderNode(arNode* node, arRenderTargets& targets) {
         arGL::CheckErrors(context);
         if (targets.destination == DESTINATION_LOCAL) {
             targets.destination = DESTINATION_DIFFUSE;
-            renderer->Render(targets);
+            renderer->Draw(targets);
             targets.destination = DESTINATION_LOCAL;
         }
-        renderer->Render(targets);
+        renderer->Draw(targets);
         arGL::CheckErrors(context);
     }
     for (int i = 0; i < node->NumChildren(); ++i) RenderNode(node->GetChild(i), targets);
@@ -213,6 +213,8 @@ void arTilewrightWorker::RenderTree(arRenderTargets& targets) {
 void arTilewrightWorker::ReadBack(int attachment, uint8_t* pixels) {
     framebuffer->GetColorTexture(attachment)->Bind();
     gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+    // The renderers find every unit released.
+    hostImageService->UnbindTexture();
 }
 
 }  // namespace arSurfaceTree

@@ -36,10 +36,12 @@ public:
 
     // Renders node and its subtree, children in order, into the targets the
     // set names. Hidden nodes and their children are skipped unless the
-    // settings ask for hidden nodes. For destination 2 (local) each renderer
-    // runs twice: for the diffuse image (1), then for the local image (2). The
-    // GL error check runs before and after each renderer; a GL out-of-memory
-    // error throws arTilewrightLocal::MemoryException.
+    // settings ask for hidden nodes. Each renderer draws through
+    // arNode_Visual::Draw, so one that fails warns and the tree goes on. For
+    // destination 2 (local) each renderer draws twice: for the diffuse image
+    // (1), then for the local image (2). The GL error check runs before and
+    // after each renderer; a GL out-of-memory error throws
+    // arTilewrightLocal::MemoryException.
     void RenderNode(arNode* node, arRenderTargets& targets);
 
     // The tree of the last Run; null before.

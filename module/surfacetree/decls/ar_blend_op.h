@@ -16,7 +16,8 @@ public:
     virtual bool Parse(veLexer& lexer) = 0;
     // Puts the operation into effect; registers holds the evaluated parameter program.
     virtual void Apply(const float* registers) = 0;
-    // Undoes what Apply switched on.
+    // Undoes what Apply switched on; the render guard the blend was applied
+    // through calls it when the draw ends.
     virtual void Finish() = 0;
 };
 

@@ -9,8 +9,9 @@
 //   }
 //
 // Parameter expressions may read the four blend parameters the node supplies as
-// parm0 to parm3. Per draw a node calls Apply(parameters), draws, and calls the
-// operation's Finish.
+// parm0 to parm3. Per draw a node applies it through the draw's render guard
+// (arRenderGuard::ApplyBlend), draws, and the guard calls the operation's
+// Finish when the draw ends.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "surfacetree/renderers/ar_image_renderer.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "api/host_render.h"
@@ -10,7 +9,6 @@
 #include "gl/ar_gl_table.h"
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
-#include "lib/ve_exception.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
 #include "surfacetree/decls/ar_decl_blend.h"
@@ -178,21 +176,6 @@ arDeclBlend* arImageRenderer::ChooseBlend(int destination, arDeclBlend* declared
     }
 }
 
-bool arImageRenderer::Render(arRenderTargets& targets) {
-    try {
-        return RenderImage(targets);
-    } catch (const veException&) {
-    } catch (const std::exception&) {
-    }
-    hostConsole->Warning("Error rendering %s", NodeName());
-    // Leave no program or off-screen target behind for the next node.
-    gl.glDisable(GL_VERTEX_PROGRAM_ARB);
-    gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    arScreenPass::UnbindUnits(UNIT_PATTERN + 1);
-    hostFramebufferManager->BindDefault();
-    return false;
-}
-
 void arImageRenderer::SetSlotRectangles(const arRenderTargets& targets) {
     const float* area = targets.rectangle;
     auto cover = [&](int slot, const veVec2& scale) {
@@ -215,7 +198,7 @@ bool arImageRenderer::CanDraw(const arRenderTargets& targets) {
     return detailType >= 0 && detailType <= 3;
 }
 
-bool arImageRenderer::RenderImage(arRenderTargets& targets) {
+bool arImageRenderer::Render(arRenderTargets& targets) {
     if (GetBlend() == nullptr) {
         hostConsole->Warning("No blend found for ImageRenderer");
         return false;
@@ -225,73 +208,64 @@ bool arImageRenderer::RenderImage(arRenderTargets& targets) {
     if (!CanDraw(targets)) return false;
     veTexture* composite = RenderToRenderTargets(targets, true);
     if (composite == nullptr) return false;
+    DrawBlended(targets, *composite);
+    if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline(targets);
+    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
+    return true;
+}
 
+void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite) {
     bool projectionPattern = GetSlot(IMAGE_PROJECTION_PATTERN).HasSource();
     if (projectionPattern) GetSlot(IMAGE_PROJECTION_PATTERN).SelectWholeImage();
     int destination = targets.destination;
     arDeclBlend* blend = ChooseBlend(destination, GetBlend(), IsParallel(), projectionPattern);
     arBlendOp* operation = blend != nullptr ? blend->GetBlendOp() : nullptr;
     bool fragmentProgram = operation != nullptr && operation->UsesFragmentProgram();
-    bool heightmapUnit = Has(blend, arDeclBlend::HeightMap);
 
-    CopyAccumulation(targets);
-    arScreenPass::BindTexture(UNIT_COMPOSITE, *composite);
+    arRenderGuard guard;
+    CopyAccumulation(guard, targets);
+    guard.BindTexture(UNIT_COMPOSITE, composite);
     if (fragmentProgram)
-        arScreenPass::BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
+        guard.BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
     if (blend == nullptr) {
         if (destination != DESTINATION_HEIGHTMAP && destination != DESTINATION_LOCAL)
             hostRenderState->SetState(STATE_ALPHA_BLEND);
     } else {
-        if (heightmapUnit)
-            arScreenPass::BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
+        if (Has(blend, arDeclBlend::HeightMap))
+            guard.BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
         veVec4 parameters = BlendParms().Get();
         if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
-        blend->Apply(parameters.ToFloatPtr());
+        guard.ApplyBlend(*blend, parameters.ToFloatPtr());
     }
 
     gl.glColor4f(1, 1, 1, 1);
     if (IsParallel()) {
-        BindProjectedImages(targets, *composite, projectionPattern);
+        BindProjectedImages(guard, targets, composite, projectionPattern);
         DrawProjected(targets, MakeProjection(targets));
-        if (projectionPattern) arScreenPass::UnbindUnit(UNIT_PATTERN);
-        arScreenPass::UnbindUnit(UNIT_IMAGE);
     } else {
         arUnitCoordinates area[2];
         arScreenPass::DrawQuad(area, 2);
     }
-
-    if (operation != nullptr) operation->Finish();
-    if (heightmapUnit) arScreenPass::UnbindUnit(UNIT_HEIGHTMAP);
-    if (fragmentProgram) arScreenPass::UnbindUnit(UNIT_ACCUMULATION);
-    arScreenPass::UnbindUnit(UNIT_COMPOSITE);
-    if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline();
-    hostFramebufferManager->BindDefault();
-    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
-    return true;
 }
 
-void arImageRenderer::CopyAccumulation(arRenderTargets& targets) {
+void arImageRenderer::CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets) {
     veTexture* accumulation = targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
-    arScreenPass copy(*targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-    arScreenPass::BindTexture(0, *accumulation);
+    arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+    guard.BindTexture(0, *accumulation);
     gl.glColor4f(1, 1, 1, 1);
     arUnitCoordinates whole;
     arScreenPass::DrawQuad(&whole, 1);
 }
 
-void arImageRenderer::BindProjectedImages(const arRenderTargets& targets, veTexture& composite,
+void arImageRenderer::BindProjectedImages(arRenderGuard& guard, const arRenderTargets& targets, veTexture& composite,
                                           bool projectionPattern) {
     bool clamp = ClampToEdge().Get();
     int destination = targets.destination;
-    if (IsImageDestination(destination)) {
-        hostRenderState->SelectTextureUnit(UNIT_IMAGE);
-        if (!GetSlot(destination).BindWholeImage(clamp)) hostImageService->UnbindTexture();
-    } else {
-        arScreenPass::BindTexture(UNIT_IMAGE, composite);
-    }
-    if (!projectionPattern) return;
-    hostRenderState->SelectTextureUnit(UNIT_PATTERN);
-    if (!GetSlot(IMAGE_PROJECTION_PATTERN).BindWholeImage(clamp)) hostImageService->UnbindTexture();
+    if (IsImageDestination(destination))
+        guard.BindWholeImage(UNIT_IMAGE, GetSlot(destination), clamp);
+    else
+        guard.BindTexture(UNIT_IMAGE, composite);
+    if (projectionPattern) guard.BindWholeImage(UNIT_PATTERN, GetSlot(IMAGE_PROJECTION_PATTERN), clamp);
 }
 
 arParallelProjection arImageRenderer::MakeProjection(const arRenderTargets& targets) {
@@ -302,12 +276,10 @@ arParallelProjection arImageRenderer::MakeProjection(const arRenderTargets& targ
                                 projectionAngle.Get(), TexScale().Get(), mins, maxs);
 }
 
-void arImageRenderer::DrawOutline() {
+void arImageRenderer::DrawOutline(arRenderTargets& targets) {
+    arRenderGuard guard;
+    arScreenPass outline(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
     hostRenderState->SetState(RS_POLYGON_LINES);
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(0, 1, 0, 1, -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
     gl.glColor4f(1, 1, 1, 1);
     static const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
     gl.glBegin(GL_TRIANGLES);

@@ -23,6 +23,7 @@
 namespace arSurfaceTree {
 
 class arParallelProjection;
+class arRenderGuard;
 
 class arImageRenderer : public arNode_Visual {
 public:
@@ -42,13 +43,6 @@ public:
     bool Save(veFile& file) const override;
     bool Load(veLexer& lexer) override;
 
-    // Draws the node's composite into the merge destination over a copy of
-    // the destination's accumulation, with the chosen blend, then makes the
-    // merge destination the accumulation. False, drawing nothing, without a
-    // blend declaration, without an image for the destination, or for a
-    // detail texture type outside 0 to 3.
-    bool Render(arRenderTargets& targets) override;
-
     // The blend the draw uses for a destination, given the node's declaration,
     // whether the UV type is parallel and whether a projection pattern is
     // present; null for none (plain alpha blending of the composite).
@@ -60,25 +54,36 @@ public:
     arProperties::arPropertyValue<veStr>& UVType() { return uvType; }
     arProperties::arPropertyValue<float>& ProjectionAngle() { return projectionAngle; }
 
+protected:
+    // Draws the node's composite into the merge destination over a copy of
+    // the destination's accumulation, with the chosen blend, then makes the
+    // merge destination the accumulation. False, drawing nothing, without a
+    // blend declaration, without an image for the destination, or for a
+    // detail texture type outside 0 to 3.
+    bool Render(arRenderTargets& targets) override;
+
 private:
     void BindProperties();
     bool ReadRendererBlock(veLexer& lexer);
-    bool RenderImage(arRenderTargets& targets);
+    // The composite blended over a copy of the accumulation, in the merge destination.
+    void DrawBlended(arRenderTargets& targets, veTexture& composite);
     // The slot rectangles over the area (texture-coordinate mode).
     void SetSlotRectangles(const arRenderTargets& targets);
     // Whether the destination has the image and detail texture type it needs.
     bool CanDraw(const arRenderTargets& targets);
     // Copies the accumulation attachment into the merge destination, which
-    // stays bound with the area's set-up for the draw.
-    static void CopyAccumulation(arRenderTargets& targets);
+    // stays bound with the area's set-up for the draw under the same guard.
+    static void CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets);
     // The terrain's triangles under the area, placed at their Broadmap
     // coordinates, with the projected coordinates on unit 2.
     static void DrawProjected(const arRenderTargets& targets, const arParallelProjection& projection);
     // Binds what the parallel draw samples on units 3 and 4.
-    void BindProjectedImages(const arRenderTargets& targets, veTexture& composite, bool projectionPattern);
+    void BindProjectedImages(arRenderGuard& guard, const arRenderTargets& targets, veTexture& composite,
+                             bool projectionPattern);
     arParallelProjection MakeProjection(const arRenderTargets& targets);
-    // The outline pass of debug output: the area's border and diagonal.
-    static void DrawOutline();
+    // The outline pass of debug output: the area's border and diagonal, drawn
+    // into the merge destination.
+    static void DrawOutline(arRenderTargets& targets);
 
     // Empty until OnCreate sets "mesh".
     arProperties::arPropertyValue<veStr> uvType;

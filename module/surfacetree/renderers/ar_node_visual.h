@@ -7,6 +7,30 @@
 // parameters into a per-pixel distribution and composite the node's image
 // through it; each subclass draws that composite into the area in Render.
 //
+// The GL contract of every renderer. The compile calls Draw on one renderer
+// after another; Draw calls Render.
+//
+// On entry Render may assume:
+//   - the default framebuffer is bound;
+//   - no program target (GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB) is on;
+//   - no texture unit holds a texture: each is released (the host's white
+//     texture) or was never bound.
+// Nothing else: the render state word and cull mode, viewport, scissor,
+// matrices, current colour and selected texture unit are what the last draw
+// left. A draw sets what it depends on before it draws (arScreenPass sets all
+// but the colour) and binds every unit it samples.
+//
+// Render leaves the same three, whether it returns or throws: the default
+// framebuffer bound, the program targets off, every unit it bound released.
+// It keeps to that by drawing under arRenderGuard (ar_screen_pass.h): the
+// units bound, the blend applied and the screen passes made through a guard
+// are given back when the guard goes out of scope. The state word, cull mode,
+// viewport, scissor, matrices and colour may stay as the draw set them.
+//
+// Render throws veException or std::exception for a failure that should not
+// stop the compile: Draw reports it and the compile goes on with the next
+// node. Anything else (GL out of memory, a stopped compile) passes through.
+//
 // Its block in a tree file, inside the node's renderer block (subclasses add
 // their own keywords or blocks):
 //
@@ -100,9 +124,12 @@ public:
     // Rebuilds the renderer's geometry when the flatten flag changed or force
     // is set; nothing here.
     virtual void UpdateGeometry(bool flatten, bool force) {}
-    // Paints the node into the targets named by the set, for the set's
-    // destination; false when it could not.
-    virtual bool Render(arRenderTargets& targets) = 0;
+    // The one entry that draws a renderer: Render under a catch. A failure
+    // Render throws warns "Error rendering <node name>", puts the exception's
+    // own text on the developer channel (DWarning) and returns false; the
+    // render guards of the draw have left GL as the contract above says.
+    // Otherwise what Render returns.
+    bool Draw(arRenderTargets& targets);
 
     // The distribution pass: the distribution image with pattern, global mask,
     // inversion, ramp and opacity, into the targets' distribution attachment
@@ -151,6 +178,11 @@ public:
     arProperties::arPropertyValue<int>& DetailTextureType() { return detailTextureType; }
 
 protected:
+    // Paints the node into the targets named by the set, for the set's
+    // destination, keeping the GL contract above; false when it could not.
+    // Called by Draw.
+    virtual bool Render(arRenderTargets& targets) = 0;
+
     // Reads the value of one keyword of the visual block. Subclasses that add
     // keywords to the block override it and hand on what they do not know.
     virtual arKeyword LoadKeyword(veLexer& lexer, const veToken& keyword);

@@ -1,11 +1,14 @@
-// arNode_Visual: the shared rendering passes — distribution, propagation
-// merge and the final compositing pass. Each draws one screen-filling quad
-// with a GPU program (arScreenPass).
+// arNode_Visual: the guarded entry Draw and the shared rendering passes —
+// distribution, propagation merge and the final compositing pass. Each pass
+// draws one screen-filling quad with a GPU program (arScreenPass) under its
+// own arRenderGuard.
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
+#include "lib/ve_exception.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
@@ -70,6 +73,22 @@ int SurfaceTypeIndex(const veStr& name) {
 
 }  // namespace
 
+bool arNode_Visual::Draw(arRenderTargets& targets) {
+    // The exception's text lives only as long as its catch block.
+    auto report = [this](const char* reason) {
+        hostConsole->Warning("Error rendering %s", NodeName());
+        hostConsole->DWarning("arNode_Visual::Draw: %s", reason);
+    };
+    try {
+        return Render(targets);
+    } catch (const veException& exception) {
+        report(exception.GetError());
+    } catch (const std::exception& exception) {
+        report(exception.what());
+    }
+    return false;
+}
+
 int32_t& arNode_Visual::AccumulationAttachment(arRenderTargets& targets) {
     switch (targets.destination) {
     case DESTINATION_LOCAL: return targets.localAttachment;
@@ -84,12 +103,13 @@ veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool in
     if (target.framebuffer == nullptr) return nullptr;
 
     bool clamp = clampToEdge.Get();
+    arRenderGuard guard;
     arUnitCoordinates coordinates[3];
-    arScreenPass::BindSlot(0, slots[IMAGE_DISTRIBUTION], clamp, coordinates[0]);
-    arScreenPass::BindSlot(1, slots[IMAGE_DISTRIBUTION_PATTERN], clamp, coordinates[1]);
-    arScreenPass::BindSlot(2, slots[IMAGE_GLOBAL_MASK], clamp, coordinates[2]);
+    guard.BindSlot(0, slots[IMAGE_DISTRIBUTION], clamp, coordinates[0]);
+    guard.BindSlot(1, slots[IMAGE_DISTRIBUTION_PATTERN], clamp, coordinates[1]);
+    guard.BindSlot(2, slots[IMAGE_GLOBAL_MASK], clamp, coordinates[2]);
 
-    arScreenPass pass(*target.framebuffer, target.attachment, target.width, target.height,
+    arScreenPass pass(guard, *target.framebuffer, target.attachment, target.width, target.height,
                       arRenderPrograms::Get(arRenderPrograms::GENERATE_DISTRIBUTION));
     veVec4 mask = SinCos(texMaskRotation.Get()), pattern = SinCos(distributionPatternRotation.Get());
     pass.VertexParameter(0, veVec4(mask.x, mask.y, pattern.x, pattern.y));
@@ -101,7 +121,6 @@ veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool in
     float ramp = heightmap ? 1.0f : rampWidth.Get();
     pass.FragmentParameter(1, veVec4(0.5f - ramp / 2, 1.0f / ramp, 0.5f + ramp / 2, 0));
     arScreenPass::DrawQuad(coordinates, 3);
-    pass.Finish(3);
     return target.framebuffer->GetColorTexture(target.attachment);
 }
 
@@ -133,13 +152,15 @@ veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets) 
 
 void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer) {
     veTexture* next = renderer.GenerateDistribution(targets, true, false);
-    arScreenPass::BindTexture(0, *targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment));
-    arScreenPass::BindTexture(1, *next);
-    arScreenPass pass(*targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
-                      arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
-    arUnitCoordinates coordinates[2];
-    arScreenPass::DrawQuad(coordinates, 2);
-    pass.Finish(2);
+    {
+        arRenderGuard guard;
+        guard.BindTexture(0, *targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment));
+        guard.BindTexture(1, *next);
+        arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
+                          arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
+        arUnitCoordinates coordinates[2];
+        arScreenPass::DrawQuad(coordinates, 2);
+    }
     std::swap(targets.mergeDestination, targets.alternateDistributionAttachment);
 }
 
@@ -153,19 +174,18 @@ veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool i
     veTexture* distribution = intoTarget && InheritsDistribution() ? MergePropagatedDistribution(targets)
                                                                     : GenerateDistribution(targets, intoTarget, false);
     if (distribution == nullptr) return nullptr;
+    arRenderGuard guard;
     arUnitCoordinates coordinates[2];
-    arScreenPass::BindTexture(0, *distribution);
+    guard.BindTexture(0, *distribution);
     if (imageDestination) {
         // An image that cannot be paged in is left out like a missing one.
-        if (!arScreenPass::BindSlot(1, slots[destination], clampToEdge.Get(), coordinates[1])) {
-            arScreenPass::UnbindUnits(2);
-            return nullptr;
-        }
+        if (!guard.BindSlot(1, slots[destination], clampToEdge.Get(), coordinates[1])) return nullptr;
     } else {
         coordinates[1] = arUnitCoordinates{{0, 0, 0, 0}};
     }
 
-    arScreenPass pass(*target.framebuffer, target.attachment, target.width, target.height, FinalProgram(destination));
+    arScreenPass pass(guard, *target.framebuffer, target.attachment, target.width, target.height,
+                      FinalProgram(destination));
     gl.glClearColor(0.5f, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     veVec2 scale = applyTexScale ? texScale.Get() : veVec2(1, 1);
@@ -178,7 +198,6 @@ veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool i
     veVec3 tint = destination == DESTINATION_DIFFUSE ? color.Get() : veVec3(1, 1, 1);
     gl.glColor4f(tint.x, tint.y, tint.z, 1.0f);
     arScreenPass::DrawQuad(coordinates, 2);
-    pass.Finish(2);
     return target.framebuffer->GetColorTexture(target.attachment);
 }
 

@@ -2,13 +2,68 @@
 
 #include "api/host_decls.h"
 #include "gl/ar_gl_table.h"
+#include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/renderers/ar_image_slot.h"
 #include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
-arScreenPass::arScreenPass(veFramebuffer& framebuffer, int attachment, int width, int height,
+namespace {
+
+// The units a guard can track: one bit each.
+constexpr int numTrackedUnits = 32;
+
+}  // namespace
+
+arRenderGuard::~arRenderGuard() {
+    if (appliedBlend != nullptr) appliedBlend->Finish();
+    if (programTargets) {
+        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
+        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    }
+    for (int unit = numTrackedUnits - 1; unit >= 0; --unit) {
+        if ((boundUnits & (1u << unit)) == 0) continue;
+        hostRenderState->SelectTextureUnit(unit);
+        hostImageService->UnbindTexture();
+    }
+    if (framebufferBound) hostFramebufferManager->BindDefault();
+}
+
+void arRenderGuard::SelectUnit(int unit) {
+    boundUnits |= 1u << unit;
+    hostRenderState->SelectTextureUnit(unit);
+}
+
+void arRenderGuard::BindTexture(int unit, veTexture& texture) {
+    SelectUnit(unit);
+    texture.Bind();
+}
+
+bool arRenderGuard::BindSlot(int unit, const arImageSlot& slot, bool clampToEdge, arUnitCoordinates& coordinates) {
+    SelectUnit(unit);
+    bool bound = slot.Bind(clampToEdge);
+    if (bound) {
+        slot.GetTextureCoordinates(coordinates.st);
+    } else {
+        hostImageService->UnbindTexture();
+        coordinates = arUnitCoordinates();
+    }
+    return bound;
+}
+
+void arRenderGuard::BindWholeImage(int unit, const arImageSlot& slot, bool clampToEdge) {
+    SelectUnit(unit);
+    if (!slot.BindWholeImage(clampToEdge)) hostImageService->UnbindTexture();
+}
+
+void arRenderGuard::ApplyBlend(arDeclBlend& blend, const float parameters[4]) {
+    appliedBlend = blend.GetBlendOp();
+    blend.Apply(parameters);
+}
+
+arScreenPass::arScreenPass(arRenderGuard& guard, veFramebuffer& framebuffer, int attachment, int width, int height,
                            veRenderProgram* program) {
+    guard.framebufferBound = true;
     framebuffer.SelectColorAttachment(attachment);
     hostRenderState->SetState(RS_NO_DEPTH);
     hostRenderState->SetCullMode(CULL_NONE);
@@ -23,6 +78,7 @@ arScreenPass::arScreenPass(veFramebuffer& framebuffer, int attachment, int width
     // pass without its program leaves them off.
     hasProgram = program != nullptr && program->HasProgramObject();
     if (!hasProgram) return;
+    guard.programTargets = true;
     gl.glEnable(GL_VERTEX_PROGRAM_ARB);
     gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
     program->BindProgram();
@@ -47,39 +103,6 @@ void arScreenPass::DrawQuad(const arUnitCoordinates* coordinates, int numUnits) 
         gl.glVertex2f(float(corner[0]), float(corner[1]));
     }
     gl.glEnd();
-}
-
-void arScreenPass::Finish(int numUnits) const {
-    gl.glDisable(GL_VERTEX_PROGRAM_ARB);
-    gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    UnbindUnits(numUnits);
-    hostFramebufferManager->BindDefault();
-}
-
-void arScreenPass::BindTexture(int unit, veTexture& texture) {
-    hostRenderState->SelectTextureUnit(unit);
-    texture.Bind();
-}
-
-bool arScreenPass::BindSlot(int unit, const arImageSlot& slot, bool clampToEdge, arUnitCoordinates& coordinates) {
-    hostRenderState->SelectTextureUnit(unit);
-    bool bound = slot.Bind(clampToEdge);
-    if (bound) {
-        slot.GetTextureCoordinates(coordinates.st);
-    } else {
-        hostImageService->UnbindTexture();
-        coordinates = arUnitCoordinates();
-    }
-    return bound;
-}
-
-void arScreenPass::UnbindUnits(int numUnits) {
-    for (int unit = numUnits - 1; unit >= 0; --unit) UnbindUnit(unit);
-}
-
-void arScreenPass::UnbindUnit(int unit) {
-    hostRenderState->SelectTextureUnit(unit);
-    hostImageService->UnbindTexture();
 }
 
 }  // namespace arSurfaceTree

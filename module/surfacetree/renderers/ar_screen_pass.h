@@ -1,13 +1,32 @@
 #pragma once
-// arScreenPass: one screen-filling pass of the renderers' shared passes — the
-// standard set-up of a framebuffer attachment as an orthographic (0, 1, 0, 1)
-// target with depth testing and culling off, an ARB vertex and fragment
-// program, a quad with per-unit texture coordinates, and the clean-up.
+// arRenderGuard and arScreenPass: how a renderer draws (the GL contract they
+// keep is stated in ar_node_visual.h).
 //
-//     arScreenPass pass(framebuffer, attachment, width, height, program);
+// arRenderGuard holds what one draw changed and gives it back when it goes out
+// of scope, whether the draw returned or threw. Bind every texture unit and
+// apply the blend of the draw through it, and make every pass of the draw
+// with it:
+//
+//     arRenderGuard guard;
+//     arUnitCoordinates coordinates[2];
+//     guard.BindSlot(0, distributionSlot, clamp, coordinates[0]);
+//     guard.BindTexture(1, *image);
+//     arScreenPass pass(guard, framebuffer, attachment, width, height, program);
 //     pass.VertexParameter(0, ...);
-//     pass.DrawQuad(coordinates, 3);
-//     pass.Finish(3);
+//     arScreenPass::DrawQuad(coordinates, 2);
+//     // the guard's release: program targets off, units 1 and 0 released,
+//     // the default framebuffer bound
+//
+// Slots are bound before the pass: paging an image in is free to use GL. A
+// draw that needs another pass's result (a distribution, a composite) runs
+// that pass before it makes its own guard, since the other pass releases its
+// units when it ends.
+//
+// arScreenPass is one screen-filling pass: a framebuffer attachment set up as
+// an orthographic (0, 1, 0, 1) target with depth testing and culling off, an
+// ARB vertex and fragment program, and a quad with per-unit texture coordinates.
+#include <cstdint>
+
 #include "lib/ve_vector.h"
 
 class veFramebuffer;
@@ -16,6 +35,8 @@ class veTexture;
 
 namespace arSurfaceTree {
 
+class arBlendOp;
+class arDeclBlend;
 struct arImageSlot;
 
 // Texture coordinates s0, t0, s1, t1 of one texture unit over the quad.
@@ -23,13 +44,51 @@ struct arUnitCoordinates {
     float st[4] = {0, 0, 1, 1};
 };
 
+class arRenderGuard {
+public:
+    arRenderGuard() = default;
+    arRenderGuard(const arRenderGuard&) = delete;
+    arRenderGuard& operator=(const arRenderGuard&) = delete;
+    // Gives back what the draw changed, in this order: finishes the blend
+    // applied through the guard; turns both program targets off when a pass
+    // turned them on; releases the units bound through the guard, highest
+    // first (each gets the host's white texture); binds the default
+    // framebuffer when a pass bound one. Never throws.
+    ~arRenderGuard();
+
+    // Binds texture to a texture unit.
+    void BindTexture(int unit, veTexture& texture);
+    // Binds the slot's selected image to a texture unit and returns its
+    // coordinates; a slot that cannot be bound leaves the unit white (the
+    // host's unbound texture) and gets (0, 0) to (1, 1). False in that case.
+    bool BindSlot(int unit, const arImageSlot& slot, bool clampToEdge, arUnitCoordinates& coordinates);
+    // Binds the slot's whole image to a texture unit, or white when it cannot.
+    void BindWholeImage(int unit, const arImageSlot& slot, bool clampToEdge);
+    // Puts the blend into effect with the node's four parameters until the
+    // guard is released; one blend per guard.
+    void ApplyBlend(arDeclBlend& blend, const float parameters[4]);
+
+private:
+    friend class arScreenPass;
+
+    // Selects the unit and counts it as bound, before anything that may throw.
+    void SelectUnit(int unit);
+
+    uint32_t boundUnits = 0;  // bit n: unit n
+    arBlendOp* appliedBlend = nullptr;
+    bool programTargets = false;
+    bool framebufferBound = false;
+};
+
 class arScreenPass {
 public:
     // Selects the attachment of framebuffer as target, sets the render state
     // (0x10000, no culling), viewport, scissor and matrices for width × height,
     // and binds program when it has a program object (with both program
-    // targets enabled); null or a default declaration draws without one.
-    arScreenPass(veFramebuffer& framebuffer, int attachment, int width, int height, veRenderProgram* program);
+    // targets enabled); null or a default declaration draws without one. The
+    // guard gives the framebuffer and the program targets back.
+    arScreenPass(arRenderGuard& guard, veFramebuffer& framebuffer, int attachment, int width, int height,
+                 veRenderProgram* program);
     arScreenPass(const arScreenPass&) = delete;
     arScreenPass& operator=(const arScreenPass&) = delete;
 
@@ -40,19 +99,6 @@ public:
     // Draws the quad (0, 0), (1, 0), (1, 1), (0, 1) with the coordinates of
     // units 0 to numUnits - 1 at its corners.
     static void DrawQuad(const arUnitCoordinates* coordinates, int numUnits);
-    // Disables the program targets, unbinds units numUnits - 1 down to 0 and
-    // binds the default framebuffer.
-    void Finish(int numUnits) const;
-
-    // Binds texture to a texture unit.
-    static void BindTexture(int unit, veTexture& texture);
-    // Binds the slot's selected image to a texture unit and returns its
-    // coordinates; a slot that cannot be bound leaves the unit white (the
-    // host's unbound texture) and gets (0, 0) to (1, 1). False in that case.
-    static bool BindSlot(int unit, const arImageSlot& slot, bool clampToEdge, arUnitCoordinates& coordinates);
-    // Unbinds texture units numUnits - 1 down to 0, or one unit.
-    static void UnbindUnits(int numUnits);
-    static void UnbindUnit(int unit);
 
 private:
     bool hasProgram = false;

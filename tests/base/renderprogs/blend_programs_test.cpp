@@ -134,9 +134,8 @@ protected:
             BindImage(4, patternImage);
         }
         StandardSetUp();
-        blend.Apply(parameters);
+        ApplyBlend(blend, parameters);
         DrawQuad({{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}, {2, 1, 0, 0, 1}});
-        blend.GetBlendOp()->Finish();
         return ReadBack();
     }
 };

@@ -6,6 +6,7 @@
 #include "api/host_decls.h"
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
+#include "surfacetree/decls/ar_decl_blend.h"
 #include "tool/host_services.h"
 
 namespace twPrograms {
@@ -65,11 +66,9 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
-    DisablePrograms();
-    for (int unit = numTextures - 1; unit >= 0; --unit) {
-        hostRenderState->SelectTextureUnit(unit);
-        hostImageService->UnbindTexture();
-    }
+    // A draw that failed before its read-back.
+    pass.reset();
+    guard.reset();
     hostFramebufferManager->Release(framebuffer);
     hostFramebufferManager->BindDefault();
     EXPECT_EQ(hostRenderState->GetGLError(true), 0);
@@ -83,15 +82,17 @@ veRenderProgram* ProgramTest::Program(const char* name) {
     return program;
 }
 
+arSurfaceTree::arRenderGuard& ProgramTest::Guard() {
+    if (!guard) guard.emplace();
+    return *guard;
+}
+
 void ProgramTest::BindImage(int unit, const Image& image) {
-    hostRenderState->SelectTextureUnit(unit);
     std::string name = "programtest/unit" + std::to_string(unit);
     veTexture* texture = hostImageService->CreateTexture(name.c_str(), side, side, GL_RGBA8, 1, TEX_NEAREST, false);
     ASSERT_NE(texture, nullptr);
-    texture->Bind();
+    Guard().BindTexture(unit, *texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
-    numTextures = std::max(numTextures, unit + 1);
-    hostRenderState->SelectTextureUnit(0);
 }
 
 void ProgramTest::FillTarget(const Image& image) {
@@ -101,46 +102,29 @@ void ProgramTest::FillTarget(const Image& image) {
     hostImageService->UnbindTexture();
 }
 
-void ProgramTest::StandardSetUp() {
-    hostRenderState->SetState(RS_NO_DEPTH);
-    hostRenderState->SetCullMode(CULL_NONE);
-    framebuffer->Bind();
-    glViewport(0, 0, side, side);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+void ProgramTest::StandardSetUp(veRenderProgram* program) {
+    pass.emplace(Guard(), *framebuffer, 0, side, side, program);
     glColor4f(1, 1, 1, 1);
 }
 
-void ProgramTest::UseProgram(veRenderProgram* program) {
-    glEnable(GL_VERTEX_PROGRAM_ARB);
-    glEnable(GL_FRAGMENT_PROGRAM_ARB);
-    program->BindProgram();
-}
-
-void ProgramTest::DisablePrograms() {
-    glDisable(GL_VERTEX_PROGRAM_ARB);
-    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+void ProgramTest::ApplyBlend(arSurfaceTree::arDeclBlend& blend, const float parameters[4]) {
+    Guard().ApplyBlend(blend, parameters);
 }
 
 void ProgramTest::DrawQuad(const std::vector<UnitCoords>& units) {
-    static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glBegin(GL_QUADS);
-    for (const auto& corner : corners) {
-        for (const UnitCoords& coords : units)
-            gl.glMultiTexCoord2fARB(GLenum(GL_TEXTURE0_ARB + coords.unit),
-                                    coords.s0 + (coords.s1 - coords.s0) * corner[0],
-                                    coords.t0 + (coords.t1 - coords.t0) * corner[1]);
-        glVertex2f(corner[0], corner[1]);
+    std::vector<arSurfaceTree::arUnitCoordinates> coordinates;
+    for (const UnitCoords& coords : units) {
+        ASSERT_EQ(coords.unit, int(coordinates.size())) << "units are listed 0 up";
+        coordinates.push_back({{coords.s0, coords.t0, coords.s1, coords.t1}});
     }
-    glEnd();
+    arSurfaceTree::arScreenPass::DrawQuad(coordinates.data(), int(coordinates.size()));
 }
 
 Image ProgramTest::ReadBack() {
     Image image(side * side);
     glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    pass.reset();
+    guard.reset();
     return image;
 }
 

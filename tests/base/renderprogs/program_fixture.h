@@ -1,17 +1,20 @@
 #pragma once
 // Rendering small known images through the GPU programs of base/ on real GL: a
 // host over base/ with its GL context, an 8 x 8 framebuffer, input textures made
-// from texel lists, a unit quad drawn with chosen coordinates per texture unit,
-// and the pixels read back.
+// from texel lists, a unit quad drawn with chosen coordinates per texture unit
+// through the renderers' own screen pass and render guard, and the pixels read
+// back.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/test_host.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
 
 class veFramebuffer;
 class veRenderProgram;
@@ -48,7 +51,7 @@ inline float Centre(int i) { return (i + 0.5f) / side; }
 std::array<float, 2> Turn(float s, float t, float degrees);
 
 // Texture coordinates of one unit over the quad: the corner (0, 0) gets (s0, t0),
-// the corner (1, 1) gets (s1, t1).
+// the corner (1, 1) gets (s1, t1). A draw lists units 0 up, in order.
 struct UnitCoords {
     int unit;
     float s0, t0, s1, t1;
@@ -66,25 +69,31 @@ protected:
     twHost& Host() { return test.Host(); }
     // The render program of that name from base/, which must have a program object.
     veRenderProgram* Program(const char* name);
-    // A texture holding the image, filtered nearest and repeating, bound to `unit`.
+    // A texture holding the image, filtered nearest and repeating, bound to
+    // `unit` through the draw's render guard.
     void BindImage(int unit, const Image& image);
     // Fills the framebuffer with the image.
     void FillTarget(const Image& image);
-    // Blending off, no culling, the framebuffer bound with the unit square filling it.
-    void StandardSetUp();
-    // Enables both program targets and binds the program.
-    void UseProgram(veRenderProgram* program);
-    void DisablePrograms();
+    // The framebuffer set up by a screen pass with the program (none for a
+    // blend's draw): blending off, no culling, the unit square filling it;
+    // the colour white.
+    void StandardSetUp(veRenderProgram* program = nullptr);
+    // Puts the blend into effect through the draw's render guard.
+    void ApplyBlend(arSurfaceTree::arDeclBlend& blend, const float parameters[4]);
     // The unit quad with the given coordinates.
     void DrawQuad(const std::vector<UnitCoords>& units);
-    // The framebuffer's pixels, row 0 first.
+    // The framebuffer's pixels, row 0 first; then the draw's guard gives back
+    // what the draw changed.
     Image ReadBack();
 
     twTestHost test;
     veFramebuffer* framebuffer = nullptr;
 
 private:
-    int numTextures = 0;
+    arSurfaceTree::arRenderGuard& Guard();
+
+    std::optional<arSurfaceTree::arRenderGuard> guard;
+    std::optional<arSurfaceTree::arScreenPass> pass;
 };
 
 }  // namespace twPrograms

@@ -65,8 +65,7 @@ TEST_P(GenerateDistribution, CombinesItsImagesThroughTheRamp) {
     BindImage(0, distributionImage);
     BindImage(1, patternImage);
     BindImage(2, maskImage);
-    StandardSetUp();
-    UseProgram(Program("tilewright/generateDistribution"));
+    StandardSetUp(Program("tilewright/generateDistribution"));
     float m = c.maskRotation * degreesToRadians, p = c.patternRotation * degreesToRadians;
     SetLocal(GL_VERTEX_PROGRAM_ARB, 0, std::sin(m), std::cos(m), std::sin(p), std::cos(p));
     SetLocal(GL_FRAGMENT_PROGRAM_ARB, 0, c.opacity, c.invert ? -1 : 1, c.pattern ? -1 : 1, c.mask ? -1 : 1);
@@ -91,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TexturePassPrograms, MergeDistributionMultipliesTheMergeSoFarByTheNext) {
     BindImage(0, distributionImage);
     BindImage(1, patternImage);
-    StandardSetUp();
-    UseProgram(Program("tilewright/mergeDistribution"));
+    StandardSetUp(Program("tilewright/mergeDistribution"));
     // As the merge step draws it: coordinates on unit 0 only.
     DrawQuad({{0, 0, 0, 1, 1}});
     Image expected = MakeImage([](int x, int y) {
@@ -144,8 +142,7 @@ TEST_P(DistributionToAlpha, GivesTheImageWithTheDistributionAsAlpha) {
     const twFinalPassCase& c = GetParam();
     BindImage(0, distributionImage);
     BindImage(1, *c.image);
-    StandardSetUp();
-    UseProgram(Program("tilewright/distributionToAlpha"));
+    StandardSetUp(Program("tilewright/distributionToAlpha"));
     float angle = c.rotation * degreesToRadians, k = c.local ? -1.0f : 1.0f;
     SetLocal(GL_VERTEX_PROGRAM_ARB, 0, c.scaleX, c.scaleY, 0, 0);
     SetLocal(GL_VERTEX_PROGRAM_ARB, 1, std::sin(angle), std::cos(angle), 0, 0);
@@ -183,8 +180,7 @@ TEST_F(TexturePassPrograms, TurnedNormalsAgreeWithTheTurnedRelief) {
     auto render = [&](const Image& image, float k) {
         BindImage(0, MakeImage([](int, int) { return Grey(255); }));
         BindImage(1, image);
-        StandardSetUp();
-        UseProgram(Program("tilewright/distributionToAlpha"));
+        StandardSetUp(Program("tilewright/distributionToAlpha"));
         float angle = rotation * degreesToRadians;
         SetLocal(GL_VERTEX_PROGRAM_ARB, 0, 1, 1, 0, 0);
         SetLocal(GL_VERTEX_PROGRAM_ARB, 1, std::sin(angle), std::cos(angle), 0, 0);
@@ -229,8 +225,7 @@ class MaskPrograms : public TexturePassPrograms, public testing::WithParamInterf
 TEST_P(MaskPrograms, WriteTheirValueWithTheCoverageAsAlpha) {
     const twMaskCase& c = GetParam();
     BindImage(0, thresholdImage);
-    StandardSetUp();
-    UseProgram(Program(c.program));
+    StandardSetUp(Program(c.program));
     SetLocal(GL_FRAGMENT_PROGRAM_ARB, 0, 1, 1, 1, 0);
     SetLocal(GL_FRAGMENT_PROGRAM_ARB, 1, c.parameter0, c.parameter1, 0, 0);
     DrawQuad({{0, 0, 0, 1, 1}, {1, 0, 0, 0, 0}});

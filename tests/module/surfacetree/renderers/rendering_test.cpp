@@ -64,7 +64,7 @@ TEST_F(RenderingTest, MeshUVImageCompositesTheGradientIntoTheDiffuseOutput) {
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/gradient.tga") + " }");
     SetArea(0.25f, 0.5f, 0.5f, 0.75f);
     int accumulation = targets.outputAttachment, merge = targets.mergeDestination;
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     // The merge destination is now where the diffuse output accumulates.
     EXPECT_EQ(targets.outputAttachment, merge);
     EXPECT_EQ(targets.mergeDestination, accumulation);
@@ -84,11 +84,11 @@ TEST_F(RenderingTest, MeshUVImageCompositesTheGradientIntoTheDiffuseOutput) {
 TEST_F(RenderingTest, GradientContinuesAcrossTheAreaBorder) {
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/gradient.tga") + " texScale ( 2 1 ) }");
     SetArea(0.25f, 0, 0.375f, 0.125f);
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     twPixels left = ReadAccumulation();
     ClearTargets();
     SetArea(0.375f, 0, 0.5f, 0.125f);
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     twPixels right = ReadAccumulation();
     // texScale 2 repeats the image twice over the Broadmap: s 0.375 is column 192.
     EXPECT_NEAR(left.At(0, 10, 0), GradientRedAt(2 * PixelS(0, 0.25f, 0.375f)), 1.5);
@@ -181,13 +181,13 @@ TEST_F(RenderingTest, ColourTintsOnlyTheDiffuseOutput) {
     WriteImage("textures/light.tga", 4, 4, [](int, int) { return twRGB{200, 200, 200}; });
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/light.tga") +
                                   ImageKeyword("local", "textures/light.tga") + " color ( 0.5 0.25 1 ) }");
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     twPixels diffuse = ReadAccumulation();
     EXPECT_NEAR(diffuse.At(7, 7, 0), 100, 1);
     EXPECT_NEAR(diffuse.At(7, 7, 1), 50, 1);
     EXPECT_NEAR(diffuse.At(7, 7, 2), 200, 1);
     targets.destination = DESTINATION_LOCAL;
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     twPixels local = ReadAccumulation();
     EXPECT_NEAR(local.At(7, 7, 0), local.At(7, 7, 1), 1);  // untinted: the normal keeps x = y
 }
@@ -200,7 +200,7 @@ TEST_F(RenderingTest, ImageLargerThanTheLargestImageSizeIsPagedByArea) {
     WriteImage("textures/wide.tga", wide, 64, [](int x, int) { return twRGB{uint8_t(x * 255 / (wide - 1)), 0, 0}; });
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/wide.tga") + " }");
     SetArea(0.5f, 0, 0.625f, 0.125f);
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     EXPECT_FALSE(renderer->GetSlot(IMAGE_DIFFUSE).Source()->IsWholeImage());
     twPixels pixels = ReadAccumulation();
     for (int x = 1; x < areaSize - 1; ++x)
@@ -209,7 +209,7 @@ TEST_F(RenderingTest, ImageLargerThanTheLargestImageSizeIsPagedByArea) {
 
 TEST_F(RenderingTest, ImageThatCannotBeReadDrawsNothing) {
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/missing.tga") + " }");
-    EXPECT_FALSE(renderer->Render(targets));
+    EXPECT_FALSE(renderer->Draw(targets));
     EXPECT_TRUE(Warned("missing.tga"));
     twPixels pixels = ReadAccumulation();
     for (int x = 0; x < areaSize; x += 9) {
@@ -226,7 +226,7 @@ TEST_F(RenderingTest, NodeWithoutBlendDrawsNothing) {
     arSurfaceTreeSystem::Get().Startup(true);
     EXPECT_EQ(renderer->GetBlend(), nullptr);
     int merge = targets.mergeDestination;
-    EXPECT_FALSE(renderer->Render(targets));
+    EXPECT_FALSE(renderer->Draw(targets));
     EXPECT_TRUE(Warned("No blend found for ImageRenderer"));
     EXPECT_EQ(targets.mergeDestination, merge);
 }
@@ -240,7 +240,7 @@ TEST_F(RenderingTest, SurfaceTypeIndexWhereTheDistributionPassesTheThreshold) {
     root.SurfaceTypeNames().Append("rock");
     arSurfaceTreeSystem::Get().currentRoot = &root;
     targets.destination = DESTINATION_SURFACE_TYPE;
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     arSurfaceTreeSystem::Get().currentRoot = nullptr;
     twPixels pixels = ReadAccumulation();
     for (int x = 0; x < areaSize; ++x) {
@@ -266,7 +266,7 @@ TEST_F(RenderingTest, DetailMaskHoldsTheDistributionOfTheChannelsNode) {
         framebuffer->SelectColorAttachment(targets.outputAttachment);
         gl.glClearColor(0, 0, 0, 1);
         gl.glClear(GL_COLOR_BUFFER_BIT);
-        ASSERT_TRUE(renderer->Render(targets));
+        ASSERT_TRUE(renderer->Draw(targets));
         twPixels pixels = ReadAccumulation();
         for (int x = 0; x < areaSize; x += 3) {
             float expected = c.matches ? GradientRedAt(PixelS(x, 0, 1)) / 255 : 0;
@@ -277,7 +277,7 @@ TEST_F(RenderingTest, DetailMaskHoldsTheDistributionOfTheChannelsNode) {
     arNode node;
     node.SetName("pebbles");
     outside->SetTreeNode(&node);
-    EXPECT_FALSE(outside->Render(targets));
+    EXPECT_FALSE(outside->Draw(targets));
     EXPECT_TRUE(Warned("detailTextureType >= 4 on node pebbles"));
     outside->SetTreeNode(nullptr);
 }
@@ -296,7 +296,7 @@ protected:
         auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/gradient.tga") + " } { uvType \"" +
                                       uvType + "\" projectionAngle " + std::to_string(projectionAngle) + " }");
         ClearTargets();
-        EXPECT_TRUE(renderer->Render(targets));
+        EXPECT_TRUE(renderer->Draw(targets));
         return ReadAccumulation();
     }
 
@@ -341,35 +341,35 @@ TEST_F(RenderingTest, LocalAndHeightmapDestinationsAddToWhatIsBelow) {
     auto renderer = ImageRenderer("{ " + ImageKeyword("local", "textures/east.tga") +
                                   ImageKeyword("heightmap", "textures/half.tga") + " }");
     targets.destination = DESTINATION_LOCAL;
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     twPixels local = ReadAccumulation();
     EXPECT_NEAR(local.At(10, 10, 0), 255, 2);
     EXPECT_NEAR(local.At(10, 10, 1), 128, 2);
     EXPECT_NEAR(local.At(10, 10, 2), 128, 2);
 
     targets.destination = DESTINATION_HEIGHTMAP;
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     EXPECT_NEAR(ReadAccumulation().At(50, 20, 0), 128, 2);
 }
 
 TEST_F(RenderingTest, HeightmapWithProjectionPatternGetsAFourthBlendParameterOfOne) {
     std::string block = "{ " + ImageKeyword("heightmap", "textures/half.tga") + " blendParms ( 0.1 0.2 0.3 0.4 ) ";
     targets.destination = DESTINATION_HEIGHTMAP;
-    ASSERT_TRUE(ImageRenderer(block + "}")->Render(targets));
+    ASSERT_TRUE(ImageRenderer(block + "}")->Draw(targets));
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 0.4f);
-    ASSERT_TRUE(ImageRenderer(block + ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Render(targets));
+    ASSERT_TRUE(ImageRenderer(block + ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Draw(targets));
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[0], 0.1f);
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 1.0f);
     targets.destination = DESTINATION_DIFFUSE;
     ASSERT_TRUE(ImageRenderer(block + ImageKeyword("diffuse", "textures/half.tga") +
-                              ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Render(targets));
+                              ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Draw(targets));
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 0.4f);
 }
 
 TEST_F(RenderingTest, DebugLinesOutlineTheArea) {
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/black.tga") + " }");
     targets.flags = RENDER_FLAG_DEBUG_LINES;
-    ASSERT_TRUE(renderer->Render(targets));
+    ASSERT_TRUE(renderer->Draw(targets));
     twPixels pixels = ReadAccumulation();
     for (int i : {3, 20, 40, 60}) {
         EXPECT_EQ(pixels.At(i, i, 0), 255) << i;  // the diagonal
