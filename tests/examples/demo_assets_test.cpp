@@ -264,7 +264,7 @@ TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(first / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 17);
+    EXPECT_EQ(compared, 27);
 }
 
 TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {

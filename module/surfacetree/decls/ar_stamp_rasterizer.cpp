@@ -13,9 +13,6 @@
 #include "surfacetree/decls/ar_imprint.h"
 #include "surfacetree/decls/ar_imprint_file.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/images/ar_image.h"
-#include "surfacetree/images/ar_image_source.h"
-#include "surfacetree/renderers/ar_image_slot.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
@@ -32,7 +29,7 @@ const char* const arStampRasterizer::editorAddNormalsProgramName = "tools/imprin
 namespace {
 
 // Texture units of a stamp's draw.
-enum { UNIT_RESULT = 0, UNIT_COVER = 1, UNIT_DIFFUSE = 2, UNIT_LOCAL = 3, NUM_UNITS = 4 };
+enum { UNIT_RESULT = 0, UNIT_COVER = 1, UNIT_DIFFUSE = 2, UNIT_LOCAL = 3 };
 
 // The clamp option the stamp images are paged in with: clamp to edge.
 constexpr int clampOption = 2;
@@ -40,19 +37,6 @@ constexpr int clampOption = 2;
 veRenderProgram* FindProgram(const char* name) {
     int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
     return type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, true)) : nullptr;
-}
-
-// Binds the whole of a material's image to the current unit; an absent image,
-// or one that cannot be paged in, leaves the unit white.
-void BindStampImage(int unit, const arImage* image) {
-    hostRenderState->SelectTextureUnit(unit);
-    arImageSource* source = image != nullptr ? image->GetSource() : nullptr;
-    if (source != nullptr) {
-        source->Prepare();
-        if (source->PageInRegion(0, 0, source->GetWidth(), source->GetHeight(), clampOption, arImageSlot::bindOption))
-            return;
-    }
-    hostImageService->UnbindTexture();
 }
 
 // The diffuse widths of the materials met in one rasterisation. Asking a
@@ -72,10 +56,9 @@ private:
 };
 
 // Binds a layer texture to a unit; without one the unit reads white.
-void BindLayer(int unit, veTexture* layer) {
-    hostRenderState->SelectTextureUnit(unit);
-    if (layer != nullptr) layer->Bind();
-    else hostImageService->UnbindTexture();
+void BindLayer(arRenderGuard& guard, int unit, veTexture* layer) {
+    if (layer != nullptr) guard.BindTexture(unit, *layer);
+    else guard.BindWholeImage(unit, nullptr, clampOption);
 }
 
 // The indexes of the current tree's lists, or -1.
@@ -120,7 +103,7 @@ veTexture* arStampRasterizer::LocalOutput() const {
 
 void arStampRasterizer::Rasterise(const arStampParameters& parameters, const arImprintFile& file) {
     if (framebuffer == nullptr) return;
-    BeginTarget(parameters);
+    ChoosePixelRectangle(parameters);
     if (!parameters.partialUpdate) {
         freeAttachment = 0;
         diffuseResult = 1;
@@ -147,41 +130,34 @@ void arStampRasterizer::Rasterise(const arStampParameters& parameters, const arI
         for (int pass = 0; pass < NumPasses(parameters.destination); ++pass)
             if (DrawsInPass(stamp, pass, parameters.destination)) DrawStamp(stamp, transform, pass, parameters);
     }
-    hostFramebufferManager->BindDefault();
     SettleResults(parameters.destination);
 }
 
-void arStampRasterizer::BeginTarget(const arStampParameters& parameters) {
+void arStampRasterizer::ChoosePixelRectangle(const arStampParameters& parameters) {
     pixelRectangle = {0, 0, size, size};
-    if (parameters.partialUpdate) {
-        const int32_t* given = parameters.pixelRectangle;
-        pixelRectangle = {std::clamp(given[0], 0, size), std::clamp(given[1], 0, size), std::clamp(given[2], 0, size),
-                          std::clamp(given[3], 0, size)};
-    }
-    framebuffer->Bind();
-    hostRenderState->SetState(RS_NO_DEPTH);
-    hostRenderState->SetCullMode(CULL_NONE);
-    gl.glViewport(0, 0, size, size);
+    if (!parameters.partialUpdate) return;
+    const int32_t* given = parameters.pixelRectangle;
+    pixelRectangle = {std::clamp(given[0], 0, size), std::clamp(given[1], 0, size), std::clamp(given[2], 0, size),
+                      std::clamp(given[3], 0, size)};
+}
+
+void arStampRasterizer::Scissor() const {
     gl.glScissor(pixelRectangle.x0, pixelRectangle.y0, pixelRectangle.x1 - pixelRectangle.x0,
                  pixelRectangle.y1 - pixelRectangle.y0);
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(0, 1, 0, 1, -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
 }
 
 void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
     veTexture* layers[2] = {parameters.diffuseLayer, parameters.localLayer};
     int32_t results[2] = {diffuseResult, localResult};
-    gl.glColor4f(1, 1, 1, 1);
     for (int pass = 0; pass < NumPasses(parameters.destination); ++pass) {
-        framebuffer->SelectColorAttachment(results[pass]);
-        BindLayer(0, layers[pass]);
+        arRenderGuard guard;
+        BindLayer(guard, 0, layers[pass]);
+        arScreenPass copy(guard, *framebuffer, results[pass], size, size, nullptr);
+        Scissor();
+        gl.glColor4f(1, 1, 1, 1);
         arUnitCoordinates whole;
         arScreenPass::DrawQuad(&whole, 1);
     }
-    arScreenPass::UnbindUnit(0);
 }
 
 bool arStampRasterizer::DrawsInPass(const arImprint& stamp, int pass, int destination) {
@@ -209,20 +185,20 @@ void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform
     bool readsLayer = (stamp.flags & STAMP_READS_LAYER) != 0;
     const arDeclStampMaterial& material = *stamp.material;
 
-    arScreenPass::BindTexture(UNIT_RESULT, *framebuffer->GetColorTexture(result));
-    BindStampImage(UNIT_COVER, material.GetCoverImage());
+    arRenderGuard guard;
+    guard.BindTexture(UNIT_RESULT, *framebuffer->GetColorTexture(result));
+    guard.BindWholeImage(UNIT_COVER, material.GetCoverImage(), clampOption);
     if (pass == PASS_LOCAL) {
-        if (readsLayer) BindLayer(UNIT_LOCAL, parameters.localLayer);
-        else BindStampImage(UNIT_LOCAL, material.GetLocalImage());
+        if (readsLayer) BindLayer(guard, UNIT_LOCAL, parameters.localLayer);
+        else guard.BindWholeImage(UNIT_LOCAL, material.GetLocalImage(), clampOption);
     } else if (readsLayer) {
-        BindLayer(UNIT_DIFFUSE, parameters.diffuseLayer);
+        BindLayer(guard, UNIT_DIFFUSE, parameters.diffuseLayer);
     } else if (parameters.destination == DESTINATION_DIFFUSE) {
-        BindStampImage(UNIT_DIFFUSE, material.GetDiffuseImage());
+        guard.BindWholeImage(UNIT_DIFFUSE, material.GetDiffuseImage(), clampOption);
     }
 
-    arScreenPass draw(*framebuffer, freeAttachment, size, size, PassProgram(pass, parameters.destination));
-    gl.glScissor(pixelRectangle.x0, pixelRectangle.y0, pixelRectangle.x1 - pixelRectangle.x0,
-                 pixelRectangle.y1 - pixelRectangle.y0);
+    arScreenPass draw(guard, *framebuffer, freeAttachment, size, size, PassProgram(pass, parameters.destination));
+    Scissor();
     draw.VertexParameter(0, transform.Row(0));
     draw.VertexParameter(1, transform.Row(1));
     veVec2 turn[2] = {veVec2(1, 0), veVec2(0, 1)};
@@ -234,7 +210,6 @@ void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform
     gl.glColor4f(stamp.color.x, stamp.color.y, stamp.color.z, stamp.color.w);
     arUnitCoordinates whole;
     arScreenPass::DrawQuad(&whole, 1);
-    draw.Finish(NUM_UNITS);
     std::swap(freeAttachment, result);
 }
 

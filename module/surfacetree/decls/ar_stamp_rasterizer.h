@@ -16,9 +16,8 @@
 // that no attachment is read and drawn at once. The diffuse pass draws the
 // stamps' diffuse images (for destination 1), their surface types (4) or their
 // detail textures (5); destination 1 also has a local pass for their normals.
-// GL state on return: the default framebuffer bound, programs disabled, units
-// 0 to 3 unbound; the render state word, viewport and scissor are the last
-// draw's.
+// Every draw is made under an arRenderGuard: Rasterise keeps the renderers' GL
+// contract (ar_node_visual.h) and may be called from a renderer's Render.
 #include <cstdint>
 
 #include "surfacetree/decls/ar_stamp_transform.h"
@@ -94,7 +93,10 @@ public:
 private:
     enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
 
-    void BeginTarget(const arStampParameters& parameters);
+    // The whole target in a compile, else the parameters' rectangle in it.
+    void ChoosePixelRectangle(const arStampParameters& parameters);
+    // Restricts drawing to the pixel rectangle.
+    void Scissor() const;
     void CopyLayers(const arStampParameters& parameters);
     void DrawStamp(const arImprint& stamp, const arStampTransform& transform, int pass,
                    const arStampParameters& parameters);

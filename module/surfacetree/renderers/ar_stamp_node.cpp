@@ -1,13 +1,12 @@
 #include "surfacetree/renderers/ar_stamp_node.h"
 
-#include <exception>
+#include <algorithm>
 #include <utility>
 
 #include "api/host_render.h"
 #include "compiler/ar_render_targets.h"
 #include "gl/ar_gl_table.h"
 #include "lib/text_utilities.h"
-#include "lib/ve_exception.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_imprint.h"
@@ -141,20 +140,6 @@ void arStampNode::CollectDetailTextures(arRootNode& root) {
 }
 
 bool arStampNode::Render(arRenderTargets& targets) {
-    try {
-        return RenderStamps(targets);
-    } catch (const veException&) {
-    } catch (const std::exception&) {
-    }
-    hostConsole->Warning("Error rendering %s", NodeName());
-    gl.glDisable(GL_VERTEX_PROGRAM_ARB);
-    gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    arScreenPass::UnbindUnits(4);
-    hostFramebufferManager->BindDefault();
-    return false;
-}
-
-bool arStampNode::RenderStamps(arRenderTargets& targets) {
     int destination = targets.destination;
     if (destination == DESTINATION_HEIGHTMAP || destination == DESTINATION_LOCAL) return true;
     arStampRasterizer* rasterizer = arSurfaceTreeSystem::Get().stampRasterizer.get();
@@ -178,12 +163,14 @@ bool arStampNode::RenderStamps(arRenderTargets& targets) {
 }
 
 void arStampNode::CopyIntoArea(arRenderTargets& targets, veTexture& result, int32_t& accumulation) {
-    arScreenPass::BindTexture(0, result);
-    arScreenPass copy(*targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-    gl.glColor4f(1, 1, 1, 1);
-    arUnitCoordinates whole;
-    arScreenPass::DrawQuad(&whole, 1);
-    copy.Finish(1);
+    {
+        arRenderGuard guard;
+        guard.BindTexture(0, result);
+        arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+        gl.glColor4f(1, 1, 1, 1);
+        arUnitCoordinates whole;
+        arScreenPass::DrawQuad(&whole, 1);
+    }
     std::swap(targets.mergeDestination, accumulation);
 }
 

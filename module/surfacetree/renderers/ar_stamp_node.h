@@ -41,15 +41,6 @@ public:
     // The visual block, then the own block; false when either is malformed.
     bool Load(veLexer& lexer) override;
 
-    // Destinations 0 (heightmap) and 2 (local) draw nothing and succeed: the
-    // stamps' normals reach the local attachment with destination 1, which
-    // rasterises both. For 1, 4 and 5 the rasteriser draws the stamps over the
-    // area's accumulation and the results are copied into the area: for 1 the
-    // diffuse result, then the local one. False, drawing nothing, without
-    // loaded stamps, without the surface tree system's rasteriser, or when its
-    // framebuffer cannot be had.
-    bool Render(arRenderTargets& targets) override;
-
     // The surface types of the stamps' materials whose threshold is above 0.
     void CollectSurfaceTypes(arRootNode& root) override;
     // The detail textures of the stamps' materials.
@@ -59,13 +50,22 @@ public:
     // The stamps loaded for stampFileName; null before a name is set.
     const arImprintFile* GetStampFile() const { return stampFile.get(); }
 
+protected:
+    // Destinations 0 (heightmap) and 2 (local) draw nothing and succeed: the
+    // stamps' normals reach the local attachment with destination 1, which
+    // rasterises both. For 1, 4 and 5 the rasteriser draws the stamps over the
+    // area's accumulation and the results are copied into the area: for 1 the
+    // diffuse result, then the local one. False, drawing nothing, without
+    // loaded stamps, without the surface tree system's rasteriser, or when its
+    // framebuffer cannot be had.
+    bool Render(arRenderTargets& targets) override;
+
 private:
     void BindProperties();
     // Replaces the loaded stamps with those of the named file.
     void OnStampFileNameChanged(const veStr& oldName, const veStr& newName);
     void LoadStampFile(const veStr& name);
     bool ReadStampBlock(veLexer& lexer);
-    bool RenderStamps(arRenderTargets& targets);
     // Copies a rasteriser result into the merge destination, which then
     // becomes the accumulation attachment.
     static void CopyIntoArea(arRenderTargets& targets, veTexture& result, int32_t& accumulation);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "api/host_decls.h"
 #include "gl/ar_gl_table.h"
@@ -68,18 +70,16 @@ void SetLocal(unsigned target, int index, float x, float y, float z, float w) {
 
 class StampPrograms : public ProgramTest, public testing::WithParamInterface<twStampCase> {
 protected:
-    // Binds the result so far and the cover and sets the stamp's colour.
-    void Prepare(const Image& below, const twStampCase& c) {
+    // Binds the result so far (unit 0), the cover (unit 1) and the further
+    // images, and draws the unit quad through the program with the stamp's
+    // colour, its parameters and the destination's fragment parameter 3.
+    Image Run(const char* program, const twStampCase& c, const twPlacement& place, const float destination[4],
+              const Image& below, const std::vector<std::pair<int, const Image*>>& images = {}) {
         BindImage(0, below);
         BindImage(1, coverImage);
-        StandardSetUp();
+        for (const auto& [unit, image] : images) BindImage(unit, *image);
+        StandardSetUp(Program(program));
         glColor4f(c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
-    }
-
-    // Draws the unit quad through the program with the stamp's parameters and
-    // the destination's fragment parameter 3.
-    Image Run(const char* program, const twStampCase& c, const twPlacement& place, const float destination[4]) {
-        UseProgram(Program(program));
         for (int row = 0; row < 2; ++row) {
             const float* r = place.rows[row];
             SetLocal(GL_VERTEX_PROGRAM_ARB, row, r[0], r[1], r[2], r[3]);
@@ -102,9 +102,8 @@ protected:
 TEST_P(StampPrograms, TheStampsImageTintedOverTheResultWhereItsCoverApplies) {
     const twStampCase& c = GetParam();
     twPlacement place = Place(c);
-    Prepare(belowImage, c);
-    BindImage(2, c.readsLayer ? layerImage : diffuseImage);
-    Image result = Run("tools/imprint/rasterizeStamp", c, place, noDestination);
+    Image result = Run("tools/imprint/rasterizeStamp", c, place, noDestination, belowImage,
+                       {{2, c.readsLayer ? &layerImage : &diffuseImage}});
 
     Image expected = MakeImage([&](int x, int y) {
         std::array<float, 2> st = StampPosition(place, x, y);
@@ -134,10 +133,9 @@ Colour Decoded(const Texel& texel) {
 TEST_P(StampPrograms, NormalsTurnIntoTheAreaAndMixByTheCover) {
     const twStampCase& c = GetParam();
     twPlacement place = Place(c);
-    Prepare(belowNormals, c);
-    BindImage(3, c.readsLayer ? layerImage : localImage);
-    Image compile = Run("tools/tilewright/rasterizeStampAddNormals", c, place, noDestination);
-    Image editor = Run("tools/imprint/rasterizeStampAddNormals", c, place, noDestination);
+    const Image* own = c.readsLayer ? &layerImage : &localImage;
+    Image compile = Run("tools/tilewright/rasterizeStampAddNormals", c, place, noDestination, belowNormals, {{3, own}});
+    Image editor = Run("tools/imprint/rasterizeStampAddNormals", c, place, noDestination, belowNormals, {{3, own}});
 
     Image expected = MakeImage([&](int x, int y) {
         std::array<float, 2> st = StampPosition(place, x, y);
@@ -178,8 +176,7 @@ TEST_F(StampPrograms, TheSurfaceTypeWhereTheCoverPassesTheThreshold) {
     twPlacement place = Place(c);
     const float threshold = 0.5f, index = 3;
     const float surfaceType[4] = {threshold, index / 255.0f, 0, 0};
-    Prepare(belowImage, c);
-    Image result = Run("tools/tilewright/rasterizeStampSurfaceType", c, place, surfaceType);
+    Image result = Run("tools/tilewright/rasterizeStampSurfaceType", c, place, surfaceType, belowImage);
     Image expected = MakeImage([&](int x, int y) {
         bool typed = Cover(place, c, x, y) > threshold;
         return typed ? Texel{uint8_t(index), 0, 0, 255} : Sample(belowImage, Centre(x), Centre(y));
@@ -192,8 +189,7 @@ TEST_F(StampPrograms, TheDetailChannelMovesByTheCoverTowardsWhetherItMatches) {
     twPlacement place = Place(c);
     for (float matches : {1.0f, 0.0f}) {
         const float channel[4] = {matches, 0, 0, 0};
-        Prepare(belowImage, c);
-        Image result = Run("tools/tilewright/rasterizeStampDetailTextureMask", c, place, channel);
+        Image result = Run("tools/tilewright/rasterizeStampDetailTextureMask", c, place, channel, belowImage);
         Image expected = MakeImage([&](int x, int y) {
             Texel below = Sample(belowImage, Centre(x), Centre(y));
             float red = Unit(below[0]);
