@@ -3,8 +3,11 @@
 // among the host's stamp material declarations. A file that reads and holds
 // only finite numbers is saved, read again and saved again: both saves must
 // be the same text. (A number beyond float range reads as infinite, which the
-// writer cannot write back as a number.)
+// writer cannot write back as a number.) A material's name may be text the
+// declaration lexer refuses when the host makes its default declaration: the
+// parser's error call throws, and the host catches it, as it does in twhost.
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "lib/ve_exception.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_lib.h"
 #include "support/memory_file.h"
@@ -24,6 +28,21 @@
 using namespace arSurfaceTree;
 
 namespace {
+
+// A recording console whose error call throws what the host's declaration
+// manager catches around a parse (its own console's throw is another type).
+class twFuzzConsole : public twRecordingConsole {
+public:
+    [[noreturn]] void Error(const char* fmt, ...) override {
+        va_list args;
+        va_start(args, fmt);
+        veStr message;
+        message.VFormat(fmt, args);
+        va_end(args);
+        errors.push_back(message.c_str());
+        throw veException(message.c_str());
+    }
+};
 
 // The host, its services bound for the module, the system started; for the whole run.
 struct twFuzzHost {
@@ -40,7 +59,7 @@ struct twFuzzHost {
     }
 
     std::unique_ptr<twHost> host;
-    twRecordingConsole console;
+    twFuzzConsole console;
 };
 
 bool Finite(const float* values, int count) {
