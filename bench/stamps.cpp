@@ -7,7 +7,9 @@
 //   BM_BlockWithStamps        10 000 stamps, a tenth of them inside the block
 //   BM_BlockWithDistantStamps 10 000 stamps, none touching the block
 //
-// Each reports seconds per block. Every area still looks at every stamp, but
+// Each reports seconds per block, and the runs with stamps the number of
+// stamp-and-area pairs whose bounds touch (each costs one draw per pass).
+// Every area still looks at every stamp, but
 // only to place it: a stamp whose pixel bounds miss the area is skipped before
 // anything is bound or drawn, so the distant stamps cost the stamp node's own
 // per-area work (its framebuffer, the layer copies and the copies back) and
@@ -17,7 +19,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +41,11 @@ constexpr int StampsInBlock = NumStamps / 10;
 // stamp (64 texels of 8192 across) clear of it.
 constexpr float BlockEnd = 0.5f;
 constexpr float Margin = 0.02f;
+// Texels of the Broadmap, of an area, and of the boulder's side.
+constexpr float Resolution = 8192;
+constexpr int AreaSide = 512;
+constexpr int AreasPerSide = 8;
+constexpr float BoulderSide = 64;
 
 const char* const CompileCommand = "tilewright -r 8192 -rx 0 1 -ry 0 1 -quitOnSuccess maps/bench";
 
@@ -82,12 +91,22 @@ private:
     uint64_t state = 1;
 };
 
+// The areas of block 0, 0 along one axis that a stamp centred at texel
+// `centre` reaches, `reach` texels either way.
+int AreasReached(float centre, float reach) {
+    int first = std::max(0, int(std::floor((centre - reach) / AreaSide)));
+    int last = std::min(AreasPerSide - 1, int(std::floor((centre + reach) / AreaSide)));
+    return std::max(0, last - first + 1);
+}
+
 // 10 000 boulders: `inside` of them in block 0, 0, the rest in the other
-// three blocks, clear of it.
-std::string ImprintText(int inside) {
+// three blocks, clear of it. Counts the pairs of a stamp and an area of the
+// block whose bounds touch into areaPairs.
+std::string ImprintText(int inside, int& areaPairs) {
     Sequence random;
     std::string text = "imprintFile\nversion 1\n{\n";
     char stamp[256];
+    areaPairs = 0;
     for (int i = 0; i < NumStamps; ++i) {
         float s, t;
         if (i < inside) {
@@ -99,10 +118,16 @@ std::string ImprintText(int inside) {
             s = right ? BlockEnd + Margin + random.Next() * (1 - BlockEnd - Margin) : random.Next();
             t = right ? random.Next() : BlockEnd + Margin + random.Next() * (1 - BlockEnd - Margin);
         }
+        float angle = random.Next() * 360;
+        if (i < inside) {
+            float radians = angle * float(M_PI) / 180;
+            float reach = BoulderSide / 2 * (std::fabs(std::cos(radians)) + std::fabs(std::sin(radians)));
+            areaPairs += AreasReached(s * Resolution, reach) * AreasReached(t * Resolution, reach);
+        }
         std::snprintf(stamp, sizeof(stamp),
                       "\tarImprint {\n\t\torigin\t\t( %.6f %.6f )\n\t\tcolor\t\t( 1 1 1 1 )\n\t\tangle\t\t%.1f\n"
                       "\t\tscale\t\t1\n\t\tmaterial\t\"demo_boulder\"\n\t\tflags\t\t0\n\t}\n",
-                      double(s), double(t), double(random.Next() * 360));
+                      double(s), double(t), double(angle));
         text += stamp;
     }
     return text + "}\n";
@@ -135,11 +160,12 @@ void CompileBlock(benchmark::State& state, int stampsInside) {
         return;
     }
     double seconds = 0;
+    int areaPairs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::string savePath = MakeSaveFolder();
         WriteFile(savePath + "/maps/bench.sft", TreeText(stampsInside >= 0));
-        if (stampsInside >= 0) WriteFile(savePath + "/maps/bench.imprint", ImprintText(stampsInside));
+        if (stampsInside >= 0) WriteFile(savePath + "/maps/bench.imprint", ImprintText(stampsInside, areaPairs));
         auto host = std::make_unique<twHost>(HostOptions(savePath));
         if (!host->LoadModule() || !host->EnsureGLContext()) {
             state.SkipWithError("no module or no GL context");
@@ -164,6 +190,7 @@ void CompileBlock(benchmark::State& state, int stampsInside) {
     }
     if (state.error_occurred()) return;
     state.counters["s_per_block"] = seconds / double(state.iterations());
+    if (stampsInside >= 0) state.counters["touching_pairs"] = areaPairs;
 }
 
 void BM_BlockWithoutStamps(benchmark::State& state) { CompileBlock(state, -1); }
