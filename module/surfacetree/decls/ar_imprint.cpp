@@ -47,7 +47,7 @@ bool arImprint::Load(veLexer& lexer) {
 
 void arImprint::LoadMaterial(veLexer& lexer) {
     veToken name;
-    if (!lexer.ReadToken(name)) {
+    if (!lexer.ReadToken(name) || name.type == TT_PUNCTUATION) {
         lexer.Error("Error parsing material");
         return;
     }

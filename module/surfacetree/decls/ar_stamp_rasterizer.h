@@ -82,16 +82,16 @@ public:
     veTexture* DiffuseOutput() const;
     veTexture* LocalOutput() const;
 
+private:
+    enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
+
     // The passes of a rasterisation for a destination: 2 (diffuse, local) for
     // destination 1, else 1 (diffuse).
     static int NumPasses(int destination) { return destination == 1 ? 2 : 1; }
-    // Whether the stamp draws anything in a pass (0 diffuse, 1 local): its
-    // flags, its material's images and, for destination 5, whether the current
-    // tree gathered its material's detail texture.
+    // Whether the stamp draws anything in a pass: its flags, its material's
+    // images and, for destination 5, whether the current tree gathered its
+    // material's detail texture.
     static bool DrawsInPass(const arImprint& stamp, int pass, int destination);
-
-private:
-    enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
 
     // The whole target in a compile, else the parameters' rectangle in it.
     void ChoosePixelRectangle(const arStampParameters& parameters);

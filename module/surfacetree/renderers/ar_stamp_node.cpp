@@ -145,9 +145,8 @@ bool arStampNode::Render(arRenderTargets& targets) {
     arStampRasterizer* rasterizer = arSurfaceTreeSystem::Get().stampRasterizer.get();
     if (stampFile == nullptr || !stampFile->IsLoaded() || rasterizer == nullptr) return false;
 
+    if (!rasterizer->Initialise(targets.size, true)) return false;
     arRasterizerHold hold(*rasterizer);
-    (void)rasterizer->Initialise(targets.size, true);
-    if (!rasterizer->HasFramebuffer()) return false;
     arStampParameters parameters;
     parameters.diffuseLayer = targets.framebuffer->GetColorTexture(targets.outputAttachment);
     parameters.localLayer = targets.framebuffer->GetColorTexture(targets.localAttachment);
