@@ -19,7 +19,7 @@ demo: setup
 	@cmake --build $(BUILD) -j $(JOBS) --target twhost
 	@test -f examples/demo/models/terrain/demo.obj || \
 		{ cmake --build $(BUILD) -j $(JOBS) --target make_demo_assets && $(BUILD)/make_demo_assets examples/demo; }
-	$(BUILD)/twhost --game examples/demo --preview tilewright -r 8192 -quitOnSuccess maps/demo
+	$(BUILD)/twhost --game examples/demo --preview tilewright -r 8192 -stm -dtm -quitOnSuccess maps/demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

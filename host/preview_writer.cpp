@@ -11,6 +11,8 @@
 
 #include "host/console.h"
 #include "host/file_system.h"
+#include "host/surface_type_file.h"
+#include "host/surface_type_picture.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +34,14 @@ std::optional<twBlockName> ParseBlockName(const std::string& name) {
     return twBlockName{match[1], match[2] == "d", std::stoi(match[3]), std::stoi(match[4])};
 }
 
-std::string PreviewName(const std::string& blockName) {
-    return blockName.substr(0, blockName.size() - strlen(".tga")) + ".png";
+bool EndsWith(const std::string& name, const char* suffix) {
+    size_t length = strlen(suffix);
+    return name.size() >= length && name.compare(name.size() - length, length, suffix) == 0;
+}
+
+// The name without its extension (".tga", ".stm"), then suffix.
+std::string PreviewName(const std::string& fileName, const char* suffix = ".png") {
+    return fileName.substr(0, fileName.size() - strlen(".tga")) + suffix;
 }
 
 // Copies a square tile of RGBA pixels into a larger picture at (x, y).
@@ -44,10 +52,17 @@ void PlaceTile(const std::vector<unsigned char>& tile, int side, std::vector<uns
         memcpy(&picture[(size_t(y + row) * width + x) * bytesPerPixel], &tile[row * rowBytes], rowBytes);
 }
 
-std::vector<unsigned char> Resized(const unsigned char* pixels, int width, int height, int side) {
-    std::vector<unsigned char> resized(size_t(side) * side * bytesPerPixel);
-    if (!stbir_resize_uint8(pixels, width, height, 0, resized.data(), side, side, 0, bytesPerPixel)) resized.clear();
+// Empty when it cannot be resized.
+std::vector<unsigned char> ResizedTo(const unsigned char* pixels, int width, int height, int newWidth,
+                                     int newHeight) {
+    std::vector<unsigned char> resized(size_t(newWidth) * newHeight * bytesPerPixel);
+    if (!stbir_resize_uint8(pixels, width, height, 0, resized.data(), newWidth, newHeight, 0, bytesPerPixel))
+        resized.clear();
     return resized;
+}
+
+std::vector<unsigned char> Resized(const unsigned char* pixels, int width, int height, int side) {
+    return ResizedTo(pixels, width, height, side, side);
 }
 
 }  // namespace
@@ -56,6 +71,8 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
     blockPreviews.clear();
     std::vector<std::string> maps;
     for (const std::string& name : writtenNames) {
+        if (EndsWith(name, ".stm")) WriteSurfaceTypePreviews(name);
+        if (EndsWith(name, "_lit_detailmask.tga") || EndsWith(name, "_lit_detail.tga")) WriteDetailPreview(name);
         std::optional<twBlockName> block = ParseBlockName(name);
         if (!block) continue;
         const std::vector<unsigned char>& preview = BlockPreview(name);
@@ -115,17 +132,63 @@ void twPreviewWriter::WriteBroadmapPreview(const std::string& mapName) {
     WritePNG(mapName + "_d_preview.png", picture, width, height);
 }
 
+void twPreviewWriter::WriteSurfaceTypePreviews(const std::string& fileName) {
+    void* bytes = nullptr;
+    int length = files.ReadFile(fileName.c_str(), &bytes, nullptr);
+    twSurfaceTypeFile surfaceTypes;
+    std::string error = "it cannot be read";
+    bool parsed = length >= 0 &&
+                  ParseSurfaceTypeFile(static_cast<const unsigned char*>(bytes), size_t(length), surfaceTypes, error);
+    files.FreeFile(bytes);
+    if (!parsed) {
+        console.Warning("no preview of '%s': %s", fileName.c_str(), error.c_str());
+        return;
+    }
+    twPicture picture = DrawSurfaceTypePicture(surfaceTypes);
+    WritePNG(PreviewName(fileName, "_stm_types.png"), picture.pixels, picture.width, picture.height);
+
+    std::vector<unsigned char> diffuse(surfaceTypes.diffuse.size() / 3 * bytesPerPixel);
+    for (size_t texel = 0; texel < surfaceTypes.diffuse.size() / 3; ++texel) {
+        const unsigned char* bgr = &surfaceTypes.diffuse[texel * 3];
+        unsigned char* rgba = &diffuse[texel * bytesPerPixel];
+        rgba[0] = bgr[2];
+        rgba[1] = bgr[1];
+        rgba[2] = bgr[0];
+    }
+    WritePNG(PreviewName(fileName, "_stm_diffuse.png"), diffuse, surfaceTypes.width, surfaceTypes.height);
+}
+
+void twPreviewWriter::WriteDetailPreview(const std::string& fileName) {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    files.LoadImage(fileName.c_str(), &pixels, &width, &height);
+    if (pixels == nullptr) {
+        console.Warning("no preview of '%s': it cannot be read", fileName.c_str());
+        return;
+    }
+    // Small textures as they are; large ones to the limit, keeping their shape.
+    double shrink = std::min(1.0, double(detailPreviewLimit) / std::max(width, height));
+    int previewWidth = std::max(1, int(width * shrink)), previewHeight = std::max(1, int(height * shrink));
+    std::vector<unsigned char> preview(pixels, pixels + size_t(width) * height * bytesPerPixel);
+    files.FreeImage(pixels);
+    if (shrink < 1) preview = ResizedTo(preview.data(), width, height, previewWidth, previewHeight);
+    if (!preview.empty()) WritePNG(PreviewName(fileName), preview, previewWidth, previewHeight, true);
+}
+
 void twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width,
-                               int height) {
-    std::vector<unsigned char> rgb(size_t(width) * height * 3);
-    for (size_t i = 0; i < size_t(width) * height; ++i) memcpy(&rgb[i * 3], &pixels[i * bytesPerPixel], 3);
+                               int height, bool alpha) {
+    int channels = alpha ? bytesPerPixel : 3;
+    std::vector<unsigned char> packed(size_t(width) * height * size_t(channels));
+    for (size_t i = 0; i < size_t(width) * height; ++i)
+        memcpy(&packed[i * size_t(channels)], &pixels[i * bytesPerPixel], size_t(channels));
     veFile* file = files.OpenFileWrite(name.c_str());
     if (file == nullptr) {
         console.Warning("could not write the preview '%s'", name.c_str());
         return;
     }
     auto write = [](void* context, void* data, int size) { static_cast<veFile*>(context)->Write(data, size); };
-    bool written = stbi_write_png_to_func(write, file, width, height, 3, rgb.data(), width * 3) && file->Flush();
+    bool written =
+        stbi_write_png_to_func(write, file, width, height, channels, packed.data(), width * channels) && file->Flush();
     files.CloseFile(file);
     if (!written) {
         console.Warning("could not write the preview '%s'", name.c_str());

@@ -1,8 +1,8 @@
 #pragma once
-// twPreviewWriter: small PNG pictures of the Broadmap blocks a command wrote
-// (twhost --preview), because people would rather look at a Broadmap than read
-// about it. Block files are read back through the host's own image loader,
-// so a preview shows what a reader of the block gets.
+// twPreviewWriter: small PNG pictures of the Broadmap blocks and the
+// whole-terrain files a command wrote (twhost --preview), because people would
+// rather look at a Broadmap than read about it. Files are read back through
+// the host's own loaders, so a preview shows what a reader of the file gets.
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +16,8 @@ public:
     static constexpr int blockPreviewSize = 512;
     // Largest side of a whole Broadmap's preview.
     static constexpr int broadmapPreviewLimit = 2048;
+    // Largest side of a detail mask's or detail texture's preview.
+    static constexpr int detailPreviewLimit = 1024;
 
     twPreviewWriter(twConsole& console, twFileSystem& files) : console(console), files(files) {}
 
@@ -26,6 +28,12 @@ public:
     // map's diffuse blocks under the save path, block (bx, by) at row bx and
     // column by, missing blocks black. A block that cannot be read is warned
     // about and left out.
+    // For a surface-type file "<map>.stm", "<map>_stm_types.png" (every type
+    // in its own colour, with a legend naming them) and "<map>_stm_diffuse.png"
+    // (its diffuse picture); for a detail mask or detail texture
+    // "<name>_lit_detailmask.tga" or "<name>_lit_detail.tga", "<name>_....png"
+    // with its four channels as red, green, blue and alpha, detailPreviewLimit
+    // a side at most. A file that cannot be read is warned about.
     void WritePreviews(const std::vector<std::string>& writtenNames);
 
 private:
@@ -33,9 +41,12 @@ private:
     // empty when it cannot be read.
     const std::vector<unsigned char>& BlockPreview(const std::string& blockName);
     void WriteBroadmapPreview(const std::string& mapName);
-    // Writes RGBA pixels as an RGB PNG file under the save path; warns on
-    // failure and leaves no partial file.
-    void WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height);
+    void WriteSurfaceTypePreviews(const std::string& fileName);
+    void WriteDetailPreview(const std::string& fileName);
+    // Writes RGBA pixels as a PNG file (with alpha, or RGB) under the save
+    // path; warns on failure and leaves no partial file.
+    void WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height,
+                  bool alpha = false);
 
     twConsole& console;
     twFileSystem& files;

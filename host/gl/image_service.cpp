@@ -45,7 +45,8 @@ bool WriteAll(veFile& file, const std::vector<unsigned char>& bytes) {
         int length = int(std::min(chunk, bytes.size() - offset));
         if (file.Write(bytes.data() + offset, length) != length) return false;
     }
-    return file.Good();
+    // Closing does not report what it could not write: flush first.
+    return file.Flush();
 }
 
 }  // namespace

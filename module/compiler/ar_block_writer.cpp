@@ -24,8 +24,6 @@ veStr arBlockWriter::FileName(const char* mapName, arBlockImage image, int bx, i
     return veStr::Formatted("%s%s%d_%d.tga", mapName, imageInfixes[image], bx, by);
 }
 
-veStr arBlockWriter::TemporaryName(const veStr& fileName) { return fileName + ".tmp"; }
-
 void arBlockWriter::MakeHeader(uint8_t (&header)[headerSize]) {
     memset(header, 0, sizeof(header));
     header[2] = 2;  // uncompressed true colour
@@ -45,10 +43,8 @@ bool arBlockWriter::BeginBlock(int bx, int by) {
 }
 
 bool arBlockWriter::OpenImage(arBlockImage image) {
-    veStr name = FileName(mapName, image, blockX, blockY);
-    files[image] = hostFileSystem->OpenFileWrite(TemporaryName(name));
-    if (files[image] == nullptr) {
-        hostConsole->Warning("Failed to open '%s' for writing, skipping block.", name.c_str());
+    if (!files[image].Open(FileName(mapName, image, blockX, blockY))) {
+        hostConsole->Warning("Failed to open '%s' for writing, skipping block.", files[image].GetName().c_str());
         AbandonBlock();
         return false;
     }
@@ -87,46 +83,37 @@ void arBlockWriter::DumpChunk(arBlockImage image, int bandIndex) {
 }
 
 bool arBlockWriter::WriteOut(arBlockImage image, const void* data, int length) {
-    if (files[image]->Write(data, length) == length) return true;
-    FailBlock(FileName(mapName, image, blockX, blockY));
+    if (files[image].Write(data, length)) return true;
+    FailBlock(image);
     return false;
 }
 
-void arBlockWriter::FailBlock(const char* fileName) {
+void arBlockWriter::FailBlock(arBlockImage image) {
     // The line may follow the area progress, which ends without a newline.
     hostConsole->Printf("\n");
-    hostConsole->Warning("Failed to write '%s', skipping block.", fileName);
+    hostConsole->Warning("Failed to write '%s', skipping block.", files[image].GetName().c_str());
     AbandonBlock();
 }
 
 bool arBlockWriter::FinishBlock() {
     if (!IsBlockOpen()) return false;
+    // Both files are complete before either takes its name.
     for (arBlockImage image : bothImages) {
-        if (files[image]->Flush()) continue;
-        FailBlock(FileName(mapName, image, blockX, blockY));
+        if (files[image].Close()) continue;
+        FailBlock(image);
         return false;
     }
-    CloseFiles(false);
-    bool renamed = true;
+    bool published = true;
     for (arBlockImage image : bothImages) {
-        veStr name = FileName(mapName, image, blockX, blockY);
-        if (hostFileSystem->RenameFile(TemporaryName(name), name)) continue;
-        hostConsole->Warning("Failed to write '%s', skipping block.", name.c_str());
-        hostFileSystem->RemoveFile(TemporaryName(name));
-        renamed = false;
+        if (files[image].Publish()) continue;
+        hostConsole->Warning("Failed to write '%s', skipping block.", files[image].GetName().c_str());
+        published = false;
     }
-    return renamed;
+    return published;
 }
 
-void arBlockWriter::AbandonBlock() { CloseFiles(true); }
-
-void arBlockWriter::CloseFiles(bool discard) {
-    for (arBlockImage image : bothImages) {
-        if (files[image] == nullptr) continue;
-        hostFileSystem->CloseFile(files[image]);
-        files[image] = nullptr;
-        if (discard) hostFileSystem->RemoveFile(TemporaryName(FileName(mapName, image, blockX, blockY)));
-    }
+void arBlockWriter::AbandonBlock() {
+    for (arOutputFile& file : files) file.Abandon();
 }
 
 }  // namespace arSurfaceTree

@@ -7,14 +7,14 @@
 // each gathered from the read-backs of the eight areas of one area row.
 //
 // A block is written under temporary names and renamed to its final names only
-// once every byte is known to be written: a reader never sees half a block
-// under a block's name, and a block that fails leaves no file behind.
+// once every byte of both files is known to be written (arOutputFile): a
+// reader never sees half a block under a block's name, and a block that fails
+// leaves no file behind.
 #include <cstdint>
 #include <memory>
 
+#include "compiler/ar_output_file.h"
 #include "lib/ve_str.h"
-
-class veFile;
 
 namespace arSurfaceTree {
 
@@ -41,8 +41,6 @@ public:
 
     // "<map>_d_<bx>_<by>.tga" or "<map>_local_<bx>_<by>.tga".
     static veStr FileName(const char* mapName, arBlockImage image, int bx, int by);
-    // The name a block file is written under until it is complete.
-    static veStr TemporaryName(const veStr& fileName);
     // The Targa header of a block file: uncompressed true colour, 4096 x 4096,
     // 24 bits, first row at the top.
     static void MakeHeader(uint8_t (&header)[headerSize]);
@@ -65,7 +63,7 @@ public:
     // Closes the block's files and deletes them; nothing appears under the
     // final names. Nothing happens when no block is open.
     void AbandonBlock();
-    bool IsBlockOpen() const { return files[IMAGE_DIFFUSE] != nullptr; }
+    bool IsBlockOpen() const { return files[IMAGE_DIFFUSE].IsOpen(); }
 
 private:
     bool OpenImage(arBlockImage image);
@@ -73,14 +71,12 @@ private:
     void DumpChunk(arBlockImage image, int band);
     bool WriteOut(arBlockImage image, const void* data, int length);
     // Warns that the file could not be written and abandons the block.
-    void FailBlock(const char* fileName);
-    // Closes the open files; with discard, also deletes them.
-    void CloseFiles(bool discard);
+    void FailBlock(arBlockImage image);
 
     veStr mapName;
     bool dumpChunks;
     int blockX = 0, blockY = 0;
-    veFile* files[NUM_IMAGES] = {};
+    arOutputFile files[NUM_IMAGES];
     std::unique_ptr<uint8_t[]> strips[NUM_IMAGES];
     std::unique_ptr<uint8_t[]> band;
 };

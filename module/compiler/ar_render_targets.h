@@ -18,11 +18,10 @@ enum arRenderDestination : int32_t {
     DESTINATION_DETAIL_MASK = 5,
 };
 
-// Bits of arRenderTargets::flags.
-enum : uint32_t {
-    RENDER_FLAG_DEBUG_LINES = 0x1,
-    RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4,  // the detail mask's channel: then 0x8, 0x10, 0x20 for 1 to 3
-};
+// Bits of arRenderTargets::flags. For the detail texture mask (destination 5)
+// one of four bits selects the channel drawn: RENDER_FLAG_DETAIL_CHANNEL_0
+// shifted left by the channel, 0 to 3.
+enum : uint32_t { RENDER_FLAG_DEBUG_LINES = 0x1, RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4 };
 constexpr int numDetailChannels = 4;
 
 // The detail mask channel the flags select, or -1.

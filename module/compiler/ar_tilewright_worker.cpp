@@ -23,8 +23,6 @@ constexpr int areasPerSide = arBlockWriter::areasPerSide;
 // attachments, no depth.
 const veFramebufferDesc rendererFramebuffer = {areaSize, areaSize, FB_FORMAT_RGBA8, 8, 0, 7, false, false, 0};
 
-bool HasFlag(int32_t flag) { return (tilewrightLocal.flags & flag) != 0; }
-
 }  // namespace
 
 arTilewrightWorker::arTilewrightWorker() = default;
@@ -46,7 +44,13 @@ bool arTilewrightWorker::Run(const char* mapName, int newResolution) {
         return false;
     }
     try {
-        if (HasFlag(arTilewrightLocal::FLAG_RENDER_IMAGES)) RenderBroadmap(mapName);
+        if (tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_RENDER_IMAGES)) RenderBroadmap(mapName);
+        if (tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_SURFACE_TYPE_MAP))
+            RunWholeTerrainPass(&arTilewrightWorker::GenerateSurfaceTypeMap, mapName);
+        if (tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_DETAIL_MASK)) {
+            RunWholeTerrainPass(&arTilewrightWorker::GenerateDetailTextureMask, mapName);
+            GenerateDetailTexture(mapName);
+        }
     } catch (const arTilewrightLocal::CompileTerminated&) {
         hostConsole->Printf("^1*********************\n");
         hostConsole->Printf("^3Terminating render...\n");
@@ -58,11 +62,12 @@ bool arTilewrightWorker::Run(const char* mapName, int newResolution) {
         hostConsole->Warning("arTilewrightWorker::Run : %d block(s) could not be written", failedBlocks);
         return false;
     }
-    return true;
+    return failedFiles == 0;
 }
 
 void arTilewrightWorker::RenderNode(arNode* node, arRenderTargets& targets) {
-    if (node == nullptr || (!node->IsVisible() && !HasFlag(arTilewrightLocal::FLAG_RENDER_HIDDEN))) return;
+    if (node == nullptr) return;
+    if (!node->IsVisible() && !tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_RENDER_HIDDEN)) return;
     if (arNode_Visual* renderer = node->GetRenderer()) {
         veStr context = veStr::Formatted("arTilewrightWorker::RenderNode: node '%s'", node->GetName().c_str());
         arGL::CheckErrors(context);
@@ -88,7 +93,7 @@ void arTilewrightWorker::RenderBroadmap(const char* mapName) {
     std::vector<veSurface> blockSurfaces;
     CullBlocks(blockSurfaces);
     {
-        arBlockWriter writer(mapName, HasFlag(arTilewrightLocal::FLAG_OUTPUT_BLOCKS));
+        arBlockWriter writer(mapName, tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_OUTPUT_BLOCKS));
         // The settings' range, kept inside the grid.
         int blocks = resolution / blockSize;
         int bxEnd = std::min(tilewrightLocal.rxEnd, blocks), byEnd = std::min(tilewrightLocal.ryEnd, blocks);
@@ -97,8 +102,7 @@ void arTilewrightWorker::RenderBroadmap(const char* mapName) {
                 outOfMemory = !RenderBlock(bx, by, blockSurfaces[size_t(bx * blocks + by)], writer);
     }
     hostConsole->Printf("--- Cleaning up ---\n");
-    hostFramebufferManager->Release(framebuffer);
-    framebuffer = nullptr;
+    ReleaseFramebuffer();
     if (outOfMemory) throw arTilewrightLocal::CompileTerminated();
 }
 
@@ -173,8 +177,8 @@ void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int c
     ClearAttachment(targets.localAttachment, 0.5f, 0.5f, 1.0f);
     RenderTree(targets);
 
-    ReadBack(targets.outputAttachment, writer.AreaPixels(arBlockWriter::IMAGE_DIFFUSE, column));
-    ReadBack(targets.localAttachment, writer.AreaPixels(arBlockWriter::IMAGE_LOCAL, column));
+    ReadBack(targets.outputAttachment, GL_BGR, writer.AreaPixels(arBlockWriter::IMAGE_DIFFUSE, column));
+    ReadBack(targets.localAttachment, GL_BGR, writer.AreaPixels(arBlockWriter::IMAGE_LOCAL, column));
 }
 
 arRenderTargets arTilewrightWorker::AreaTargets(const veSurface& areaSurface) const {
@@ -190,7 +194,8 @@ arRenderTargets arTilewrightWorker::AreaTargets(const veSurface& areaSurface) co
         targets.bounds[i] = areaBounds[i];
     }
     targets.destination = DESTINATION_HEIGHTMAP;
-    targets.flags = HasFlag(arTilewrightLocal::FLAG_DEBUG_LINES) ? uint32_t(RENDER_FLAG_DEBUG_LINES) : 0u;
+    bool debugLines = tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_DEBUG_LINES);
+    targets.flags = debugLines ? uint32_t(RENDER_FLAG_DEBUG_LINES) : 0u;
     targets.scale = 1.0f;
     return targets;
 }
@@ -210,9 +215,14 @@ void arTilewrightWorker::RenderTree(arRenderTargets& targets) {
     hostSystem->RefreshHost();
 }
 
-void arTilewrightWorker::ReadBack(int attachment, uint8_t* pixels) {
+void arTilewrightWorker::ReleaseFramebuffer() {
+    hostFramebufferManager->Release(framebuffer);
+    framebuffer = nullptr;
+}
+
+void arTilewrightWorker::ReadBack(int attachment, unsigned format, uint8_t* pixels) {
     framebuffer->GetColorTexture(attachment)->Bind();
-    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+    gl.glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, pixels);
     // The renderers find every unit released.
     hostImageService->UnbindTexture();
 }

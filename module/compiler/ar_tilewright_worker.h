@@ -1,10 +1,14 @@
 #pragma once
 // arTilewrightWorker: one compile. It loads the map's surface tree and runs
-// the passes the option bits of the compile settings ask for. The texture pass
-// (bit 0x10) cuts the Broadmap into blocks of 4096 x 4096 texels and each block
-// into 8 x 8 areas of 512 x 512; every area is rendered through the tree into
-// the framebuffer "_tilewright_renderer", read back, and appended band by band
-// to the block's diffuse and local Targa files.
+// the passes the option bits of the compile settings ask for, in this order.
+// The texture pass (bit 0x10) cuts the Broadmap into blocks of 4096 x 4096
+// texels and each block into 8 x 8 areas of 512 x 512; every area is rendered
+// through the tree into the framebuffer "_tilewright_renderer", read back, and
+// appended band by band to the block's diffuse and local Targa files.
+// The whole-terrain passes render the entire terrain at once at 1024 x 1024:
+// the surface-type map (bit 0x20, "<map>.stm", arSurfaceTypeFile) and the
+// detail texture mask with the combined detail texture (bit 0x100,
+// arDetailTexture).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +22,7 @@ namespace arSurfaceTree {
 
 class arBlockWriter;
 class arNode;
+class arNode_Visual;
 class arRootNode;
 
 class arTilewrightWorker {
@@ -29,9 +34,9 @@ public:
 
     // Compiles the map ("maps/demo": its tree is "maps/demo.sft") at
     // `resolution` texels a side. False, with a warning, when the tree cannot
-    // be loaded or has no terrain, when a block could not be written, and when
-    // the GL ran out of memory; true otherwise, also when a node stopped the
-    // compile.
+    // be loaded or has no terrain, when a block or a whole-terrain file could
+    // not be written, and when the GL ran out of memory (no later pass runs);
+    // true otherwise, also when a node stopped the compile.
     bool Run(const char* mapName, int resolution);
 
     // Renders node and its subtree, children in order, into the targets the
@@ -46,6 +51,11 @@ public:
 
     // The tree of the last Run; null before.
     arRootNode* GetRootNode() const { return rootNode.get(); }
+
+    // The terrain span n that sets the whole-terrain passes' scale (1024 / n)
+    // for a terrain of these x and y extents: the larger extent, truncated,
+    // plus 2048, cut toward zero to a multiple of 4096; 4096 at least.
+    static int WholeTerrainSpan(float extentX, float extentY);
 
 private:
     // The texture pass: framebuffer, culled blocks, then every block in the
@@ -64,15 +74,50 @@ private:
     void ClearAttachment(int index, float red, float green, float blue);
     // Renders the tree with the console's refresh off.
     void RenderTree(arRenderTargets& targets);
-    void ReadBack(int attachment, uint8_t* pixels);
+    // Level 0 of the attachment's texture, as GL_BGR or GL_RED bytes.
+    void ReadBack(int attachment, unsigned format, uint8_t* pixels);
+
+    // Runs a whole-terrain pass, which gives its framebuffer back when done.
+    // When the GL runs out of memory in it, the framebuffer goes back here and
+    // arTilewrightLocal::CompileTerminated ends the compile.
+    void RunWholeTerrainPass(void (arTilewrightWorker::*pass)(const char* mapName), const char* mapName);
+    // Option "stm": gathers the surface types of the visible nodes, renders
+    // the heightmap, the diffuse picture and the surface type mask of the
+    // whole terrain, and writes "<map>.stm" (with option "debugstm" also the
+    // mask and the picture under imagedump/).
+    void GenerateSurfaceTypeMap(const char* mapName);
+    // Option "dtm": gathers the detail textures, renders the heightmap and the
+    // four channel masks, and writes the combined mask.
+    void GenerateDetailTextureMask(const char* mapName);
+    // Option "dtm", after the mask: writes the combined detail texture of the
+    // gathered names.
+    void GenerateDetailTexture(const char* mapName);
+    // Calls collect on the renderer of every visible node, parents before
+    // children; hidden nodes are passed over with their children, whatever
+    // the settings say about rendering them.
+    void CollectFromVisibleNodes(arNode* node, void (arNode_Visual::*collect)(arRootNode&));
+    // Acquires the framebuffer for a whole-terrain pass; false after the
+    // warning "Couldn't acquire a framebuffer".
+    bool AcquireWholeTerrainFramebuffer();
+    // Gives the framebuffer held by a pass back; nothing when none is held.
+    void ReleaseFramebuffer();
+    // The render target set of the whole terrain, for destination 0.
+    arRenderTargets WholeTerrainTargets();
+    // Clears the attachment and renders the tree into the targets' destination.
+    void RenderDestination(arRenderTargets& targets, int destination, int attachment, const float (&clear)[3]);
+    // Writes a Targa file as an arOutputFile; a failure is warned about and
+    // fails the compile.
+    void WriteTarga(const char* fileName, const uint8_t* pixels, int width, int height, int bytesPerPixel,
+                    bool swap, bool flip);
 
     std::unique_ptr<arRootNode> rootNode;
     int32_t resolution = 0;
     float areaRect[4] = {0, 0, 0, 0};    // s0, t0, s1, t1 of the current area, 0 to 1
     float areaBounds[4] = {0, 0, 0, 0};  // model-space min x, min y, max x, max y of its vertices
 
-    veFramebuffer* framebuffer = nullptr;  // held during the texture pass
+    veFramebuffer* framebuffer = nullptr;  // held during a pass
     int failedBlocks = 0;
+    int failedFiles = 0;  // whole-terrain files not written
     bool outOfMemory = false;
 };
 

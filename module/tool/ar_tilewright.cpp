@@ -22,7 +22,7 @@ const char* const tilewrightUsage =
     "notex\t\t\t\t= don't render broadmap images\n"
     "stm\t\t\t\t= create a surfaceType file. Usually used with -notex\n"
     "debugstm\t\t\t= output the mask generated for the\n"
-    " surfacetypes in imagedump/mapname_surfaceTypeMap.tga\n"
+    " surfacetypes in imagedump/mapname_surfaceTypeMask.tga\n"
     "dtm\t\t\t\t= create the detail texture mask\n"
     "debugTexDensity\t= turn all loaded images into a checked\n"
     " pattern to see the results of texture density mapping\n"

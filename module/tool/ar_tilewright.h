@@ -37,6 +37,8 @@ public:
 
     void Tilewright(const veCmdArgs& args) override;
 
+    // Whether an option bit of flags is set.
+    bool HasFlag(int32_t flag) const { return (flags & flag) != 0; }
     // Puts the five settings back to their defaults.
     void ResetSettings();
     // Parses the options and runs the compile; false on a usage error or a failed run.

@@ -4,6 +4,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -83,6 +84,17 @@ TEST(WriteTGA, ImpossibleRequestsAreRefusedWithTheFileName) {
     });
     for (const char* name : {"two_bytes.tga", "no_pixels.tga", "too_wide.tga", "../outside.tga"})
         EXPECT_NE(warnings.find(name), std::string::npos) << name << "\n" << warnings;
+}
+
+TEST(WriteTGA, AFullDiskIsAFailedWrite) {
+    // /dev/full takes a small file into the stream's buffer and refuses it
+    // only when the buffer is written out.
+    twTestHost test;
+    std::filesystem::create_symlink("/dev/full", test.SavePath() + "/full.tga");
+    std::string warnings = CaptureWarnings([&] {
+        EXPECT_FALSE(test.Host().images->WriteTGA("full.tga", rgbImage, 2, 2, 3, false, false));
+    });
+    EXPECT_NE(warnings.find("could not write 'full.tga'"), std::string::npos) << warnings;
 }
 
 TEST(LoadImage, TheWhiteTextureAndAnImageStbCannotDecode) {

@@ -13,13 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using arSurfaceTree::arBlockWriter;
+using arSurfaceTree::arOutputFile;
 
 class BlockWriter : public ::testing::Test {
 protected:
     std::string SavePath(const std::string& name) const { return testHost.SavePath() + "/" + name; }
     // The save folder's path of a block file while it is being written.
     std::string TemporaryPath(arBlockWriter::arBlockImage image) const {
-        return SavePath(arBlockWriter::TemporaryName(arBlockWriter::FileName("maps/x", image, 0, 1)).c_str());
+        return SavePath(arOutputFile::TemporaryName(arBlockWriter::FileName("maps/x", image, 0, 1)).c_str());
     }
 
     // Fills area column j of band `band` so that each texel tells where it came

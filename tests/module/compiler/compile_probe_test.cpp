@@ -1,7 +1,8 @@
 // The compile run in process, through a renderer that exists only for these
-// tests: which nodes render for which destination, what each area's render
-// target set holds, where an area's pixels land in the block files, and a GL
-// out-of-memory error ending the compile.
+// tests: which nodes render for which destination in each pass, what each
+// area's and the whole terrain's render target set holds, where an area's
+// pixels land in the block files, and a GL out-of-memory error ending the
+// compile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,10 +30,13 @@ using namespace arSurfaceTree;
 struct ProbeCall {
     std::string node;
     int destination;
+    uint32_t flags;
     float rectangle[4];
     float bounds[4];
     int triangles;
     bool flattened;  // every area vertex at z = 0 and x, y given by s, t over the model's box
+    int size;
+    float scale;
 };
 
 // A render state whose next error check reports an error chosen by the test.
@@ -52,7 +56,8 @@ public:
 // Records every call. Keywords: "paint" fills the diffuse output with
 // (s0, t0, 0.25) and the local output with (t0, s0, 0.75) of the area's
 // rectangle; "outOfMemoryAt N" makes the GL report out of memory after this
-// probe's first call once the probes have been called N times.
+// probe's first call once the probes have been called N times; "surfaceType
+// NAME" gives the node a surface type.
 class compileProbe : public arNode_Visual {
 public:
     AR_CLASS_TYPE(compileProbe)
@@ -64,6 +69,11 @@ public:
         return arReadKeywordBlock(lexer, "compileProbe::Load", [&](const veToken& keyword) {
             if (keyword.Icmp("paint") == 0) {
                 paint = true;
+                return arKeyword::Taken;
+            }
+            if (keyword.Icmp("surfaceType") == 0) {
+                veToken value;
+                if (lexer.ReadToken(value)) SurfaceType().Set(value);
                 return arKeyword::Taken;
             }
             if (keyword.Icmp("outOfMemoryAt") != 0) return arKeyword::Unknown;
@@ -102,8 +112,8 @@ bool Flattened(const veSurface& area) {
 }  // namespace
 
 bool compileProbe::Render(arRenderTargets& targets) {
-    ProbeCall call{GetTreeNode()->GetName().c_str(), targets.destination, {}, {}, targets.areaSurface->NumTriangles(),
-                   Flattened(*targets.areaSurface)};
+    ProbeCall call{GetTreeNode()->GetName().c_str(), targets.destination, targets.flags, {}, {},
+                   targets.areaSurface->NumTriangles(), Flattened(*targets.areaSurface), targets.size, targets.scale};
     std::copy(targets.rectangle, targets.rectangle + 4, call.rectangle);
     std::copy(targets.bounds, targets.bounds + 4, call.bounds);
     if (outOfMemoryAt >= 0 && int(calls.size()) >= outOfMemoryAt) {
@@ -141,11 +151,11 @@ std::string ProbeTree(const std::string& aKeywords, const std::string& bKeywords
            "}\n";
 }
 
-class CompileProbe : public ::testing::Test {
+class CompileProbe : public twInProcessCompileTest {
 protected:
-    CompileProbe() : testHost({SourcePath("examples/small")}) {}
+    CompileProbe() : twInProcessCompileTest({SourcePath("examples/small")}) {}
     void SetUp() override {
-        ASSERT_TRUE(testHost.StartGL());
+        twInProcessCompileTest::SetUp();
         savedRenderState = hostRenderState;
         hostRenderState = &renderState;
         compileProbe::renderState = &renderState;
@@ -153,21 +163,6 @@ protected:
     }
     void TearDown() override { hostRenderState = savedRenderState; }
 
-    // "tilewright -quitOnSuccess <words>" in this process: whether it
-    // succeeded (asked to quit), and everything it printed.
-    bool Compile(const std::string& words) {
-        std::vector<std::string> split{"tilewright", "-quitOnSuccess"};
-        for (size_t start = 0, end; start < words.size(); start = end + 1) {
-            end = std::min(words.find(' ', start), words.size());
-            split.push_back(words.substr(start, end - start));
-        }
-        std::vector<const char*> argv;
-        for (const std::string& word : split) argv.push_back(word.c_str());
-        testing::internal::CaptureStderr();
-        output = CaptureStdout([&] { tilewright->Tilewright(veCmdArgs(int(argv.size()), argv.data())); });
-        output += testing::internal::GetCapturedStderr();
-        return testHost.Host().commands.TakeBuffer().find("quit") != std::string::npos;
-    }
     // The files the compile wrote beside the tree.
     std::vector<std::string> MapFiles() const {
         std::vector<std::string> files = FilesUnder(testHost.SavePath() + "/maps");
@@ -175,35 +170,46 @@ protected:
         return files;
     }
 
-    twTestHost testHost;
     InjectedError renderState;
     HostRenderState* savedRenderState = nullptr;
-    std::string output;
 };
 
 struct TraversalCase {
-    const char* option;
-    std::vector<std::string> perArea;  // node:destination, in order
+    const char* options;
+    size_t repeats;                    // areas of the texture pass, or 1 for the whole terrain
+    std::vector<std::string> perArea;  // node:destination (and /flags for the detail mask), in order
 };
 
 const TraversalCase traversalCases[] = {
-    {"", {"a:0", "b:0", "a:1", "a:2", "b:1", "b:2"}},
+    {"", 64, {"a:0", "b:0", "a:1", "a:2", "b:1", "b:2"}},
     {"-renderHidden ",
+     64,
      {"a:0", "hidden:0", "child:0", "b:0", "a:1", "a:2", "hidden:1", "hidden:2", "child:1", "child:2", "b:1",
       "b:2"}},
+    // Heightmap, diffuse, surface type; then the heightmap and the four channels of the detail mask.
+    {"-notex -stm -dtm ",
+     1,
+     {"a:0", "b:0", "a:1", "b:1", "a:4", "b:4", "a:0", "b:0", "a:5/4", "b:5/4", "a:5/8", "b:5/8", "a:5/16", "b:5/16",
+      "a:5/32", "b:5/32"}},
+    {"-notex -stm -renderHidden ",
+     1,
+     {"a:0", "hidden:0", "child:0", "b:0", "a:1", "hidden:1", "child:1", "b:1", "a:4", "hidden:4", "child:4",
+      "b:4"}},
 };
 
 class CompileTraversal : public CompileProbe, public ::testing::WithParamInterface<TraversalCase> {};
 
-TEST_P(CompileTraversal, HiddenNodesAndTheTwoDestinationsOfTheLocalPass) {
+TEST_P(CompileTraversal, HiddenNodesAndTheDestinationsOfEachPass) {
     const TraversalCase& c = GetParam();
-    testHost.WriteFile("maps/probe.sft", ProbeTree("", ""));
-    ASSERT_TRUE(Compile(std::string(c.option) + "maps/probe")) << output;
+    testHost.WriteFile("maps/probe.sft", ProbeTree("surfaceType grass", ""));
+    ASSERT_TRUE(Compile(std::string(c.options) + "maps/probe")) << output;
     const size_t perArea = c.perArea.size();
-    ASSERT_EQ(64 * perArea, compileProbe::calls.size());
+    ASSERT_EQ(c.repeats * perArea, compileProbe::calls.size());
     for (size_t i = 0; i < compileProbe::calls.size(); ++i) {
         const ProbeCall& call = compileProbe::calls[i];
-        ASSERT_EQ(c.perArea[i % perArea], call.node + ":" + std::to_string(call.destination)) << "call " << i;
+        std::string seen = call.node + ":" + std::to_string(call.destination);
+        if (call.destination == DESTINATION_DETAIL_MASK) seen += "/" + std::to_string(call.flags);
+        ASSERT_EQ(c.perArea[i % perArea], seen) << "call " << i;
     }
 }
 
@@ -232,6 +238,20 @@ TEST_F(CompileProbe, EachAreaGetsItsRectangleAndTheFlattenedTrianglesUnderIt) {
     // Area (0, 0) lies over the quad at x 0 to 256 and, t running against y, y 768 to 1024.
     EXPECT_EQ((std::vector<float>{0, 768, 256, 1024}),
               std::vector<float>(compileProbe::calls[0].bounds, compileProbe::calls[0].bounds + 4));
+}
+
+TEST_F(CompileProbe, TheWholeTerrainPassesRenderTheWholeTerrainAtOnce) {
+    testHost.WriteFile("maps/probe.sft", ProbeTree("surfaceType grass", ""));
+    ASSERT_TRUE(Compile("-notex -stm -dtm maps/probe")) << output;
+    ASSERT_FALSE(compileProbe::calls.empty());
+    for (const ProbeCall& call : compileProbe::calls) {
+        EXPECT_EQ((std::vector<float>{0, 0, 1, 1}), std::vector<float>(call.rectangle, call.rectangle + 4));
+        EXPECT_EQ((std::vector<float>{0, 0, 1024, 1024}), std::vector<float>(call.bounds, call.bounds + 4));
+        EXPECT_EQ(32, call.triangles) << "every triangle of the small terrain";
+        EXPECT_FALSE(call.flattened) << "the terrain as modelled";
+        EXPECT_EQ(1024, call.size);
+        EXPECT_EQ(0.25f, call.scale) << "1024 units wide: a span of 4096";
+    }
 }
 
 TEST_F(CompileProbe, AreaPixelsLandAtTheirPlaceInTheBlockFiles) {
@@ -273,5 +293,39 @@ TEST_F(CompileProbe, OutOfMemoryAbandonsTheBlockAndEndsTheCompile) {
     EXPECT_TRUE(Compile("maps/probe")) << output;
     EXPECT_EQ((std::vector<std::string>{"probe_d_0_0.tga", "probe_local_0_0.tga"}), MapFiles());
 }
+
+struct WholeTerrainMemoryCase {
+    const char* options;
+    const char* passRun;     // printed by the pass that runs out of memory
+    const char* passNotRun;  // printed only by a pass after it
+};
+
+const WholeTerrainMemoryCase wholeTerrainMemoryCases[] = {
+    {"-notex -stm -dtm ", "--- Gathering Surface Types ---", "--- Gathering Detail Textures ---"},
+    {"-notex -dtm ", "--- Gathering Detail Textures ---", "--- Generating Detail Texture ---"},
+};
+
+class WholeTerrainOutOfMemory : public CompileProbe,
+                                public ::testing::WithParamInterface<WholeTerrainMemoryCase> {};
+
+TEST_P(WholeTerrainOutOfMemory, EndsTheCompileWithoutAFile) {
+    const WholeTerrainMemoryCase& c = GetParam();
+    testHost.WriteFile("maps/probe.sft", ProbeTree("surfaceType grass outOfMemoryAt 0", ""));
+    EXPECT_FALSE(Compile(std::string(c.options) + "maps/probe")) << output;
+    for (const char* text : {c.passRun, "arTilewrightWorker::RenderNode: node 'a' generated an OpenGL warning: "
+                                         "'GL_OUT_OF_MEMORY: Try adjusting your render cache sizes.'",
+                             "--- Cleaning up ---\n", "Terminating render...\n"})
+        EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+    EXPECT_EQ(output.find(c.passNotRun), std::string::npos) << output;
+    EXPECT_EQ(output.find("seconds for tilewright"), std::string::npos) << output;
+    EXPECT_TRUE(MapFiles().empty());
+    EXPECT_TRUE(FilesUnder(testHost.SavePath() + "/broadmaps").empty());
+
+    // The framebuffer went back: the next compile gets it again.
+    testHost.WriteFile("maps/probe.sft", ProbeTree("surfaceType grass", ""));
+    EXPECT_TRUE(Compile(std::string(c.options) + "maps/probe")) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, WholeTerrainOutOfMemory, ::testing::ValuesIn(wholeTerrainMemoryCases));
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "module/compiler/compile_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <iterator>
+
+#include "tool/ar_tilewright.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,30 @@ std::string TargaFile(int width, int height, const std::function<std::array<uint
     return file;
 }
 
+std::string SolidTarga(std::array<uint8_t, 3> bgr) {
+    return TargaFile(4, 4, [bgr](int, int) { return bgr; });
+}
+
+std::string ImageLayerNode(const std::string& name, const std::string& keywords, bool visible) {
+    return "\tarNode \"" + name + "\" {\n\t\tvisible " + (visible ? "1" : "0") +
+           "\n\t\trenderer arImageRenderer {\n\t\t\t{\n" + keywords + "\t\t\t}\n\t\t\t{ uvType \"mesh\" }\n\t\t}\n\t}\n";
+}
+
+std::string ImageSlot(const std::string& slot, const std::string& fileName) {
+    return "\t\t\t\t" + slot + " image arTextureTGA_Properties { name \"" + fileName + "\" }\n";
+}
+
+std::string FlatTerrainObj(float width, float depth) {
+    std::string w = std::to_string(width), d = std::to_string(depth);
+    // Model formats grow v upward; the loader turns it into t = 1 - v.
+    return "v 0 0 0\nv " + w + " 0 0\nv " + w + " " + d + " 0\nv 0 " + d + " 0\n"
+           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+}
+
+std::string FlatTree(const std::string& nodes) {
+    return "version 5\n{\n\tmodel \"models/terrain/flat.obj\"\n}\narRootNode \"Root\" {\n\tvisible 1\n" + nodes + "}\n";
+}
+
 twCompileTest::twCompileTest() {
     std::string pattern = (fs::temp_directory_path() / "twcompile-XXXXXX").string();
     savePath = mkdtemp(pattern.data()) ? pattern : "out/compile-test";
@@ -84,4 +110,18 @@ std::vector<std::string> twCompileTest::MapTargas() const {
                                }),
                 names.end());
     return names;
+}
+
+bool twInProcessCompileTest::Compile(const std::string& words) {
+    std::vector<std::string> split{"tilewright", "-quitOnSuccess"};
+    for (size_t start = 0, end; start < words.size(); start = end + 1) {
+        end = std::min(words.find(' ', start), words.size());
+        split.push_back(words.substr(start, end - start));
+    }
+    std::vector<const char*> argv;
+    for (const std::string& word : split) argv.push_back(word.c_str());
+    testing::internal::CaptureStderr();
+    output = CaptureStdout([&] { tilewright->Tilewright(veCmdArgs(int(argv.size()), argv.data())); });
+    output += testing::internal::GetCapturedStderr();
+    return testHost.Host().commands.TakeBuffer().find("quit") != std::string::npos;
 }

@@ -33,6 +33,23 @@ std::vector<std::string> FilesUnder(const std::string& folder);
 // red given by texel(x, y).
 std::string TargaFile(int width, int height, const std::function<std::array<uint8_t, 3>(int x, int y)>& texel);
 
+// A 4 x 4 Targa file of one colour (blue, green, red).
+std::string SolidTarga(std::array<uint8_t, 3> bgr);
+
+// A tree node whose image renderer lays its images once over the terrain's
+// own texture coordinates; `keywords` are the lines of its visual block
+// ("diffuse image ...", "surfaceType ...").
+std::string ImageLayerNode(const std::string& name, const std::string& keywords, bool visible = true);
+// The visual block line of an image slot ("diffuse", "distribution") showing
+// a Targa file.
+std::string ImageSlot(const std::string& slot, const std::string& fileName);
+
+// A flat terrain of width x depth units at z = 0, one quad whose texture
+// coordinates run s along x and t against y, as a model file.
+std::string FlatTerrainObj(float width, float depth);
+// A tree over "models/terrain/flat.obj" holding `nodes`.
+std::string FlatTree(const std::string& nodes);
+
 // A fresh save folder, removed afterwards, and twhost compiling into it.
 class twCompileTest : public ::testing::Test {
 protected:
@@ -51,4 +68,19 @@ protected:
     std::vector<std::string> MapTargas() const;
 
     std::string savePath;
+};
+
+// The compile command run in this process against a test host (its own fresh
+// save folder; game folders searched before base/), on real GL.
+class twInProcessCompileTest : public ::testing::Test {
+protected:
+    explicit twInProcessCompileTest(std::vector<std::string> gameFolders = {}) : testHost(std::move(gameFolders)) {}
+    void SetUp() override { ASSERT_TRUE(testHost.StartGL()); }
+
+    // "tilewright -quitOnSuccess <words>": whether it succeeded (asked to
+    // quit); everything it printed is in output.
+    bool Compile(const std::string& words);
+
+    twTestHost testHost;
+    std::string output;
 };

@@ -19,11 +19,10 @@ std::string GradientImage() {
 // A node whose image renderer lays textures/<name>.tga once over the terrain's
 // own texture coordinates.
 std::string ImageNode(const std::string& name, bool visible) {
-    return "\tarNode \"" + name + "\" {\n\t\tvisible " + (visible ? "1" : "0") +
-           "\n\t\trenderer arImageRenderer {\n\t\t\t{\n"
-           "\t\t\t\tdiffuse image arTextureTGA_Properties { name \"textures/" + name + ".tga\" }\n"
-           "\t\t\t\ttexScale ( 1 1 )\n\t\t\t\tclamp\n\t\t\t\tblend \"blend\"\n"
-           "\t\t\t}\n\t\t\t{ uvType \"mesh\" }\n\t\t}\n\t}\n";
+    return ImageLayerNode(name,
+                          ImageSlot("diffuse", "textures/" + name + ".tga") +
+                              "\t\t\t\ttexScale ( 1 1 )\n\t\t\t\tclamp\n\t\t\t\tblend \"blend\"\n",
+                          visible);
 }
 
 class PaintedCompile : public twCompileTest {

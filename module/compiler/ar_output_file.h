@@ -1,0 +1,66 @@
+#pragma once
+// arOutputFile: a compile output under the save path that appears under its
+// name only once it is complete. It is written under a temporary name, every
+// write checked, and renamed when done: a reader never sees half a file under
+// an output's name, and an output that fails leaves nothing behind. A file of
+// the same name from an earlier compile stays until the new one replaces it.
+//
+// Messages are the caller's: the operations report failure and the host's file
+// system prints the reason it knows.
+#include <cstdint>
+
+#include "lib/ve_str.h"
+
+class veFile;
+
+namespace arSurfaceTree {
+
+class arOutputFile {
+public:
+    // The name an output is written under until it is complete.
+    static veStr TemporaryName(const char* fileName);
+
+    arOutputFile() = default;
+    // Abandons a file not yet published.
+    ~arOutputFile();
+    arOutputFile(const arOutputFile&) = delete;
+    arOutputFile& operator=(const arOutputFile&) = delete;
+
+    // Starts writing `fileName` (abandoning any file begun before). False when
+    // the temporary file cannot be opened.
+    [[nodiscard]] bool Open(const char* fileName);
+    bool IsOpen() const { return file != nullptr; }
+    const veStr& GetName() const { return name; }
+
+    // Writes every byte; false when fewer were written.
+    [[nodiscard]] bool Write(const void* data, int length);
+    // Moves to an offset from the start; false when it cannot.
+    [[nodiscard]] bool Seek(int64_t offset);
+    int64_t Tell() const;
+
+    // Hands everything written to the operating system and closes the file,
+    // still under its temporary name. False when any byte did not reach it;
+    // the file is then abandoned.
+    [[nodiscard]] bool Close();
+    // Gives the closed file its name. False, with the temporary file removed,
+    // when the rename fails.
+    [[nodiscard]] bool Publish();
+    // Close, then Publish.
+    [[nodiscard]] bool Commit() { return Close() && Publish(); }
+    // Closes the file if open and deletes it; nothing appears under the name.
+    // Nothing happens when no file was begun.
+    void Abandon();
+
+    // A Targa file written through the host's image service (its arguments)
+    // under a temporary name and then published. False when any step fails;
+    // nothing is then left under either name.
+    [[nodiscard]] static bool WriteTarga(const char* fileName, const unsigned char* pixels, int width, int height,
+                                         int bytesPerPixel, bool swap, bool flip);
+
+private:
+    veStr name;
+    veFile* file = nullptr;
+    bool begun = false;  // a temporary file exists that is not published
+};
+
+}  // namespace arSurfaceTree
