@@ -119,7 +119,9 @@ TEST_P(ImprintFileRefused, LeavesTheFileEmpty) {
     EXPECT_FALSE(file.IsLoaded());
     EXPECT_TRUE(file.GetName().IsEmpty());
     EXPECT_EQ(file.GetStamps().Num(), 0);
-    if (c.warning != nullptr) EXPECT_TRUE(Warned(c.warning)) << c.warning;
+    if (c.warning != nullptr) {
+        EXPECT_TRUE(Warned(c.warning)) << c.warning;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
