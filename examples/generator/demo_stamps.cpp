@@ -172,7 +172,7 @@ void PlaceCraters(const twHeightfield& terrain, std::vector<Stamp>& stamps) {
 
 // Boulders and scree where the terrain is steep, the more the steeper.
 void PlaceRocks(const twHeightfield& terrain, std::vector<Stamp>& stamps) {
-    constexpr int grid = 192;
+    constexpr int grid = 128;
     const float cell = terrain.Size() / grid;
     for (int j = 0; j < grid; ++j)
         for (int i = 0; i < grid; ++i) {
