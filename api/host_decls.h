@@ -36,7 +36,7 @@ public:
     // Called by the host with the declaration's text (or a default text, starting
     // with the name) after FreeData; false when the text is wrong. The parser may
     // report errors through HostConsole::Error: the host catches them.
-    virtual bool Parse(const char* text, int length) { return base->Parse(text, length); }
+    [[nodiscard]] virtual bool Parse(const char* text, int length) { return base->Parse(text, length); }
     // Called by the host before every parse and before the object is freed:
     // drops what the last parse made.
     virtual void FreeData() { base->FreeData(); }

@@ -60,10 +60,10 @@ public:
     // Reads a whole file. A relative name (prefixed with the base folder when one
     // is set) goes through the host file system; an OS path is opened directly.
     // False when the file cannot be opened. Loading over a loaded script is a host error.
-    bool LoadFile(const char* fileName, bool osPath = false, int startLine = 1);
+    [[nodiscard]] bool LoadFile(const char* fileName, bool osPath = false, int startLine = 1);
     // Tokenizes length bytes at text in place; the caller keeps them alive until
     // FreeSource. name is used in messages. Loading over a loaded script is a host error.
-    bool LoadMemory(const char* text, int length, const char* name, int startLine = 1);
+    [[nodiscard]] bool LoadMemory(const char* text, int length, const char* name, int startLine = 1);
     // Drops the text and the unread tokens; the lexer can then load again.
     void FreeSource();
     bool IsLoaded() const { return loaded; }
@@ -90,8 +90,8 @@ public:
     bool ParseBool();
     float ParseFloat();
     // "(" n floats ")", and "(" rows such lists ")". False on any error inside.
-    bool Parse1DMatrix(int count, float* values);
-    bool Parse2DMatrix(int rows, int columns, float* values);
+    [[nodiscard]] bool Parse1DMatrix(int count, float* values);
+    [[nodiscard]] bool Parse2DMatrix(int rows, int columns, float* values);
 
     // Sets the error (warning) flag and, unless the flags silence it, prints the
     // message with the file name and line (see veLexerFlags for where it goes).

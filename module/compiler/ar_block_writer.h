@@ -66,7 +66,7 @@ public:
     bool IsBlockOpen() const { return files[IMAGE_DIFFUSE].IsOpen(); }
 
 private:
-    bool OpenImage(arBlockImage image);
+    [[nodiscard]] bool OpenImage(arBlockImage image);
     void AssembleBand(arBlockImage image);
     void DumpChunk(arBlockImage image, int band);
     bool WriteOut(arBlockImage image, const void* data, int length);

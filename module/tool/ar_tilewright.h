@@ -42,7 +42,7 @@ public:
     // Puts the five settings back to their defaults.
     void ResetSettings();
     // Parses the options and runs the compile; false on a usage error or a failed run.
-    bool ParseAndRun(const veCmdArgs& args);
+    [[nodiscard]] bool ParseAndRun(const veCmdArgs& args);
     // "foo" -> "maps/foo", "Maps\x.world" -> "Maps/x".
     static veStr NormaliseMapName(const char* word);
 

@@ -9,7 +9,7 @@ namespace arUtility {
 AR_REGISTER_CLASS(arDictionary, arSerializable)
 
 bool arDictionary::Save(veFile& file) const {
-    if (dict.GetNumKeyVals() == 0) return true;
+    if (dict.GetNumKeyVals() == 0) return file.Good();
     arTextUtilities::Write(&file, GetType().GetName(), true);
     arTextUtilities::Write(&file, " {\n", false);
     arTextUtilities::Indent(&file);

@@ -18,10 +18,10 @@ public:
     AR_CLASS_CREATABLE(arDictionary)
 
     // Writes nothing when the dictionary is empty.
-    bool Save(veFile& file) const override;
+    [[nodiscard]] bool Save(veFile& file) const override;
     // Reads the block that follows the class name, replacing every pair; false
     // when the lexer reported an error.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     veDict& GetDict() { return dict; }
     const veDict& GetDict() const { return dict; }

@@ -1,9 +1,12 @@
 #pragma once
 // arMetaData: an object with reflected properties. It holds the instance's
 // property table and the descriptions (arPropertyInfo) of the properties it
-// has bound. A class binds each of its properties in OnCreate and OnCopy:
+// has bound. A class binds each of its properties in OnCreate and OnCopy,
+// itself or through the table of its property rows (arPropertyRows):
 //
 //     void arNamed::OnCreate() { BindProperty(nameInfo, name, nameReference); }
+#include <deque>
+
 #include "lib/ve_list.h"
 #include "lib/ve_str.h"
 #include "utility/ar_property_info.h"
@@ -35,6 +38,12 @@ public:
         AddInfo(info, reference);
         return handle;
     }
+    // The same with a reference that the instance keeps itself.
+    template <typename T>
+    arProperties::arPropertyHandle* BindProperty(arProperties::arPropertyTable& table, arProperties::arPropertyInfo& info,
+                                                 arProperties::arPropertyValue<T>& value) {
+        return BindProperty(table, info, value, ownReferences.emplace_back());
+    }
     template <typename T>
     arProperties::arPropertyHandle* BindProperty(arProperties::arPropertyInfo& info,
                                                  arProperties::arPropertyValue<T>& value,
@@ -55,6 +64,7 @@ private:
     void AddInfo(arProperties::arPropertyInfo& info, arProperties::arPropertyReference& reference);
 
     veList<arProperties::arPropertyInfo*> propertyInfos{16};
+    std::deque<arProperties::arPropertyReference> ownReferences;  // a deque never moves what it holds
     arProperties::arPropertyTable properties;
 };
 

@@ -110,11 +110,11 @@ void PropertyFromText(const arPropertyHandle& handle, const char* text) {
 
 veStr arEnforceNumericFormat(int count, const char* text) {
     veLexer lexer(LexNoErrors | LexNoWarnings | LexNoFatalErrors);
-    lexer.LoadMemory(text, int(strlen(text)), "arEnforceNumericFormat");
+    bool loaded = lexer.LoadMemory(text, int(strlen(text)), "arEnforceNumericFormat");
     veStr result;
     int components = 0;
     veToken token;
-    while (lexer.ReadToken(token)) {
+    while (loaded && lexer.ReadToken(token)) {
         if (token.type == TT_PUNCTUATION && token == "-") {
             result += "-";
             continue;
@@ -123,7 +123,7 @@ veStr arEnforceNumericFormat(int count, const char* text) {
         result += ' ';
         ++components;
     }
-    if (components != count || lexer.HadError() || !lexer.EndOfFile()) {
+    if (!loaded || components != count || lexer.HadError() || !lexer.EndOfFile()) {
         result.Clear();
         for (int i = 0; i < count; ++i) result += "0 ";
     }

@@ -46,6 +46,12 @@ public:
     // object that owns the source and are not copied: the copy's owner adds its own.
     arPropertyValue(const arPropertyValue& other) : arPropertyValueBase(other), value(other.value) {}
     arPropertyValue& operator=(const arPropertyValue&) = delete;
+    // Takes the flags and the value of other as the copy constructor does: no
+    // validator is asked and no listener told.
+    void CopyFrom(const arPropertyValue& other) {
+        flags = other.flags;
+        value = other.value;
+    }
     ~arPropertyValue() override {
         listeners.DeleteContents();
         validators.DeleteContents();

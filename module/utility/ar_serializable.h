@@ -14,10 +14,10 @@ public:
 
     // Writes the object's text block at the file's current indentation; false
     // when the object could not be written.
-    virtual bool Save(veFile& file) const = 0;
+    [[nodiscard]] virtual bool Save(veFile& file) const = 0;
     // Reads the object's text block; false when it is malformed (the lexer or
     // the console has said why) and the caller abandons the object.
-    virtual bool Load(veLexer& lexer) = 0;
+    [[nodiscard]] virtual bool Load(veLexer& lexer) = 0;
 };
 
 }  // namespace arUtility

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data + 4);
     int length = int(size - 4);
     try {
-        lexer.LoadMemory(text, length, "fuzz");
+        if (!lexer.LoadMemory(text, length, "fuzz")) return 0;
         uint32_t choice = header;
         // Every failed read has moved on or reached the end; the bound is a guard.
         for (int step = 0; step < 4 * length + 16 && !(lexer.EndOfFile()); ++step) {

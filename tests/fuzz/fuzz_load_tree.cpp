@@ -7,6 +7,7 @@
 // old tree and road template files.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "lib/ve_lexer.h"
@@ -61,11 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hostConsole = &console;
     {
         veLexer lexer(arRootNode::treeLexerFlags);
-        lexer.LoadMemory(reinterpret_cast<const char*>(data), int(size), "fuzz.sft");
         arRootNode root;
-        if (root.ReadTree(lexer)) {
+        if (lexer.LoadMemory(reinterpret_cast<const char*>(data), int(size), "fuzz.sft") && root.ReadTree(lexer)) {
             twMemoryFile file;
-            root.Save(file);
+            if (!root.Save(file)) abort();  // a loaded tree always saves to memory
             std::unique_ptr<arUtility::arClass> copy(root.Clone());
         }
         veStr text(reinterpret_cast<const char*>(data), int(size));

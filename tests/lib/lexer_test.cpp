@@ -438,8 +438,8 @@ TEST_F(LexerTest, LoadingTwiceAndReadingUnloadedAreHostErrors) {
     veToken token;
     EXPECT_THROW(lexer.ReadToken(token), twRecordedError);
     Load("a", 0);
-    EXPECT_THROW(lexer.LoadMemory("b", 1, "other"), twRecordedError);
-    EXPECT_THROW(lexer.LoadFile("other"), twRecordedError);
+    EXPECT_THROW(static_cast<void>(lexer.LoadMemory("b", 1, "other")), twRecordedError);
+    EXPECT_THROW(static_cast<void>(lexer.LoadFile("other")), twRecordedError);
     EXPECT_EQ(console.errors, (std::vector<std::string>{"veLexer::ReadToken: no file loaded",
                                                         "veLexer::LoadMemory: another script already loaded",
                                                         "veLexer::LoadFile: another script already loaded"}));

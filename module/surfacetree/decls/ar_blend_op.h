@@ -13,7 +13,7 @@ public:
     // program's extra texture units.
     virtual bool UsesFragmentProgram() const = 0;
     // Reads the operation's body; called after its opening "{" has been read.
-    virtual bool Parse(veLexer& lexer) = 0;
+    [[nodiscard]] virtual bool Parse(veLexer& lexer) = 0;
     // Puts the operation into effect; registers holds the evaluated parameter program.
     virtual void Apply(const float* registers) = 0;
     // Undoes what Apply switched on; the render guard the blend was applied

@@ -33,7 +33,7 @@ public:
     // Ordinary alpha blending.
     const char* DefaultDefinition() const override;
     // Reads the declaration's text; false, with no operation held, when it is wrong.
-    bool Parse(const char* text, int length) override;
+    [[nodiscard]] bool Parse(const char* text, int length) override;
     // Drops the operation, the modifiers and the parameter program.
     void FreeData() override;
 
@@ -51,7 +51,7 @@ public:
     static float* ParameterBlock();
 
 private:
-    bool ParseHeader(veLexer& lexer, std::unique_ptr<arBlendOp>& op);
+    [[nodiscard]] bool ParseHeader(veLexer& lexer, std::unique_ptr<arBlendOp>& op);
     void KeepProgram(const arExpressionParser& expressions);
 
     std::unique_ptr<arBlendOp> blendOp;

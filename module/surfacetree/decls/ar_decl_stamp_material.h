@@ -26,7 +26,7 @@ public:
     const char* DefaultDefinition() const override;
     // Reads the body; false on a failed image block or at the end of the text
     // before the closing brace (the lexer's warning "Unexpected end of file").
-    bool Parse(const char* text, int length) override;
+    [[nodiscard]] bool Parse(const char* text, int length) override;
     // Releases the images, empties the names and sets the threshold back to 0.5.
     void FreeData() override;
 
@@ -42,7 +42,7 @@ public:
 
 private:
     // Reads an image block into image, releasing the one held before.
-    bool ParseImage(veLexer& lexer, arImage*& image);
+    [[nodiscard]] bool ParseImage(veLexer& lexer, arImage*& image);
 
     arImage* cover = nullptr;
     arImage* diffuse = nullptr;

@@ -30,7 +30,7 @@ public:
 
     bool UsesFragmentProgram() const override { return true; }
     // Reads the statements with the shared expression parser.
-    bool Parse(veLexer& lexer) override;
+    [[nodiscard]] bool Parse(veLexer& lexer) override;
     // With a program: writes every declared parameter into its binding, enables
     // the fragment program target and activates the program. Without one: nothing.
     void Apply(const float* registers) override;
@@ -42,8 +42,8 @@ public:
     const Parm& GetParm(int index) const { return parms[index]; }
 
 private:
-    bool ParseProgram(veLexer& lexer);
-    bool ParseParm(veLexer& lexer, arExpressionParser& expressions);
+    [[nodiscard]] bool ParseProgram(veLexer& lexer);
+    [[nodiscard]] bool ParseParm(veLexer& lexer, arExpressionParser& expressions);
 
     veRenderProgram* program = nullptr;
     int32_t numParms = 0;

@@ -13,7 +13,7 @@ public:
     bool UsesFragmentProgram() const override { return false; }
     // Reads "source , destination }". A factor name not accepted on its side
     // warns "unknown blend mode '%s'" and stands for GL_ONE.
-    bool Parse(veLexer& lexer) override;
+    [[nodiscard]] bool Parse(veLexer& lexer) override;
     // Hands the state word to the host's render state.
     void Apply(const float* registers) override;
     void Finish() override {}

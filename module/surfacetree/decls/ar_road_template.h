@@ -22,7 +22,7 @@ public:
     // A template without stages.
     const char* DefaultDefinition() const override { return "{\n}\n"; }
     // Reads the stages; false on a grammar error, keeping the stages read before it.
-    bool Parse(const char* text, int length) override;
+    [[nodiscard]] bool Parse(const char* text, int length) override;
     // Deletes every stage (which releases its images).
     void FreeData() override;
 

@@ -79,8 +79,7 @@ bool arRoadTemplateStage::ParseUvType(veLexer& lexer) {
 
 bool arRoadTemplateStage::ParseTexScale(veLexer& lexer) {
     float scale[2] = {texScale.x, texScale.y};
-    lexer.Parse1DMatrix(2, scale);
-    if (lexer.HadError()) {
+    if (!lexer.Parse1DMatrix(2, scale)) {
         lexer.Error("arRoadTemplateStage::Parse : Bad parameter for 'texScale' keyword");
         return false;
     }

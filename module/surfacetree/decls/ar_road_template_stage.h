@@ -31,7 +31,7 @@ public:
     arRoadTemplateStage& operator=(const arRoadTemplateStage&) = delete;
 
     // Reads the stage's keywords after its "{", up to and including its "}".
-    bool Parse(veLexer& lexer);
+    [[nodiscard]] bool Parse(veLexer& lexer);
 
     bool GetInverseAlpha() const { return inverseAlpha != 0; }
     arDeclBlend* GetBlend() const { return blend; }
@@ -48,11 +48,11 @@ public:
 
 private:
     // One keyword and its value; false fails the stage.
-    bool ParseKeyword(veLexer& lexer, const veToken& keyword);
-    bool ParseImage(veLexer& lexer, int slot);
-    bool ParseOffset(veLexer& lexer);
-    bool ParseUvType(veLexer& lexer);
-    bool ParseTexScale(veLexer& lexer);
+    [[nodiscard]] bool ParseKeyword(veLexer& lexer, const veToken& keyword);
+    [[nodiscard]] bool ParseImage(veLexer& lexer, int slot);
+    [[nodiscard]] bool ParseOffset(veLexer& lexer);
+    [[nodiscard]] bool ParseUvType(veLexer& lexer);
+    [[nodiscard]] bool ParseTexScale(veLexer& lexer);
 
     int32_t inverseAlpha = 0;
     arDeclBlend* blend = nullptr;

@@ -15,7 +15,7 @@ static_assert(declLexerFlags == 0x13130, "the declaration lexer flags");
 // Loads the text, named and numbered from the declaration's record, and reads up
 // to and including the first "{" (to the end when there is none: the parser's
 // next read then fails). False when the text cannot be loaded.
-bool LoadDeclText(veLexer& lexer, const veDecl& decl, const char* text, int length);
+[[nodiscard]] bool LoadDeclText(veLexer& lexer, const veDecl& decl, const char* text, int length);
 
 // The next token if it stands on the current line, else an empty name (a token
 // on a later line is left for the next read).

@@ -25,7 +25,7 @@ void arNamed::BindNameProperty() {
 bool arNamed::Save(veFile& file) const {
     arTextUtilities::Write(&file, GetType().GetName(), true);
     arTextUtilities::Write(&file, veStr::Formatted(" \"%s\" ", name.Get().c_str()), false);
-    return true;
+    return file.Good();
 }
 
 bool arNamed::Load(veLexer& lexer) {

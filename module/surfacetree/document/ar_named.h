@@ -24,11 +24,11 @@ public:
     void OnCopy(const arClass& source) override;
 
     // Writes the class name at the file's indentation, then the quoted name
-    // and a blank.
-    bool Save(veFile& file) const override;
+    // and a blank; false when the file could not be written.
+    [[nodiscard]] bool Save(veFile& file) const override;
     // Reads one token as the name; without one, the lexer error
     // "arNamed::Load: could not read name" and false.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     // Whether OnCreate and OnCopy bind the name property; true here.
     virtual bool WantsNameProperty() const { return true; }

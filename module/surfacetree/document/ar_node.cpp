@@ -31,7 +31,7 @@ arNode::~arNode() {
 }
 
 bool arNode::Save(veFile& file) const {
-    arNamed::Save(file);
+    if (!arNamed::Save(file)) return false;
     arTextUtilities::Write(&file, " {\n", false);
     arTextUtilities::Indent(&file);
     arTextUtilities::Write(&file, veStr::Formatted("visible %i\n", visible.Get() ? 1 : 0), true);
@@ -44,7 +44,7 @@ bool arNode::Save(veFile& file) const {
     for (int i = 0; saved && i < children.Num(); ++i) saved = children[i]->Save(file);
     arTextUtilities::Unindent(&file);
     arTextUtilities::Write(&file, "}\n", true);
-    return saved;
+    return saved && file.Good();
 }
 
 bool arNode::Load(veLexer& lexer) {
@@ -92,7 +92,10 @@ arKeyword arNode::ReadRenderer(veLexer& lexer) {
         lexer.UnreadToken(token);
         return arKeyword::Taken;
     }
-    renderer->Load(lexer);  // its errors reach the block reader through the lexer's error flag
+    // Not the result: the renderer's errors reach the block reader through the
+    // lexer's error flag, and a renderer that stops at the end of input leaves
+    // the end to the block reader too.
+    static_cast<void>(renderer->Load(lexer));
     if (lexer.ReadToken(token) && token != "}") lexer.UnreadToken(token);
     return arKeyword::Taken;
 }

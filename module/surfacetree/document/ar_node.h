@@ -44,12 +44,13 @@ public:
 
     // Writes the node block: the class name and quoted name, the visible flag,
     // the renderer block when there is one, then the children in order. The
-    // first child that fails stops the writing and makes the result false.
-    bool Save(veFile& file) const override;
+    // first part that fails (the name, the renderer, a child) stops the
+    // writing and makes the result false.
+    [[nodiscard]] bool Save(veFile& file) const override;
     // Reads the node block; the lexer stands after the class name. False, with
     // a lexer error or a console warning, when the block is malformed; the
     // caller then abandons the node.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     // Binds the node's document properties in the node property table;
     // nothing for a plain node.

@@ -10,10 +10,9 @@ AR_REGISTER_CLASS(arRootNode, arNode)
 
 namespace {
 
+using arProperties::arElement;
 using arProperties::arMetaDataPair;
-using arProperties::arPropertyInfo;
-using arProperties::PT_FLOAT;
-using arProperties::PT_STRING;
+namespace arFileForms = arProperties::arFileForms;
 
 const arMetaDataPair modelBrowsing[] = {
     {"showBrowseButton", ""},
@@ -39,44 +38,49 @@ const arMetaDataPair detailBrowsing[] = {
     {"browsePreview", ""},              {"relativePath", ""},
     {nullptr, nullptr}};
 
-arPropertyInfo modelNameInfo("edit", PT_STRING, "The model used as the base of the tree.", "Properties/Model",
-                             "modelName", modelBrowsing);
-arPropertyInfo stModelNameInfo("edit", PT_STRING, "The model used for generation of the Broadmap grid.",
-                               "Properties/ST Model", "stModelName", modelBrowsing);
-arPropertyInfo overlayImageInfo("edit", PT_STRING, "The model used for generation of the Broadmap grid.",
-                                "Editor/Overlay Image", "overlayImage", overlayBrowsing);
-arPropertyInfo overlayImageAlphaInfo("slider", PT_FLOAT, "Alpha for drawing the overlay image.",
-                                     "Editor/Overlay Image Alpha", "overlayImageAlpha", alphaSlider);
-arPropertyInfo detailTextureInfos[arRootNode::numDetailTextures] = {
-    {"edit", PT_STRING, "Detail texture type 0.", "Properties/Detail Textures/Detail Texture 0", "detailTexture0",
-     detailBrowsing},
-    {"edit", PT_STRING, "Detail texture type 1.", "Properties/Detail Textures/Detail Texture 1", "detailTexture1",
-     detailBrowsing},
-    {"edit", PT_STRING, "Detail texture type 2.", "Properties/Detail Textures/Detail Texture 2", "detailTexture2",
-     detailBrowsing},
-    {"edit", PT_STRING, "Detail texture type 3.", "Properties/Detail Textures/Detail Texture 3", "detailTexture3",
-     detailBrowsing},
-};
-
 }  // namespace
+
+// Keyed by their header keys; the header is read, never written, by this system.
+const arProperties::arPropertyRows<arRootNode> arRootNode::propertyRows{{
+    {"modelName", {"edit", "The model used as the base of the tree.", "Properties/Model", modelBrowsing},
+     &arRootNode::modelName, "<none>", "model", arFileForms::quoted},
+    {"stModelName",
+     {"edit", "The model used for generation of the Broadmap grid.", "Properties/ST Model", modelBrowsing},
+     &arRootNode::stModelName, "", "stmodel", arFileForms::quoted},
+    {"overlayImage",
+     {"edit", "The model used for generation of the Broadmap grid.", "Editor/Overlay Image", overlayBrowsing},
+     &arRootNode::overlayImage, "", "overlayImage", arFileForms::quoted},
+    // Stored as read: the editor's slider range does not apply to files.
+    {"overlayImageAlpha",
+     {"slider", "Alpha for drawing the overlay image.", "Editor/Overlay Image Alpha", alphaSlider},
+     &arRootNode::overlayImageAlpha, 0.0f, "overlayImageAlpha", arFileForms::number},
+    {"detailTexture0",
+     {"edit", "Detail texture type 0.", "Properties/Detail Textures/Detail Texture 0", detailBrowsing},
+     arElement<&arRootNode::detailTextures, 0>(), "", "detailTexture0", arFileForms::quoted},
+    {"detailTexture1",
+     {"edit", "Detail texture type 1.", "Properties/Detail Textures/Detail Texture 1", detailBrowsing},
+     arElement<&arRootNode::detailTextures, 1>(), "", "detailTexture1", arFileForms::quoted},
+    {"detailTexture2",
+     {"edit", "Detail texture type 2.", "Properties/Detail Textures/Detail Texture 2", detailBrowsing},
+     arElement<&arRootNode::detailTextures, 2>(), "", "detailTexture2", arFileForms::quoted},
+    {"detailTexture3",
+     {"edit", "Detail texture type 3.", "Properties/Detail Textures/Detail Texture 3", detailBrowsing},
+     arElement<&arRootNode::detailTextures, 3>(), "", "detailTexture3", arFileForms::quoted},
+}};
 
 arRootNode::arRootNode() {
     SetName("Root");
     BindNodeProperties();
+    propertyRows.Reset(*this);
     modelName.AddListener(this, &arRootNode::OnModelNameChanged);
 }
 
 arRootNode::arRootNode(const arRootNode& source)
     : arNode(source),
-      modelName(source.modelName),
-      stModelName(source.stModelName),
-      overlayImage(source.overlayImage),
-      overlayImageAlpha(source.overlayImageAlpha),
-      detailTextures{source.detailTextures[0], source.detailTextures[1], source.detailTextures[2],
-                     source.detailTextures[3]},
       terrain(source.terrain),
       surfaceTypeNames(source.surfaceTypeNames),
       detailTextureNames(source.detailTextureNames) {
+    propertyRows.Copy(*this, source);
     BindNodeProperties();
     modelName.AddListener(this, &arRootNode::OnModelNameChanged);
 }
@@ -86,15 +90,7 @@ arRootNode::~arRootNode() {
     if (system.currentRoot == this) system.currentRoot = nullptr;
 }
 
-void arRootNode::BindNodeProperties() {
-    arProperties::arPropertyTable& table = GetNodeProperties();
-    BindProperty(table, modelNameInfo, modelName, modelNameReference);
-    BindProperty(table, stModelNameInfo, stModelName, stModelNameReference);
-    BindProperty(table, overlayImageInfo, overlayImage, overlayImageReference);
-    BindProperty(table, overlayImageAlphaInfo, overlayImageAlpha, overlayImageAlphaReference);
-    for (int i = 0; i < numDetailTextures; ++i)
-        BindProperty(table, detailTextureInfos[i], detailTextures[i], detailTextureReferences[i]);
-}
+void arRootNode::BindNodeProperties() { propertyRows.Bind(*this, GetNodeProperties()); }
 
 int arRootNode::FindName(const veList<veStr>& names, const char* name) {
     if (name == nullptr || name[0] == '\0') return -1;
@@ -138,40 +134,10 @@ bool arRootNode::ReadHeader(veLexer& lexer) {
                             version, treeVersion);
         return false;
     }
-    auto handler = [this, &lexer](const veToken& keyword) { return ReadHeaderKey(lexer, keyword); };
-    return arReadKeywordBlock(lexer, "arRootNode::LoadTree", handler);
-}
-
-arKeyword arRootNode::ReadHeaderKey(veLexer& lexer, const veToken& keyword) {
-    if (keyword.Icmp("overlayImageAlpha") == 0) {
-        // Stored as read: the editor's slider range does not apply to files.
-        float alpha = lexer.ParseFloat();
-        if (!lexer.HadError()) overlayImageAlpha.Set(alpha);
-        return arKeyword::Taken;
-    }
-    arProperties::arPropertyValue<veStr>* value = HeaderString(keyword);
-    if (value == nullptr) return arKeyword::Unknown;
-    veToken text;
-    if (lexer.ReadToken(text)) value->Set(text);
-    return arKeyword::Taken;
-}
-
-arProperties::arPropertyValue<veStr>* arRootNode::HeaderString(const char* keyword) {
-    const struct {
-        const char* keyword;
-        arProperties::arPropertyValue<veStr>* value;
-    } keys[] = {
-        {"model", &modelName},
-        {"stmodel", &stModelName},
-        {"detailTexture0", &detailTextures[0]},
-        {"detailTexture1", &detailTextures[1]},
-        {"detailTexture2", &detailTextures[2]},
-        {"detailTexture3", &detailTextures[3]},
-        {"overlayImage", &overlayImage},
+    auto handler = [this, &lexer](const veToken& keyword) {
+        return propertyRows.Read(*this, keyword, lexer) ? arKeyword::Taken : arKeyword::Unknown;
     };
-    for (const auto& key : keys)
-        if (veStr::Icmp(keyword, key.keyword) == 0) return key.value;
-    return nullptr;
+    return arReadKeywordBlock(lexer, "arRootNode::LoadTree", handler);
 }
 
 void arRootNode::OnModelNameChanged(const veStr& oldName, const veStr& newName) {

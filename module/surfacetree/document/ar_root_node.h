@@ -19,6 +19,7 @@
 #include "lib/ve_str.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_terrain.h"
+#include "utility/ar_property_row.h"
 
 namespace arSurfaceTree {
 
@@ -48,9 +49,9 @@ public:
     // root. False without reading anything when the root has children, and
     // false when the file cannot be opened or is malformed (the lexer or the
     // console says why). On success the root becomes the current tree.
-    bool LoadTree(const char* fileName, bool osPath);
+    [[nodiscard]] bool LoadTree(const char* fileName, bool osPath);
     // The same for a tree file already loaded into a lexer (treeLexerFlags).
-    bool ReadTree(veLexer& lexer);
+    [[nodiscard]] bool ReadTree(veLexer& lexer);
 
     arProperties::arPropertyValue<veStr>& ModelName() { return modelName; }
     arProperties::arPropertyValue<veStr>& StModelName() { return stModelName; }
@@ -79,27 +80,22 @@ private:
     static int FindName(const veList<veStr>& names, const char* name);
     static void AddName(veList<veStr>& names, const char* name);
     // "version 5" and the header block.
-    bool ReadHeader(veLexer& lexer);
-    arKeyword ReadHeaderKey(veLexer& lexer, const veToken& keyword);
-    // The string property a header key sets, or null.
-    arProperties::arPropertyValue<veStr>* HeaderString(const char* keyword);
+    [[nodiscard]] bool ReadHeader(veLexer& lexer);
     // Listener on modelName: loads the model and gathers its terrain.
     void OnModelNameChanged(const veStr& oldName, const veStr& newName);
 
-    arProperties::arPropertyValue<veStr> modelName{"<none>"};
+    // The document properties; the header keys set them. See propertyRows.
+    arProperties::arPropertyValue<veStr> modelName;
     arProperties::arPropertyValue<veStr> stModelName;
     arProperties::arPropertyValue<veStr> overlayImage;
-    arProperties::arPropertyValue<float> overlayImageAlpha{0.0f};
+    arProperties::arPropertyValue<float> overlayImageAlpha;
     arProperties::arPropertyValue<veStr> detailTextures[numDetailTextures];
-    arProperties::arPropertyReference modelNameReference;
-    arProperties::arPropertyReference stModelNameReference;
-    arProperties::arPropertyReference overlayImageReference;
-    arProperties::arPropertyReference overlayImageAlphaReference;
-    arProperties::arPropertyReference detailTextureReferences[numDetailTextures];
 
     arTerrain terrain;
     veList<veStr> surfaceTypeNames;
     veList<veStr> detailTextureNames;
+
+    static const arProperties::arPropertyRows<arRootNode> propertyRows;
 };
 
 }  // namespace arSurfaceTree

@@ -131,7 +131,7 @@ void RewriteOldRoadBlocks(veStr& text) {
     const int markerLength = int(strlen(oldRoadMarker));
     for (int found = text.Find(oldRoadMarker); found >= 0; found = text.Find(oldRoadMarker, true, found)) {
         veLexer lexer(arRootNode::treeLexerFlags);
-        lexer.LoadMemory(text.c_str() + found, text.Length() - found, "roadConversion");
+        if (!lexer.LoadMemory(text.c_str() + found, text.Length() - found, "roadConversion")) break;
         veStr converted = ConvertOldRoadBlock(lexer);
         Splice(text, found, found + std::max(lexer.GetFileOffset(), markerLength), converted);
     }

@@ -17,9 +17,9 @@ public:
 
     // Opens the file that the host's file system finds for a relative name,
     // for reading. False when it finds none or it cannot be opened.
-    bool Open(const char* relativeName);
+    [[nodiscard]] bool Open(const char* relativeName);
     // Opens a path of this machine for reading.
-    bool OpenOSPath(const char* path);
+    [[nodiscard]] bool OpenOSPath(const char* path);
     void Close();
     bool IsOpen() const { return descriptor != -1; }
 

@@ -104,10 +104,10 @@ bool arImage::Save(veFile& file) const {
     if (properties == nullptr) return false;
     arTextUtilities::Write(&file, FloatStringFormat("image %s {\n", properties->GetType().GetName()), true);
     arTextUtilities::Indent(&file);
-    properties->Save(file);
+    bool saved = properties->Save(file);
     arTextUtilities::Unindent(&file);
     arTextUtilities::Write(&file, "}\n", true);
-    return file.Good();
+    return saved && file.Good();
 }
 
 }  // namespace arSurfaceTree

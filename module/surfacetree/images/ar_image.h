@@ -37,9 +37,10 @@ public:
 
     // Reads "image <properties class> { ... }". False when the class cannot
     // be made, its block is malformed or no source can be had for it.
-    bool Load(veLexer& lexer) override;
-    // Writes the image block; false, writing nothing, for an image without properties.
-    bool Save(veFile& file) const override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
+    // Writes the image block; false, writing nothing, for an image without
+    // properties, and false when the file could not be written.
+    [[nodiscard]] bool Save(veFile& file) const override;
 
     // Changes imageSourceType through the property system; an unchanged name does nothing.
     void SetSourceType(const char* className);

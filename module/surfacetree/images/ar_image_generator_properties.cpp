@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "lib/float_string_format.h"
 #include "lib/ve_lexer.h"
 #include "tool/host_services.h"
 
@@ -15,89 +14,64 @@ AR_REGISTER_CLASS(arImage_Generator_Marble_Properties, arImage_Generator_Propert
 
 namespace {
 
+using arProperties::arFileForm;
 using arProperties::arMetaDataPair;
-using arProperties::arPropertyInfo;
+namespace arFileForms = arProperties::arFileForms;
 
 const arMetaDataPair numericMetaData[] = {{"numeric", ""}, {nullptr, nullptr}};
 
-arPropertyInfo resolutionInfo("edit", arProperties::PT_INT, "Width and height of the output.",
-                              "Image Properties/Resolution", "resolution", numericMetaData);
-arPropertyInfo seedInfo("edit", arProperties::PT_INT, "Random seed used to generate the output.",
-                        "Image Properties/Seed", "seed", numericMetaData);
-arPropertyInfo biasInfo("edit", arProperties::PT_FLOAT, "Overall brightness.", "Image Properties/Bias", "bias",
-                        numericMetaData);
-arPropertyInfo gainInfo("edit", arProperties::PT_FLOAT, "How quickly extremes are reached.",
-                        "Image Properties/Gain", "gain", numericMetaData);
+// No noise is made at frequencies that are not positive: a frequency or scale
+// factor (its first part for Marble) read as one is warned about.
+void WarnUnlessPositive(veLexer& lexer, const char* className, const char* keyword, const float& value) {
+    if (value > 0 && std::isfinite(value)) return;
+    lexer.Warning("%s::Load : %s %g is not a positive number; no noise is made at the frequencies it gives",
+                  className, keyword, value);
+}
 
-arPropertyInfo frequencyInfo("edit", arProperties::PT_FLOAT, "Frequency. [ X, Y ]", "Image Properties/Frequency",
-                             "frequency");
-arPropertyInfo marbleFrequencyInfo("edit", arProperties::PT_VEC2, "Frequency. [ X, Y ]",
-                                   "Image Properties/Frequency", "frequency");
-arPropertyInfo octavesInfo("edit", arProperties::PT_INT, "Octaves.", "Image Properties/Octaves", "octaves");
-arPropertyInfo persistenceInfo("edit", arProperties::PT_FLOAT, "Persistence.", "Image Properties/Persistance",
-                               "persistence");
-arPropertyInfo scaleFactorInfo("edit", arProperties::PT_FLOAT, "Scale factor [ X, Y, Z ]",
-                               "Image Properties/Scale Factor", "scaleFactor");
-arPropertyInfo marbleScaleFactorInfo("edit", arProperties::PT_VEC3, "Scale factor [ X, Y, Z ]",
-                                     "Image Properties/Scale Factor", "scaleFactor");
+template <typename V>
+void WarnUnlessFirstPositive(veLexer& lexer, const char* className, const char* keyword, const V& value) {
+    WarnUnlessPositive(lexer, className, keyword, value.x);
+}
 
-// The next token on the keyword's line as a number; 0 when it is not one.
-veToken NumberOnLine(veLexer& lexer) {
-    veToken token;
-    if (!lexer.ReadTokenOnLine(token) || token.type != TT_NUMBER) return veToken();
-    return token;
-}
-int IntegerOnLine(veLexer& lexer) {
-    veToken token = NumberOnLine(lexer);
-    return token.type == TT_NUMBER ? token.GetIntValue() : 0;
-}
-float FloatOnLine(veLexer& lexer) {
-    veToken token = NumberOnLine(lexer);
-    return token.type == TT_NUMBER ? token.GetFloatValue() : 0.0f;
-}
+constexpr arFileForm<float> positiveNumber = arFileForms::Checked(arFileForms::number, &WarnUnlessPositive);
+template <typename V>
+constexpr arFileForm<V> positiveVector =
+    arFileForms::Checked(arFileForms::compactVector<V>, &WarnUnlessFirstPositive<V>);
+
+int NextSeed() { return int(hostSystem->GetSeedValue()); }
 
 }  // namespace
 
 // Every generator.
 
+const arProperties::arPropertyRows<arImage_Generator_Properties> arImage_Generator_Properties::propertyRows{{
+    {"resolution", {"edit", "Width and height of the output.", "Image Properties/Resolution", numericMetaData},
+     &arImage_Generator_Properties::resolution, 256, "resolution", arFileForms::integer},
+    {"seed", {"edit", "Random seed used to generate the output.", "Image Properties/Seed", numericMetaData},
+     &arImage_Generator_Properties::seed, &NextSeed, "seed", arFileForms::unsignedInteger},
+    {"bias", {"edit", "Overall brightness.", "Image Properties/Bias", numericMetaData},
+     &arImage_Generator_Properties::bias, 0.5f, "bias", arFileForms::number},
+    {"gain", {"edit", "How quickly extremes are reached.", "Image Properties/Gain", numericMetaData},
+     &arImage_Generator_Properties::gain, 0.5f, "gain", arFileForms::number},
+}};
+
 void arImage_Generator_Properties::OnCreate() {
     arImageProperties::OnCreate();
-    BindParameter(resolutionInfo, resolution, resolutionReference);
-    BindParameter(seedInfo, seed, seedReference);
-    BindParameter(biasInfo, bias, biasReference);
-    BindParameter(gainInfo, gain, gainReference);
+    BindParameters(propertyRows, *this);
 }
 
 void arImage_Generator_Properties::ResetToDefaults() {
     arImageProperties::ResetToDefaults();
-    resolution.Set(256);
-    seed.Set(int(hostSystem->GetSeedValue()));
-    bias.Set(0.5f);
-    gain.Set(0.5f);
+    propertyRows.Reset(*this);
 }
 
 bool arImage_Generator_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    if (arImageProperties::LoadKeyword(keyword, lexer)) return true;
-    if (keyword.Icmp("resolution") == 0) {
-        resolution.Set(lexer.ParseInt());
-    } else if (keyword.Icmp("seed") == 0) {
-        seed.Set(lexer.ParseInt());
-    } else if (keyword.Icmp("bias") == 0) {
-        bias.Set(lexer.ParseFloat());
-    } else if (keyword.Icmp("gain") == 0) {
-        gain.Set(lexer.ParseFloat());
-    } else {
-        return false;
-    }
-    return true;
+    return arImageProperties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
 }
 
 void arImage_Generator_Properties::SaveKeywords(veFile& file) const {
     arImageProperties::SaveKeywords(file);
-    WriteLine(file, FloatStringFormat("resolution %d\n", resolution.Get()));
-    WriteLine(file, FloatStringFormat("seed %u\n", unsigned(seed.Get())));
-    WriteLine(file, FloatStringFormat("bias %f\n", bias.Get()));
-    WriteLine(file, FloatStringFormat("gain %f\n", gain.Get()));
+    propertyRows.Write(*this, file);
 }
 
 void arImage_Generator_Properties::GetBaseParameters(arNoiseParameters& parameters) const {
@@ -107,54 +81,37 @@ void arImage_Generator_Properties::GetBaseParameters(arNoiseParameters& paramete
     parameters.gain = gain.Get();
 }
 
-void arImage_Generator_Properties::WarnUnlessPositive(veLexer& lexer, const char* keyword, float value) const {
-    if (value > 0 && std::isfinite(value)) return;
-    lexer.Warning("%s::Load : %s %g is not a positive number; no noise is made at the frequencies it gives",
-                  GetType().GetName(), keyword, value);
-}
-
 // RawNoise and Rocky.
+
+const arProperties::arPropertyRows<arImage_Generator_LayeredProperties>
+    arImage_Generator_LayeredProperties::propertyRows{{
+        {"frequency", {"edit", "Frequency. [ X, Y ]", "Image Properties/Frequency"},
+         &arImage_Generator_LayeredProperties::frequency, 1.0f, "frequency", positiveNumber},
+        {"octaves", {"edit", "Octaves.", "Image Properties/Octaves"}, &arImage_Generator_LayeredProperties::octaves,
+         8, "octaves", arFileForms::integer},
+        {"persistence", {"edit", "Persistence.", "Image Properties/Persistance"},
+         &arImage_Generator_LayeredProperties::persistence, 0.25f, "persistence", arFileForms::number},
+        {"scaleFactor", {"edit", "Scale factor [ X, Y, Z ]", "Image Properties/Scale Factor"},
+         &arImage_Generator_LayeredProperties::scaleFactor, 2.0f, "scaleFactor", positiveNumber},
+    }};
 
 void arImage_Generator_LayeredProperties::OnCreate() {
     arImage_Generator_Properties::OnCreate();
-    BindParameter(frequencyInfo, frequency, frequencyReference);
-    BindParameter(octavesInfo, octaves, octavesReference);
-    BindParameter(persistenceInfo, persistence, persistenceReference);
-    BindParameter(scaleFactorInfo, scaleFactor, scaleFactorReference);
+    BindParameters(propertyRows, *this);
 }
 
 void arImage_Generator_LayeredProperties::ResetToDefaults() {
     arImage_Generator_Properties::ResetToDefaults();
-    frequency.Set(1.0f);
-    octaves.Set(8);
-    persistence.Set(0.25f);
-    scaleFactor.Set(2.0f);
+    propertyRows.Reset(*this);
 }
 
 bool arImage_Generator_LayeredProperties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    if (arImage_Generator_Properties::LoadKeyword(keyword, lexer)) return true;
-    if (keyword.Icmp("frequency") == 0) {
-        frequency.Set(lexer.ParseFloat());
-        WarnUnlessPositive(lexer, "frequency", frequency.Get());
-    } else if (keyword.Icmp("octaves") == 0) {
-        octaves.Set(lexer.ParseInt());
-    } else if (keyword.Icmp("persistence") == 0) {
-        persistence.Set(lexer.ParseFloat());
-    } else if (keyword.Icmp("scaleFactor") == 0) {
-        scaleFactor.Set(lexer.ParseFloat());
-        WarnUnlessPositive(lexer, "scaleFactor", scaleFactor.Get());
-    } else {
-        return false;
-    }
-    return true;
+    return arImage_Generator_Properties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
 }
 
 void arImage_Generator_LayeredProperties::SaveKeywords(veFile& file) const {
     arImage_Generator_Properties::SaveKeywords(file);
-    WriteLine(file, FloatStringFormat("frequency %f\n", frequency.Get()));
-    WriteLine(file, FloatStringFormat("octaves %i\n", octaves.Get()));
-    WriteLine(file, FloatStringFormat("persistence %f\n", persistence.Get()));
-    WriteLine(file, FloatStringFormat("scaleFactor %f\n", scaleFactor.Get()));
+    propertyRows.Write(*this, file);
 }
 
 arLayeredNoiseParameters arImage_Generator_LayeredProperties::GetParameters() const {
@@ -169,52 +126,38 @@ arLayeredNoiseParameters arImage_Generator_LayeredProperties::GetParameters() co
 
 // Marble.
 
+// Octaves and persistence take the number on the keyword's line, unlike the
+// layered generators' ParseInt and ParseFloat.
+const arProperties::arPropertyRows<arImage_Generator_Marble_Properties>
+    arImage_Generator_Marble_Properties::propertyRows{{
+        {"frequency", {"edit", "Frequency. [ X, Y ]", "Image Properties/Frequency"},
+         &arImage_Generator_Marble_Properties::frequency, veVec2(1.0f, 1.6f), "frequency", positiveVector<veVec2>},
+        {"octaves", {"edit", "Octaves.", "Image Properties/Octaves"}, &arImage_Generator_Marble_Properties::octaves,
+         8, "octaves", arFileForms::integerOnLine},
+        {"persistence", {"edit", "Persistence.", "Image Properties/Persistance"},
+         &arImage_Generator_Marble_Properties::persistence, 0.25f, "persistence", arFileForms::numberOnLine},
+        {"scaleFactor", {"edit", "Scale factor [ X, Y, Z ]", "Image Properties/Scale Factor"},
+         &arImage_Generator_Marble_Properties::scaleFactor, veVec3(2.0f, 1.0f, 2.0f), "scaleFactor",
+         positiveVector<veVec3>},
+    }};
+
 void arImage_Generator_Marble_Properties::OnCreate() {
     arImage_Generator_Properties::OnCreate();
-    BindParameter(marbleFrequencyInfo, frequency, frequencyReference);
-    BindParameter(octavesInfo, octaves, octavesReference);
-    BindParameter(persistenceInfo, persistence, persistenceReference);
-    BindParameter(marbleScaleFactorInfo, scaleFactor, scaleFactorReference);
+    BindParameters(propertyRows, *this);
 }
 
 void arImage_Generator_Marble_Properties::ResetToDefaults() {
     arImage_Generator_Properties::ResetToDefaults();
-    frequency.Set(veVec2(1.0f, 1.6f));
-    octaves.Set(8);
-    persistence.Set(0.25f);
-    scaleFactor.Set(veVec3(2.0f, 1.0f, 2.0f));
+    propertyRows.Reset(*this);
 }
 
 bool arImage_Generator_Marble_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    if (arImage_Generator_Properties::LoadKeyword(keyword, lexer)) return true;
-    if (keyword.Icmp("frequency") == 0) {
-        veVec2 value;
-        lexer.Parse1DMatrix(2, &value.x);
-        frequency.Set(value);
-        WarnUnlessPositive(lexer, "frequency", value.x);
-    } else if (keyword.Icmp("octaves") == 0) {
-        octaves.Set(IntegerOnLine(lexer));
-    } else if (keyword.Icmp("persistence") == 0) {
-        persistence.Set(FloatOnLine(lexer));
-    } else if (keyword.Icmp("scaleFactor") == 0) {
-        veVec3 value;
-        lexer.Parse1DMatrix(3, &value.x);
-        scaleFactor.Set(value);
-        WarnUnlessPositive(lexer, "scaleFactor", value.x);
-    } else {
-        return false;
-    }
-    return true;
+    return arImage_Generator_Properties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
 }
 
 void arImage_Generator_Marble_Properties::SaveKeywords(veFile& file) const {
     arImage_Generator_Properties::SaveKeywords(file);
-    const veVec2& f = frequency.Get();
-    const veVec3& s = scaleFactor.Get();
-    WriteLine(file, FloatStringFormat("frequency ( %f %f )\n", f.x, f.y));
-    WriteLine(file, FloatStringFormat("octaves %i\n", octaves.Get()));
-    WriteLine(file, FloatStringFormat("persistence %f\n", persistence.Get()));
-    WriteLine(file, FloatStringFormat("scaleFactor ( %f %f %f )\n", s.x, s.y, s.z));
+    propertyRows.Write(*this, file);
 }
 
 arMarbleParameters arImage_Generator_Marble_Properties::GetParameters() const {

@@ -22,7 +22,7 @@ public:
     void OnCreate() override;
     // Resolution 256, the host's next seed value, bias and gain 0.5.
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
 
     arProperties::arPropertyValue<int>& Resolution() { return resolution; }
@@ -33,16 +33,14 @@ public:
 protected:
     // Copies the parameters every generator has.
     void GetBaseParameters(arNoiseParameters& parameters) const;
-    // Warns through the lexer when value (just read for keyword) is not a
-    // positive finite number.
-    void WarnUnlessPositive(veLexer& lexer, const char* keyword, float value) const;
 
 private:
-    arProperties::arPropertyValue<int> resolution{256};
-    arProperties::arPropertyValue<int> seed{0};  // written unsigned
-    arProperties::arPropertyValue<float> bias{0.5f};
-    arProperties::arPropertyValue<float> gain{0.5f};
-    arProperties::arPropertyReference resolutionReference, seedReference, biasReference, gainReference;
+    arProperties::arPropertyValue<int> resolution;
+    arProperties::arPropertyValue<int> seed;  // written unsigned
+    arProperties::arPropertyValue<float> bias;
+    arProperties::arPropertyValue<float> gain;
+
+    static const arProperties::arPropertyRows<arImage_Generator_Properties> propertyRows;
 };
 
 // The parameters RawNoise and Rocky share.
@@ -50,7 +48,7 @@ class arImage_Generator_LayeredProperties : public arImage_Generator_Properties 
 public:
     void OnCreate() override;
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
 
     // The generator's parameters as the properties hold them now.
@@ -62,12 +60,12 @@ public:
     arProperties::arPropertyValue<float>& ScaleFactor() { return scaleFactor; }
 
 private:
-    arProperties::arPropertyValue<float> frequency{1.0f};
-    arProperties::arPropertyValue<int> octaves{8};
-    arProperties::arPropertyValue<float> persistence{0.25f};
-    arProperties::arPropertyValue<float> scaleFactor{2.0f};
-    arProperties::arPropertyReference frequencyReference, octavesReference, persistenceReference,
-        scaleFactorReference;
+    arProperties::arPropertyValue<float> frequency;
+    arProperties::arPropertyValue<int> octaves;
+    arProperties::arPropertyValue<float> persistence;
+    arProperties::arPropertyValue<float> scaleFactor;
+
+    static const arProperties::arPropertyRows<arImage_Generator_LayeredProperties> propertyRows;
 };
 
 class arImage_Generator_RawNoise_Properties : public arImage_Generator_LayeredProperties {
@@ -91,7 +89,7 @@ public:
 
     void OnCreate() override;
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
     const char* GetSourceTypeName() const override { return "arImage_Generator_Marble"; }
 
@@ -103,12 +101,12 @@ public:
     arProperties::arPropertyValue<veVec3>& ScaleFactor() { return scaleFactor; }
 
 private:
-    arProperties::arPropertyValue<veVec2> frequency{veVec2(1.0f, 1.6f)};
-    arProperties::arPropertyValue<int> octaves{8};
-    arProperties::arPropertyValue<float> persistence{0.25f};
-    arProperties::arPropertyValue<veVec3> scaleFactor{veVec3(2.0f, 1.0f, 2.0f)};
-    arProperties::arPropertyReference frequencyReference, octavesReference, persistenceReference,
-        scaleFactorReference;
+    arProperties::arPropertyValue<veVec2> frequency;
+    arProperties::arPropertyValue<int> octaves;
+    arProperties::arPropertyValue<float> persistence;
+    arProperties::arPropertyValue<veVec3> scaleFactor;
+
+    static const arProperties::arPropertyRows<arImage_Generator_Marble_Properties> propertyRows;
 };
 
 }  // namespace arSurfaceTree

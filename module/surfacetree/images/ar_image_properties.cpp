@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "api/ve_file.h"
-#include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/images/ar_image.h"
 #include "surfacetree/images/ar_image_source.h"
@@ -17,19 +16,38 @@ namespace {
 
 const arProperties::arMetaDataPair clampMetaData[] = {
     {"choices", "Default|Override with Repeat|Override with Clamp|"}, {nullptr, nullptr}};
-arProperties::arPropertyInfo clampInfo("choice", arProperties::PT_STRING,
-                                       "Override clamp for distribution image source.",
-                                       "Image Properties/Clamp Distribution To Edge", "clampDistributionToEdge",
-                                       clampMetaData);
+
+// The clamp choice is a digit kept as text: read as an integer, written only
+// when it is not 0.
+bool ReadClampDigit(veLexer& lexer, veStr& value) {
+    int digit = lexer.ParseInt();
+    if (lexer.HadError()) return false;
+    value = veStr::Formatted("%d", digit);
+    return true;
+}
+
+veStr WriteClampDigit(const char* keyword, const veStr& value) {
+    int digit = std::atoi(value);
+    return digit != 0 ? veStr::Formatted("%s %d\n", keyword, digit) : veStr();
+}
+
+constexpr arProperties::arFileForm<veStr> clampDigit{&ReadClampDigit, &WriteClampDigit};
 
 }  // namespace
 
+const arProperties::arPropertyRows<arImageProperties> arImageProperties::propertyRows{{
+    {"clampDistributionToEdge",
+     {"choice", "Override clamp for distribution image source.", "Image Properties/Clamp Distribution To Edge",
+      clampMetaData},
+     &arImageProperties::clampToEdge, "0", "clamp", clampDigit},
+}};
+
 void arImageProperties::OnCreate() {
-    BindParameter(clampInfo, clampToEdge, clampToEdgeReference);
+    BindParameters(propertyRows, *this);
     ResetToDefaults();
 }
 
-void arImageProperties::ResetToDefaults() { clampToEdge.Set("0"); }
+void arImageProperties::ResetToDefaults() { propertyRows.Reset(*this); }
 
 int arImageProperties::GetClampMode() const { return std::atoi(clampToEdge.Get()); }
 
@@ -57,9 +75,7 @@ bool arImageProperties::Load(veLexer& lexer) {
 }
 
 bool arImageProperties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    if (keyword.Icmp("clamp") != 0) return false;
-    clampToEdge.Set(veStr::Formatted("%d", lexer.ParseInt()));
-    return true;
+    return propertyRows.Read(*this, keyword, lexer);
 }
 
 bool arImageProperties::Save(veFile& file) const {
@@ -67,12 +83,7 @@ bool arImageProperties::Save(veFile& file) const {
     return file.Good();
 }
 
-void arImageProperties::SaveKeywords(veFile& file) const {
-    int clampMode = GetClampMode();
-    if (clampMode != 0) WriteLine(file, veStr::Formatted("clamp %d\n", clampMode));
-}
-
-void arImageProperties::WriteLine(veFile& file, const char* text) { arTextUtilities::Write(&file, text, true); }
+void arImageProperties::SaveKeywords(veFile& file) const { propertyRows.Write(*this, file); }
 
 arImageSource* arImageProperties::GetSource() const {
     arImageSourceManager& manager = arImageSourceManager::Get();

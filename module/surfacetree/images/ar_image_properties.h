@@ -15,7 +15,7 @@
 #include "lib/ve_str.h"
 #include "lib/ve_token.h"
 #include "utility/ar_editable.h"
-#include "utility/ar_property_reference.h"
+#include "utility/ar_property_row.h"
 
 namespace arSurfaceTree {
 
@@ -32,15 +32,15 @@ public:
     // Reads the block "{ keyword lines }" after resetting to the defaults.
     // False, with a lexer error naming the class, for an unknown keyword, a
     // bad value or a missing closing brace.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
     // Writes the keyword lines at the file's indentation.
-    bool Save(veFile& file) const override;
+    [[nodiscard]] bool Save(veFile& file) const override;
 
     // Sets every parameter to its default; subclasses reset their base first.
     virtual void ResetToDefaults();
     // Reads the value of a keyword this class knows; false when it does not
     // know the keyword (value errors are lexer errors).
-    virtual bool LoadKeyword(const veToken& keyword, veLexer& lexer);
+    [[nodiscard]] virtual bool LoadKeyword(const veToken& keyword, veLexer& lexer);
     // Writes this class's keyword lines; subclasses write their base's first.
     virtual void SaveKeywords(veFile& file) const;
 
@@ -71,28 +71,29 @@ public:
     void SetNotification(bool notify);
 
 protected:
-    // Binds one parameter: registered in the property table, described by
-    // info, and watched so that changes reach OnParameterChanged.
-    template <typename T>
-    void BindParameter(arProperties::arPropertyInfo& info, arProperties::arPropertyValue<T>& value,
-                       arProperties::arPropertyReference& reference) {
-        BindProperty(info, value, reference);
-        value.AddListener(this, &arImageProperties::ParameterChanged<T>);
+    // Binds the parameters of a class's rows, each watched so that its changes
+    // reach OnParameterChanged.
+    template <typename Owner>
+    void BindParameters(const arProperties::arPropertyRows<Owner>& rows, Owner& owner) {
+        rows.Bind(owner);
+        rows.VisitProperties(owner, [this](auto& value) { this->WatchParameter(value); });
     }
 
-    // Writes one formatted keyword line at the file's indentation.
-    static void WriteLine(veFile& file, const char* text);
-
 private:
+    template <typename T>
+    void WatchParameter(arProperties::arPropertyValue<T>& value) {
+        value.AddListener(this, &arImageProperties::ParameterChanged<T>);
+    }
     template <typename T>
     void ParameterChanged(const T&, const T&) {
         OnParameterChanged();
     }
 
-    arProperties::arPropertyValue<veStr> clampToEdge{"0"};
-    arProperties::arPropertyReference clampToEdgeReference;
+    arProperties::arPropertyValue<veStr> clampToEdge;
     arImage* owner = nullptr;
     int32_t referenceCount = 0;
+
+    static const arProperties::arPropertyRows<arImageProperties> propertyRows;
 };
 
 }  // namespace arSurfaceTree

@@ -52,9 +52,9 @@ public:
     };
 
     // Opens a file by its name in the game's search path and reads its header.
-    OpenResult Open(const char* relativeName);
+    [[nodiscard]] OpenResult Open(const char* relativeName);
     // The same for a path of this machine; displayName is used in messages.
-    OpenResult OpenOSPath(const char* path, const char* displayName);
+    [[nodiscard]] OpenResult OpenOSPath(const char* path, const char* displayName);
     void Close() { file.Close(); }
     bool IsOpen() const { return file.IsOpen(); }
 
@@ -73,7 +73,7 @@ public:
     bool ReadRegion(const arImageRegion& region, uint8_t* texels, int bytesPerTexel, uint8_t* rowBuffer) const;
 
 private:
-    OpenResult ReadHeader(const char* displayName);
+    [[nodiscard]] OpenResult ReadHeader(const char* displayName);
     static bool CheckHeader(const arTargaHeader& header, int64_t fileLength, const char* displayName);
 
     arFile64 file;

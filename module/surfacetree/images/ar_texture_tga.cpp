@@ -43,8 +43,8 @@ bool arTextureTGA::CheckForChange() {
 
 void arTextureTGA::Prepare() {
     if (file.IsOpen() || !CheckForChange()) return;
-    Open();
-    file.Close();
+    // Open reports what it can; a file that does not open leaves the header unread.
+    if (Open()) file.Close();
 }
 
 bool arTextureTGA::PageIn(const float rectangle[4], int optionA, int optionB) {

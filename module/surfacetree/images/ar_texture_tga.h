@@ -55,7 +55,7 @@ protected:
 
 private:
     // Opens the file and reads its header, unless it is open already.
-    bool Open();
+    [[nodiscard]] bool Open();
     // Whether the file changed since it was last opened: never opened, gone,
     // or grown. A grown file's pixels and textures are dropped.
     bool CheckForChange();

@@ -1,7 +1,5 @@
 #include "surfacetree/images/ar_texture_tga_properties.h"
 
-#include "lib/ve_lexer.h"
-
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arTextureTGA_Properties, arImageProperties)
@@ -13,32 +11,31 @@ const arProperties::arMetaDataPair fileNameMetaData[] = {{"showBrowseButton", ""
                                                          {"browseInitialPath", "/textures/"},
                                                          {"browsePreview", ""},
                                                          {nullptr, nullptr}};
-arProperties::arPropertyInfo fileNameInfo("edit", arProperties::PT_STRING, "Texture image to use for rendering.",
-                                          "Image Properties/File Name", "fileName", fileNameMetaData);
 
 }  // namespace
 
+const arProperties::arPropertyRows<arTextureTGA_Properties> arTextureTGA_Properties::propertyRows{{
+    {"fileName", {"edit", "Texture image to use for rendering.", "Image Properties/File Name", fileNameMetaData},
+     &arTextureTGA_Properties::fileName, "<none>", "name", arProperties::arFileForms::quotedOnLine},
+}};
+
 void arTextureTGA_Properties::OnCreate() {
     arImageProperties::OnCreate();
-    BindParameter(fileNameInfo, fileName, fileNameReference);
+    BindParameters(propertyRows, *this);
 }
 
 void arTextureTGA_Properties::ResetToDefaults() {
     arImageProperties::ResetToDefaults();
-    fileName.Set("<none>");
+    propertyRows.Reset(*this);
 }
 
 bool arTextureTGA_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    if (arImageProperties::LoadKeyword(keyword, lexer)) return true;
-    if (keyword.Icmp("name") != 0) return false;
-    veToken value;
-    fileName.Set(lexer.ReadTokenOnLine(value) ? veStr(value) : veStr());
-    return true;
+    return arImageProperties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
 }
 
 void arTextureTGA_Properties::SaveKeywords(veFile& file) const {
     arImageProperties::SaveKeywords(file);
-    WriteLine(file, veStr::Formatted("name \"%s\"\n", fileName.Get().c_str()));
+    propertyRows.Write(*this, file);
 }
 
 bool arTextureTGA_Properties::NamesNoFile(const char* name) { return name[0] == '\0' || veStr::Icmp(name, "<none>") == 0; }

@@ -13,7 +13,7 @@ public:
 
     void OnCreate() override;
     void ResetToDefaults() override;
-    bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
+    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
     arImageSource* GetSource() const override;
     const char* GetSourceTypeName() const override { return "arTextureTGA"; }
@@ -25,8 +25,9 @@ public:
     static bool NamesNoFile(const char* name);
 
 private:
-    arProperties::arPropertyValue<veStr> fileName{"<none>"};
-    arProperties::arPropertyReference fileNameReference;
+    arProperties::arPropertyValue<veStr> fileName;
+
+    static const arProperties::arPropertyRows<arTextureTGA_Properties> propertyRows;
 };
 
 }  // namespace arSurfaceTree

@@ -7,7 +7,6 @@
 #include "api/ve_file.h"
 #include "compiler/ar_render_targets.h"
 #include "gl/ar_gl_table.h"
-#include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
@@ -30,16 +29,10 @@ const char* const arImageRenderer::uvTypeChoiceNames[numUVTypes][2] = {
 namespace {
 
 using arProperties::arMetaDataPair;
-using arProperties::arPropertyInfo;
 
 const arMetaDataPair uvTypeMetaData[] = {{"choices", "From Mesh|Parallel Top Down|Parallel Side"}, {nullptr, nullptr}};
 const arMetaDataPair projectionAngleMetaData[] = {
     {"numeric", ""}, {"step", "1"}, {"range", "0|359|"}, {nullptr, nullptr}};
-arPropertyInfo uvTypeInfo("choice", arProperties::PT_STRING, "Type of UV projection.",
-                          "Properties/Image Renderer/UV Type", "uvType", uvTypeMetaData);
-arPropertyInfo projectionAngleInfo("edit", arProperties::PT_FLOAT, "Direction to sideways project from. [ Angle ]",
-                                   "Properties/Image Renderer/Projection Angle", "projectionAngle",
-                                   projectionAngleMetaData);
 
 // Render state words of the draw.
 enum : uint32_t {
@@ -49,7 +42,7 @@ enum : uint32_t {
 // Texture units of the draw.
 enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1, UNIT_HEIGHTMAP = 2, UNIT_IMAGE = 3, UNIT_PATTERN = 4 };
 
-void FillUVTypeChoices() {
+void FillUVTypeChoices(arProperties::arPropertyInfo& uvTypeInfo) {
     veDict& choices = uvTypeInfo.GetMetaData();
     if (choices.FindKey(arImageRenderer::uvTypeChoiceNames[0][0]) != nullptr) return;
     for (const auto& choice : arImageRenderer::uvTypeChoiceNames) choices.Set(choice[0], choice[1]);
@@ -99,36 +92,39 @@ arDeclBlend* LocalBlend(arDeclBlend* declared, bool parallel, bool projectionPat
 
 }  // namespace
 
+const arProperties::arPropertyRows<arImageRenderer> arImageRenderer::propertyRows{{
+    {"uvType", {"choice", "Type of UV projection.", "Properties/Image Renderer/UV Type", uvTypeMetaData},
+     &arImageRenderer::uvType, "mesh", "uvType", arProperties::arFileForms::quoted},
+    {"projectionAngle",
+     {"edit", "Direction to sideways project from. [ Angle ]", "Properties/Image Renderer/Projection Angle",
+      projectionAngleMetaData},
+     &arImageRenderer::projectionAngle, 0.0f, "projectionAngle", arProperties::arFileForms::number},
+}};
+
 void arImageRenderer::OnCreate() {
     arNode_Visual::OnCreate();
-    FillUVTypeChoices();
-    BindProperties();
-    uvType.Set("mesh");
+    FillUVTypeChoices(propertyRows.Info("uvType"));
+    propertyRows.Bind(*this);
+    propertyRows.Reset(*this);
 }
 
 void arImageRenderer::OnCopy(const arClass& source) {
     arNode_Visual::OnCopy(source);
-    BindProperties();
-}
-
-void arImageRenderer::BindProperties() {
-    BindProperty(uvTypeInfo, uvType, uvTypeReference);
-    BindProperty(projectionAngleInfo, projectionAngle, projectionAngleReference);
+    propertyRows.Bind(*this);
 }
 
 bool arImageRenderer::IsParallel() const { return uvType.Get().Icmp("mesh") != 0; }
 
 bool arImageRenderer::Save(veFile& file) const {
-    arNode_Visual::Save(file);
+    if (!arNode_Visual::Save(file)) return false;
     arTextUtilities::Indent(&file);
     arTextUtilities::Write(&file, "{\t//arImageRenderer\n", true);
     arTextUtilities::Indent(&file);
-    arTextUtilities::Write(&file, veStr::Formatted("uvType \"%s\"\n", uvType.Get().c_str()), true);
-    arTextUtilities::Write(&file, FloatStringFormat("projectionAngle %f\n", double(projectionAngle.Get())), true);
+    propertyRows.Write(*this, file);
     arTextUtilities::Unindent(&file);
     arTextUtilities::Write(&file, "}\n", true);
     arTextUtilities::Unindent(&file);
-    return true;
+    return file.Good();
 }
 
 bool arImageRenderer::Load(veLexer& lexer) {
@@ -149,13 +145,7 @@ bool arImageRenderer::ReadRendererBlock(veLexer& lexer) {
     veToken token;
     while (lexer.ReadToken(token)) {
         if (token == "}") return true;
-        if (token.Icmp("uvType") == 0) {
-            veToken value;
-            if (lexer.ReadToken(value)) uvType.Set(value);
-        } else if (token.Icmp("projectionAngle") == 0) {
-            float value = lexer.ParseFloat();
-            if (!lexer.HadError()) projectionAngle.Set(value);
-        }
+        propertyRows.Read(*this, token, lexer);  // anything else is skipped
     }
     hostConsole->Warning("arImageRenderer::Load: Unexpected EOF.");
     return false;

@@ -36,12 +36,13 @@ public:
     static const char* const uvTypeChoiceNames[numUVTypes][2];
 
     // Bind uvType and projectionAngle after the visual node's properties;
-    // OnCreate then sets uvType to "mesh".
+    // OnCreate then sets them to their defaults, uvType to "mesh".
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
-    bool Save(veFile& file) const override;
-    bool Load(veLexer& lexer) override;
+    // The visual block, then the renderer block unless the visual one failed.
+    [[nodiscard]] bool Save(veFile& file) const override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     // The blend the draw uses for a destination, given the node's declaration,
     // whether the UV type is parallel and whether a projection pattern is
@@ -63,7 +64,6 @@ protected:
     bool Render(arRenderTargets& targets) override;
 
 private:
-    void BindProperties();
     bool ReadRendererBlock(veLexer& lexer);
     // The composite blended over a copy of the accumulation, in the merge destination.
     void DrawBlended(arRenderTargets& targets, veTexture& composite);
@@ -85,11 +85,10 @@ private:
     // into the merge destination.
     static void DrawOutline(arRenderTargets& targets);
 
-    // Empty until OnCreate sets "mesh".
     arProperties::arPropertyValue<veStr> uvType;
-    arProperties::arPropertyValue<float> projectionAngle{0.0f};
-    arProperties::arPropertyReference uvTypeReference;
-    arProperties::arPropertyReference projectionAngleReference;
+    arProperties::arPropertyValue<float> projectionAngle;
+
+    static const arProperties::arPropertyRows<arImageRenderer> propertyRows;
 };
 
 }  // namespace arSurfaceTree

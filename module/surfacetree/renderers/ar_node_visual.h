@@ -65,7 +65,7 @@
 #include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/renderers/ar_image_slot.h"
 #include "utility/ar_editable.h"
-#include "utility/ar_property_reference.h"
+#include "utility/ar_property_row.h"
 #include "utility/ar_property_value.h"
 
 class veTexture;
@@ -93,14 +93,15 @@ public:
     ~arNode_Visual() override;
 
     // Look up the GPU programs and bind the properties; OnCreate then sets
-    // blendStr to "blend", which looks the blend up.
+    // every property to its default, blendStr to "blend" looking the blend up.
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
-    // Writes the visual block one level deeper than the file's indentation.
-    bool Save(veFile& file) const override;
+    // Writes the visual block one level deeper than the file's indentation;
+    // false when an image or the file could not be written.
+    [[nodiscard]] bool Save(veFile& file) const override;
     // Reads the visual block; false when it is malformed.
-    bool Load(veLexer& lexer) override;
+    [[nodiscard]] bool Load(veLexer& lexer) override;
 
     // Stores the tree node that owns this renderer; called when the node's
     // block has been read and when a node is copied. Its name names the
@@ -152,7 +153,7 @@ public:
 
     // The declaration blendStr names; null until it has been looked up.
     arDeclBlend* GetBlend() const { return blend; }
-    const veVec2& GetRotationCenter() const { return rotationCenter; }
+    const veVec2& GetRotationCenter() const { return rotationCenter.Get(); }
     // Whether the final pass scales its texture coordinates by texScale.
     void SetApplyTexScale(bool apply) { applyTexScale = apply; }
 
@@ -199,39 +200,39 @@ private:
     void BindProperties();
     void OnBlendStrChanged(const veStr& oldValue, const veStr& newValue);
     arKeyword LoadImage(veLexer& lexer, int slot);
-    void SaveProperties(veFile& file) const;
+    // Writes the images of the slots that have one; false at the first that fails.
+    [[nodiscard]] bool SaveImages(veFile& file) const;
 
     // The final pass's program and its destination-specific parameter 1.
     void SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const;
     // The merge step of one renderer below the top of the chain.
     static void MergeStep(arRenderTargets& targets, arNode_Visual& renderer);
 
-    arProperties::arPropertyValue<veVec2> texScale{veVec2(1, 1)};
-    arProperties::arPropertyValue<veVec3> color{veVec3(1, 1, 1)};
-    arProperties::arPropertyValue<float> alpha{1.0f};
-    arProperties::arPropertyValue<float> texRotation{0.0f};
-    veVec2 rotationCenter{0.5f, 0.5f};
-    arProperties::arPropertyValue<float> texMaskRotation{0.0f};
-    arProperties::arPropertyValue<bool> inverseAlpha{false};
-    arProperties::arPropertyValue<float> rampWidth{1.0f};
-    arProperties::arPropertyValue<bool> clampToEdge{false};
+    // Each has its row in propertyRows, which gives its keyword and the default
+    // that OnCreate sets.
+    arProperties::arPropertyValue<veVec2> texScale;
+    arProperties::arPropertyValue<veVec3> color;
+    arProperties::arPropertyValue<float> alpha;
+    arProperties::arPropertyValue<float> texRotation;
+    arProperties::arPropertyValue<veVec2> rotationCenter;  // saved and copied, no property, no effect
+    arProperties::arPropertyValue<float> texMaskRotation;
+    arProperties::arPropertyValue<bool> inverseAlpha;
+    arProperties::arPropertyValue<float> rampWidth;
+    arProperties::arPropertyValue<bool> clampToEdge;
     arProperties::arPropertyValue<veStr> surfaceType;
-    arProperties::arPropertyValue<float> surfaceTypeThreshold{0.5f};
-    arProperties::arPropertyValue<bool> propagateDistribution{false};
-    arProperties::arPropertyValue<veVec2> distributionPatternTexScale{veVec2(1, 1)};
-    arProperties::arPropertyValue<float> distributionPatternRotation{0.0f};
-    // Empty until OnCreate sets "blend", so that setting it runs the listener.
+    arProperties::arPropertyValue<float> surfaceTypeThreshold;
+    arProperties::arPropertyValue<bool> propagateDistribution;
+    arProperties::arPropertyValue<veVec2> distributionPatternTexScale;
+    arProperties::arPropertyValue<float> distributionPatternRotation;
     arProperties::arPropertyValue<veStr> blendStr;
     arProperties::arPropertyValue<veVec4> blendParms;
-    arProperties::arPropertyValue<int> detailTextureType{0};
+    arProperties::arPropertyValue<int> detailTextureType;
     arNode* treeNode = nullptr;
     arDeclBlend* blend = nullptr;
     arImageSlot slots[MAX_IMAGE_SLOTS];
     bool applyTexScale = true;
 
-    // One per property, in the order they are bound.
-    static constexpr int numProperties = 16;
-    arProperties::arPropertyReference references[numProperties];
+    static const arProperties::arPropertyRows<arNode_Visual> propertyRows;
 };
 
 }  // namespace arSurfaceTree

@@ -58,7 +58,9 @@ TEST_P(TilewrightOptions, WalkClampAndMapName) {
     arTilewrightLocal& local = tilewrightLocal;
     local.ResetSettings();
     local.mapName = "";
-    std::string output = CaptureStdout([&] { local.ParseAndRun(args); });
+    bool ran = true;
+    std::string output = CaptureStdout([&] { ran = local.ParseAndRun(args); });
+    EXPECT_FALSE(ran) << "no case names a map that exists";
 
     EXPECT_EQ(c.accepted, output.find("Usage: tilewright") == std::string::npos) << output;
     if (c.accepted) {

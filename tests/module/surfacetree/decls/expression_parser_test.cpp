@@ -21,7 +21,7 @@ protected:
     // Parses text; error holds the host error call's message when the lexer raised one.
     int Compile(const std::string& text, std::string* error = nullptr) {
         veLexer lexer(declLexerFlags);
-        lexer.LoadMemory(text.c_str(), int(text.size()), "expression");
+        EXPECT_TRUE(lexer.LoadMemory(text.c_str(), int(text.size()), "expression"));
         try {
             return parser->ParseExpression(lexer);
         } catch (const twRecordedError& raised) {

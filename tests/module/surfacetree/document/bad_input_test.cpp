@@ -58,7 +58,7 @@ TEST(BadInputTest, TreeCutAtEveryByteLoadsOrSaysWhy) {
             twDocumentConsole console;
             arRootNode root;
             veLexer lexer(arRootNode::treeLexerFlags);
-            lexer.LoadMemory(bytes.data(), int(bytes.size()), "cut.sft");
+            ASSERT_TRUE(lexer.LoadMemory(bytes.data(), int(bytes.size()), "cut.sft"));
             if (root.ReadTree(lexer))
                 ++loaded;
             else

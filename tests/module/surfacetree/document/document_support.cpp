@@ -1,5 +1,7 @@
 #include "module/surfacetree/document/document_support.h"
 
+#include <gtest/gtest.h>
+
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
@@ -31,7 +33,7 @@ bool testRenderer::Save(veFile& file) const {
     arTextUtilities::Unindent(&file);
     arTextUtilities::Write(&file, "}\n", true);
     arTextUtilities::Unindent(&file);
-    return !refuseSave;
+    return !refuseSave && file.Good();
 }
 
 bool testRenderer::Load(veLexer& lexer) {
@@ -49,19 +51,19 @@ bool testRenderer::PostLoad(arNode& node) {
 
 bool ReadTreeText(arRootNode& root, const std::string& text, const char* name) {
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), name);
+    EXPECT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), name));
     return root.ReadTree(lexer);
 }
 
 bool ReadNodeText(arNode& node, const std::string& text, const char* name) {
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), name);
+    EXPECT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), name));
     veToken className;
     return lexer.ReadToken(className) && node.Load(lexer);
 }
 
 std::string SavedText(const arNode& node) {
     twMemoryFile file;
-    node.Save(file);
+    EXPECT_TRUE(node.Save(file));
     return file.Text();
 }

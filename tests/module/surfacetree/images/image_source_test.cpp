@@ -28,7 +28,7 @@ protected:
     // Reads an image block; the image, or null when its load failed.
     ImagePtr Read(const std::string& text) {
         veLexer lexer(LexNoFatalErrors);
-        lexer.LoadMemory(text.c_str(), int(text.size()), "test.sft");
+        EXPECT_TRUE(lexer.LoadMemory(text.c_str(), int(text.size()), "test.sft"));
         ImagePtr image(arImage::Create());
         if (!image->Load(lexer)) return nullptr;
         return image;

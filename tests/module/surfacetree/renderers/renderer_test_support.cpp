@@ -41,7 +41,7 @@ std::unique_ptr<arImageRenderer> twRendererTest::ImageRenderer(const std::string
     // As in a tree file, the node's renderer block closes after the renderer's blocks.
     std::string text = block + "\n}";
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft");
+    EXPECT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft"));
     veToken closing;
     EXPECT_TRUE(renderer->Load(lexer) && !lexer.HadError() && lexer.ReadToken(closing) && closing == "}") << block;
     return renderer;
@@ -113,6 +113,6 @@ bool twRendererTest::Warned(const std::string& text) const {
 
 std::string SavedText(const arNode_Visual& renderer) {
     twMemoryFile file;
-    renderer.Save(file);
+    EXPECT_TRUE(renderer.Save(file));
     return file.Text();
 }

@@ -54,7 +54,7 @@ protected:
     // Loads a node block (class name first) into node.
     static void LoadNode(arNode& node, const std::string& text) {
         veLexer lexer(arRootNode::treeLexerFlags);
-        lexer.LoadMemory(text.data(), int(text.size()), "nodes.sft");
+        ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "nodes.sft"));
         veToken className;
         ASSERT_TRUE(lexer.ReadToken(className) && node.Load(lexer)) << text;
     }

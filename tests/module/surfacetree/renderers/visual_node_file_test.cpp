@@ -186,7 +186,7 @@ TEST_P(RendererBlocks, Load) {
     std::string text = std::string("arNode \"layer\" { renderer arImageRenderer ") + block.text + " visible 0 }";
     arNode node;
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "layer.sft");
+    ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "layer.sft"));
     veToken className;
     ASSERT_TRUE(lexer.ReadToken(className));
     EXPECT_EQ(node.Load(lexer), block.loads) << text;
@@ -223,7 +223,7 @@ TEST_F(VisualNodeFileTest, RendererBlockCutAtTheEndWarns) {
     std::unique_ptr<arImageRenderer> renderer(arImageRenderer::Create());
     std::string text = "{ } { uvType \"parallelSide\"";
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "cut.sft");
+    ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "cut.sft"));
     EXPECT_FALSE(renderer->Load(lexer));
     EXPECT_TRUE(Warned("arImageRenderer::Load: Unexpected EOF."));
 }
@@ -232,7 +232,7 @@ TEST_F(VisualNodeFileTest, NodeWithImageRendererSavesAndLoadsAgain) {
     std::string text = "arNode \"grass\" { visible 1 renderer arImageRenderer { " + everyKeyword + " } }";
     arNode node;
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "grass.sft");
+    ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "grass.sft"));
     veToken className;
     ASSERT_TRUE(lexer.ReadToken(className) && node.Load(lexer));
     twMemoryFile file;
@@ -248,11 +248,42 @@ TEST_F(VisualNodeFileTest, NodeWithImageRendererSavesAndLoadsAgain) {
 
     arNode reloaded;
     veLexer again(arRootNode::treeLexerFlags);
-    again.LoadMemory(file.Text().data(), int(file.Text().size()), "saved.sft");
+    ASSERT_TRUE(again.LoadMemory(file.Text().data(), int(file.Text().size()), "saved.sft"));
     ASSERT_TRUE(again.ReadToken(className) && reloaded.Load(again));
     twMemoryFile secondFile;
-    reloaded.Save(secondFile);
+    ASSERT_TRUE(reloaded.Save(secondFile));
     EXPECT_EQ(secondFile.Text(), file.Text());
+}
+
+// A file that has failed a write, as a full disk leaves it.
+class twFailedFile : public twMemoryFile {
+public:
+    bool Good() const override { return false; }
+};
+
+TEST_F(VisualNodeFileTest, EveryWriterReportsAFileThatFailed) {
+    std::unique_ptr<arImageRenderer> renderer = ImageRenderer(everyKeyword);
+    std::unique_ptr<arImageRenderer> imageless(arImageRenderer::Create());
+    arNode bare;
+    arNode painted;
+    std::string text = "arNode \"grass\" { renderer arImageRenderer { " + everyKeyword + " } }";
+    veLexer lexer(arRootNode::treeLexerFlags);
+    ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "grass.sft"));
+    veToken className;
+    ASSERT_TRUE(lexer.ReadToken(className) && painted.Load(lexer));
+
+    const struct {
+        const char* label;
+        const arUtility::arSerializable& writer;
+    } writers[] = {{"renderer with images", *renderer},
+                   {"renderer without images", *imageless},
+                   {"node without renderer", bare},
+                   {"node with renderer", painted},
+                   {"image", *renderer->GetSlot(IMAGE_DIFFUSE).image}};
+    for (const auto& writer : writers) {
+        twFailedFile file;
+        EXPECT_FALSE(writer.writer.Save(file)) << writer.label;
+    }
 }
 
 TEST_F(VisualNodeFileTest, CloneCopiesEveryFieldAndSharesTheImages) {
