@@ -84,8 +84,7 @@ std::string Saved(const arImprintFile& file) {
 
 bool Read(arImprintFile& file, const std::string& text) {
     veLexer lexer(arImprintFile::lexerFlags);
-    lexer.LoadMemory(text.c_str(), int(text.size()), "fuzz.imprint");
-    return file.Read(lexer, "fuzz.imprint");
+    return lexer.LoadMemory(text.c_str(), int(text.size()), "fuzz.imprint") && file.Read(lexer, "fuzz.imprint");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ bool arImprintFile::Load(const char* fileName) {
         return false;
     }
     veLexer lexer(lexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()) - 1, "arImprintFile::Load");
+    if (!lexer.LoadMemory(text.data(), int(text.size()) - 1, "arImprintFile::Load")) return false;
     return Read(lexer, fileName);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "api/host_render.h"
+#include "api/ve_file.h"
 #include "compiler/ar_render_targets.h"
 #include "gl/ar_gl_table.h"
 #include "lib/text_utilities.h"
@@ -23,10 +24,7 @@ AR_REGISTER_CLASS(arStampNode, arNode_Visual)
 
 namespace {
 
-using arProperties::arMetaDataPair;
-using arProperties::arPropertyInfo;
-
-const arMetaDataPair stampFileNameMetaData[] = {
+const arProperties::arMetaDataPair stampFileNameMetaData[] = {
     {"showBrowseButton", ""},
     {"browseFilter", "imprint;Stamp files (*.imprint)"},
     {"browseTitle", "Choose a stamp file"},
@@ -34,8 +32,20 @@ const arMetaDataPair stampFileNameMetaData[] = {
     {"relativePath", ""},
     {nullptr, nullptr},
 };
-arPropertyInfo stampFileNameInfo("edit", arProperties::PT_STRING, "Stamp file name.", "Image Properties/Stamp File",
-                                 "stampFileName", stampFileNameMetaData);
+
+// The file name after "stampFile": a name or a quoted string; anything else
+// (a brace, or the end of the text) is a missing name and fails the block.
+bool ReadFileName(veLexer& lexer, veStr& value) {
+    veToken token;
+    if (!lexer.ReadToken(token) || token.type == TT_PUNCTUATION) {
+        lexer.Error("arStampNode::Load : stampFile without a file name");
+        return false;
+    }
+    value = token;
+    return true;
+}
+
+constexpr arProperties::arFileForm<veStr> fileNameForm{&ReadFileName, &arProperties::arFileForms::WriteQuoted};
 
 const char* const defaultExtension = "imprint";
 
@@ -53,7 +63,12 @@ private:
 
 }  // namespace
 
-arStampNode::arStampNode(const arStampNode& source) : arNode_Visual(source), stampFileName(source.stampFileName) {}
+const arProperties::arPropertyRows<arStampNode> arStampNode::propertyRows{{
+    {"stampFileName", {"edit", "Stamp file name.", "Image Properties/Stamp File", stampFileNameMetaData},
+     &arStampNode::stampFileName, "", "stampFile", fileNameForm},
+}};
+
+arStampNode::arStampNode(const arStampNode& source) : arNode_Visual(source) { propertyRows.Copy(*this, source); }
 
 arStampNode::~arStampNode() = default;
 
@@ -69,7 +84,7 @@ void arStampNode::OnCopy(const arClass& source) {
 }
 
 void arStampNode::BindProperties() {
-    BindProperty(stampFileNameInfo, stampFileName, stampFileNameReference);
+    propertyRows.Bind(*this);
     stampFileName.AddListener(this, &arStampNode::OnStampFileNameChanged);
 }
 
@@ -84,15 +99,15 @@ void arStampNode::LoadStampFile(const veStr& name) {
 }
 
 bool arStampNode::Save(veFile& file) const {
-    arNode_Visual::Save(file);
+    if (!arNode_Visual::Save(file)) return false;
     arTextUtilities::Indent(&file);
     arTextUtilities::Write(&file, "{\n", true);
     arTextUtilities::Indent(&file);
-    arTextUtilities::Write(&file, veStr::Formatted("stampFile \"%s\"\n", stampFileName.Get().c_str()), true);
+    propertyRows.Write(*this, file);
     arTextUtilities::Unindent(&file);
     arTextUtilities::Write(&file, "}\n", true);
     arTextUtilities::Unindent(&file);
-    return true;
+    return file.Good();
 }
 
 bool arStampNode::Load(veLexer& lexer) {
@@ -109,16 +124,11 @@ bool arStampNode::ReadStampBlock(veLexer& lexer) {
     veToken token;
     while (lexer.ReadToken(token)) {
         if (token == "}") return true;
-        if (token.Icmp("stampFile") != 0) {
+        if (!propertyRows.Read(*this, token, lexer)) {
             lexer.Error("arStampNode::Load : unknown keyword '%s'", token.c_str());
             return false;
         }
-        veToken name;
-        if (!lexer.ReadToken(name) || name.type == TT_PUNCTUATION) {
-            lexer.Error("arStampNode::Load : stampFile without a file name");
-            return false;
-        }
-        stampFileName.Set(name);
+        if (lexer.HadError()) return false;
     }
     lexer.Error("arStampNode::Load : EOF without closing brace");
     return false;

@@ -33,7 +33,8 @@ public:
     arStampNode(const arStampNode& source);
     ~arStampNode() override;
 
-    // Bind stampFileName after the visual node's properties.
+    // Bind stampFileName after the visual node's properties; it starts empty,
+    // with no stamps.
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
@@ -71,8 +72,9 @@ private:
     static void CopyIntoArea(arRenderTargets& targets, veTexture& result, int32_t& accumulation);
 
     arProperties::arPropertyValue<veStr> stampFileName;
-    arProperties::arPropertyReference stampFileNameReference;
     std::unique_ptr<arImprintFile> stampFile;
+
+    static const arProperties::arPropertyRows<arStampNode> propertyRows;
 };
 
 }  // namespace arSurfaceTree

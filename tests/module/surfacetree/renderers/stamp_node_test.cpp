@@ -401,6 +401,31 @@ TEST_F(StampNodeTest, ANameWithoutExtensionGetsImprintAndANewNameReplacesTheStam
     EXPECT_EQ(node->GetStampFile()->GetStamps().Num(), 1);
 }
 
+TEST_F(StampNodeTest, TheFileNameIsAnEditorPropertyWithABrowseButton) {
+    std::unique_ptr<arStampNode> node(arStampNode::Create());
+    const arProperties::arPropertyInfo* info = nullptr;
+    for (const arProperties::arPropertyInfo* bound : node->GetPropertyInfos())
+        if (veStr::Cmp(bound->GetName(), "stampFileName") == 0) info = bound;
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->GetWidget(), "edit");
+    EXPECT_STREQ(info->GetTypeName(), "string");
+    EXPECT_STREQ(info->GetUIPath(), "Image Properties/Stamp File");
+    EXPECT_STREQ(info->GetDescription(), "Stamp file name.");
+    const char* const keys[][2] = {{"showBrowseButton", ""},
+                                   {"browseFilter", "imprint;Stamp files (*.imprint)"},
+                                   {"browseTitle", "Choose a stamp file"},
+                                   {"browseInitialPath", "/tilewright/imprints/"},
+                                   {"relativePath", ""}};
+    const arProperties::arMetaDataPair* extra = info->GetExtraMetaData();
+    for (const auto& key : keys) {
+        ASSERT_NE(extra->key, nullptr) << key[0];
+        EXPECT_STREQ(extra->key, key[0]);
+        EXPECT_STREQ(extra->value, key[1]);
+        ++extra;
+    }
+    EXPECT_EQ(extra->key, nullptr);
+}
+
 TEST_F(StampNodeTest, TheBlockIsWrittenAndReadBack) {
     auto node = StampNode({twStamp{}});
     std::string saved = SavedText(*node);
@@ -411,7 +436,7 @@ TEST_F(StampNodeTest, TheBlockIsWrittenAndReadBack) {
     std::unique_ptr<arStampNode> loaded(arStampNode::Create());
     std::string text = saved + "}";
     veLexer lexer(arRootNode::treeLexerFlags);
-    lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft");
+    ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft"));
     ASSERT_TRUE(loaded->Load(lexer));
     EXPECT_EQ(loaded->StampFileName().Get(), "imprints/test");
     ASSERT_NE(loaded->GetStampFile(), nullptr);
@@ -433,7 +458,7 @@ TEST_F(StampNodeTest, AMalformedOwnBlockFailsTheLoad) {
         std::unique_ptr<arStampNode> node(arStampNode::Create());
         std::string text = std::string("{ } ") + c.ownBlock;
         veLexer lexer(arRootNode::treeLexerFlags);
-        lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft");
+        ASSERT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), "renderer.sft"));
         EXPECT_FALSE(node->Load(lexer)) << c.ownBlock;
         EXPECT_TRUE(Warned(c.message)) << c.ownBlock;
     }
