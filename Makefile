@@ -30,7 +30,8 @@ test-sanitize: setup
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-# Every libFuzzer target for FUZZ_SECONDS (default 120) each; needs clang.
+# Every libFuzzer target for FUZZ_SECONDS (default 120) each, from the seeds and
+# past findings under tests/fuzz/ (which every ctest run replays); needs clang.
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 

@@ -8,29 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/pixels.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct twLoadedImage {
-    std::vector<unsigned char> rgba;
-    int width = 0, height = 0;
-
-    const unsigned char* Texel(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::string GeneratorCommand(const std::string& folder) { return BinaryPath("make_demo_assets") + " " + folder; }
 
@@ -39,19 +27,13 @@ std::string GeneratorCommand(const std::string& folder) { return BinaryPath("mak
 class DemoAssetsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "twdemo-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            generation = {-1, "cannot make a temporary folder"};
-            return;
-        }
-        folder = pattern;
-        generation = RunCommand(GeneratorCommand(folder));
-        test = std::make_unique<twTestHost>(std::vector<std::string>{folder});
+        folder = std::make_unique<twTempFolder>("twdemo");
+        generation = RunCommand(GeneratorCommand(folder->Path()));
+        test = std::make_unique<twTestHost>(std::vector<std::string>{folder->Path()});
     }
     static void TearDownTestSuite() {
         test.reset();
-        std::error_code error;
-        if (!folder.empty()) fs::remove_all(folder, error);
+        folder.reset();
     }
 
     void SetUp() override { ASSERT_EQ(generation.status, 0) << generation.output; }
@@ -63,21 +45,14 @@ protected:
         return *model->GetSurface(0);
     }
 
-    static twLoadedImage LoadImage(const std::string& name) {
-        unsigned char* pixels = nullptr;
-        twLoadedImage image;
-        test->Host().files->LoadImage(name.c_str(), &pixels, &image.width, &image.height);
-        if (pixels) image.rgba.assign(pixels, pixels + size_t(image.width) * size_t(image.height) * 4);
-        test->Host().files->FreeImage(pixels);
-        return image;
-    }
+    static twPixels Load(const std::string& name) { return LoadImage(*test->Host().files, name); }
 
-    static std::string folder;
+    static std::unique_ptr<twTempFolder> folder;
     static twCommandResult generation;
     static std::unique_ptr<twTestHost> test;
 };
 
-std::string DemoAssetsTest::folder;
+std::unique_ptr<twTempFolder> DemoAssetsTest::folder;
 twCommandResult DemoAssetsTest::generation;
 std::unique_ptr<twTestHost> DemoAssetsTest::test;
 
@@ -133,12 +108,12 @@ TEST_F(DemoAssetsTest, EveryImageLoadsWithItsSizeInTheTargaSubsetTheCompilerRead
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        twLoadedImage image = LoadImage(c.name);
-        EXPECT_FALSE(image.rgba.empty());
+        twPixels image = Load(c.name);
+        EXPECT_FALSE(image.Empty());
         EXPECT_EQ(image.width, c.size);
         EXPECT_EQ(image.height, c.size);
         // Uncompressed true colour (2) or grey (3), no colour map, top row first.
-        std::string header = ReadBytes(fs::path(folder) / c.name).substr(0, 18);
+        std::string header = ReadText(folder->Path() + "/" + c.name).substr(0, 18);
         ASSERT_EQ(header.size(), 18u);
         EXPECT_EQ(int(header[1]), 0);
         EXPECT_EQ(int(header[2]), c.bitsPerPixel == 8 ? 3 : 2);
@@ -148,12 +123,12 @@ TEST_F(DemoAssetsTest, EveryImageLoadsWithItsSizeInTheTargaSubsetTheCompilerRead
 }
 
 TEST_F(DemoAssetsTest, TheGradientRisesFromLeftToRightInRed) {
-    twLoadedImage gradient = LoadImage("textures/demo/gradient.tga");
+    twPixels gradient = Load("textures/demo/gradient.tga");
     ASSERT_EQ(gradient.width, 256);
     for (int y : {0, 100, 255})
         for (int x = 0; x < 256; ++x) {
-            const unsigned char* texel = gradient.Texel(x, y);
-            ASSERT_EQ(std::vector<int>(texel, texel + 3), (std::vector<int>{x, 0, 0})) << x << ", " << y;
+            twRGBA texel = gradient.Texel(x, y);
+            ASSERT_EQ(std::vector<int>(texel.begin(), texel.begin() + 3), (std::vector<int>{x, 0, 0})) << x << ", " << y;
         }
 }
 
@@ -164,15 +139,15 @@ TEST_F(DemoAssetsTest, GroundTexturesTileSeamlesslyAndTheirNormalsAreUnitAndUpri
         for (const char* kind : {"_d", "_local"}) {
             std::string name = std::string("textures/demo/") + ground + kind + ".tga";
             SCOPED_TRACE(name);
-            twLoadedImage image = LoadImage(name);
+            twPixels image = Load(name);
             ASSERT_EQ(image.width, 1024);
             auto step = [&](int x0, int y0, int x1, int y1) {
                 double sum = 0;
                 for (int i = 0; i < 1024; ++i)
                     for (int channel = 0; channel < 3; ++channel) {
                         bool across = x0 != x1;
-                        const unsigned char* a = image.Texel(across ? x0 : i, across ? i : y0);
-                        const unsigned char* b = image.Texel(across ? x1 : i, across ? i : y1);
+                        twRGBA a = image.Texel(across ? x0 : i, across ? i : y0);
+                        twRGBA b = image.Texel(across ? x1 : i, across ? i : y1);
                         sum += std::abs(int(a[channel]) - int(b[channel]));
                     }
                 return sum / (1024 * 3);
@@ -182,7 +157,7 @@ TEST_F(DemoAssetsTest, GroundTexturesTileSeamlesslyAndTheirNormalsAreUnitAndUpri
             if (std::string(kind) != "_local") continue;
             for (int y = 0; y < 1024; y += 37)
                 for (int x = 0; x < 1024; x += 41) {
-                    const unsigned char* texel = image.Texel(x, y);
+                    twRGBA texel = image.Texel(x, y);
                     double n[3];
                     for (int k = 0; k < 3; ++k) n[k] = texel[k] / 255.0 * 2 - 1;
                     ASSERT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1, 0.02) << x << ", " << y;
@@ -197,11 +172,11 @@ TEST_F(DemoAssetsTest, GroundTexturesTileSeamlesslyAndTheirNormalsAreUnitAndUpri
 TEST_F(DemoAssetsTest, GroundNormalsLeanAwayFromTheRiseOfTheirColour) {
     for (const char* ground : {"grass", "rock", "sand", "snow"}) {
         SCOPED_TRACE(ground);
-        twLoadedImage colour = LoadImage(std::string("textures/demo/") + ground + "_d.tga");
-        twLoadedImage normals = LoadImage(std::string("textures/demo/") + ground + "_local.tga");
+        twPixels colour = Load(std::string("textures/demo/") + ground + "_d.tga");
+        twPixels normals = Load(std::string("textures/demo/") + ground + "_local.tga");
         ASSERT_EQ(colour.width, normals.width);
         auto brightness = [&](int x, int y) {
-            const unsigned char* texel = colour.Texel(x, y);
+            twRGBA texel = colour.Texel(x, y);
             return double(texel[0]) + texel[1] + texel[2];
         };
         double agreeX = 0, agreeY = 0;
@@ -209,7 +184,7 @@ TEST_F(DemoAssetsTest, GroundNormalsLeanAwayFromTheRiseOfTheirColour) {
             for (int x = 1; x < colour.width - 1; x += 3) {
                 double riseX = brightness(x + 1, y) - brightness(x - 1, y);
                 double riseUp = brightness(x, y - 1) - brightness(x, y + 1);
-                const unsigned char* normal = normals.Texel(x, y);
+                twRGBA normal = normals.Texel(x, y);
                 agreeX += riseX * (128 - normal[0]);
                 agreeY += riseUp * (128 - normal[1]);
             }
@@ -223,8 +198,8 @@ TEST_F(DemoAssetsTest, GroundNormalsLeanAwayFromTheRiseOfTheirColour) {
 // the right way up. The four shares add up to the whole.
 TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
     const char* names[4] = {"sand", "grass", "rock", "snow"};
-    twLoadedImage masks[4];
-    for (int k = 0; k < 4; ++k) masks[k] = LoadImage(std::string("textures/demo/") + names[k] + "_mask.tga");
+    twPixels masks[4];
+    for (int k = 0; k < 4; ++k) masks[k] = Load(std::string("textures/demo/") + names[k] + "_mask.tga");
     const veModelSurface& terrain = Terrain();
     double weight[4] = {}, altitude[4] = {}, steepness[4] = {};
     for (int i = 0; i < terrain.numVertices; ++i) {
@@ -254,14 +229,14 @@ TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
 }
 
 TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
-    fs::path first(folder), second = fs::path(test->SavePath()) / "again";
+    fs::path first(folder->Path()), second = fs::path(test->SavePath()) / "again";
     twCommandResult again = RunCommand(GeneratorCommand(second.string()));
     ASSERT_EQ(again.status, 0) << again.output;
     int compared = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(second)) {
         if (!entry.is_regular_file()) continue;
         fs::path relative = fs::relative(entry.path(), second);
-        EXPECT_TRUE(ReadBytes(entry.path()) == ReadBytes(first / relative)) << relative;
+        EXPECT_TRUE(ReadText(entry.path()) == ReadText(first / relative)) << relative;
         ++compared;
     }
     EXPECT_EQ(compared, 27);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "host/host.h"
-#include "lib/ve_lib.h"
 #include "support/decl_record_stub.h"
 #include "support/recording_console.h"
 #include "surfacetree/decls/ar_decl_blend.h"
@@ -32,8 +31,7 @@ struct twFuzzHost {
         options.gameFolders = {std::string(TW_SOURCE_DIR) + "/tests/module/surfacetree/decls/data"};
         host = std::make_unique<twHost>(options);
         BindHostServices(host->imports);
-        hostConsole = &console;
-        veLib::Init(veLib::sys, &console, veLib::cvarSystem, veLib::fileSystem);
+        console.Bind();
         arSurfaceTreeSystem::Get().Startup(false);
     }
 

@@ -3,8 +3,9 @@
 // the module registers; a model named in the header and a file named by a
 // renderer (a stamp node's Imprint file) are never found, so that the reader
 // is fuzzed rather than the model importer or the other readers, which have
-// targets of their own. The same text also goes through the conversions of
-// old tree and road template files.
+// targets of their own; generated images get the same default seed every
+// time, so that a run repeats. The same text also goes through the
+// conversions of old tree and road template files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,15 +52,24 @@ public:
     }
 };
 
+class twFixedSeed : public HostSystem {
+public:
+    double ClockTicks() override { return 0; }
+    double ClockTicksPerSecond() override { return 1000; }
+    void RefreshHost() override {}
+    uint32_t GetSeedValue() override { return 1; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static twNoModels models;
     static twNoFiles files;
+    static twFixedSeed system;
     hostModelManager = &models;
     hostFileSystem = &files;
+    hostSystem = &system;
     twRecordingConsole console;
-    hostConsole = &console;
     {
         veLexer lexer(arRootNode::treeLexerFlags);
         arRootNode root;
@@ -72,7 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         arSurfaceTree::ConvertSurfaceTreeText(text);
         arSurfaceTree::ConvertRoadTemplateText(text);
     }
-    hostConsole = nullptr;
-    hostFileSystem = nullptr;
     return 0;
 }

@@ -13,7 +13,6 @@
 
 #include "support/recording_console.h"
 #include "surfacetree/images/ar_targa_file.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -43,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = "/proc/self/fd/" + std::to_string(descriptor);
 
     twRecordingConsole console;
-    hostConsole = &console;
     arTargaFile file;
     if (file.OpenOSPath(path.c_str(), "fuzz.tga") == arTargaFile::OPENED && !file.Header().IsRunLength()) {
         const arTargaHeader& header = file.Header();
@@ -52,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Read(file, arImageRegion{0, 0, header.width, header.height});
     }
     file.Close();
-    hostConsole = nullptr;
     close(descriptor);
     return 0;
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -14,17 +13,14 @@ namespace fs = std::filesystem;
 
 class FileSystem : public ::testing::Test {
 protected:
-    FileSystem() : game(MakeGameFolder()), testHost({game}) {}
-    ~FileSystem() override { fs::remove_all(game); }
+    FileSystem() : testHost({GameFolder()}) {}
 
-    static std::string MakeGameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "twgame-XXXXXX").string();
-        std::string folder = mkdtemp(pattern.data());
-        fs::create_directories(folder + "/maps/sub");
-        std::ofstream(folder + "/maps/a.sft") << "game a";
-        std::ofstream(folder + "/maps/sub/b.sft") << "game b";
-        std::ofstream(folder + "/maps/c.txt") << "not listed";
-        return folder;
+    // The game folder, with its files written.
+    std::string GameFolder() const {
+        game.WriteFile("maps/a.sft", "game a");
+        game.WriteFile("maps/sub/b.sft", "game b");
+        game.WriteFile("maps/c.txt", "not listed");
+        return game.Path();
     }
 
     std::string Read(const char* name) {
@@ -36,7 +32,7 @@ protected:
     }
     twFileSystem& files() { return *testHost.Host().files; }
 
-    std::string game;
+    twTempFolder game{"twgame"};
     twTestHost testHost;
 };
 

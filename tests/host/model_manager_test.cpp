@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "support/render_helpers.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST_F(ModelManagerTest, WhatCannotBeLoadedIsThePlaceholderWithTheReason) {
     };
     for (const auto& c : cases) {
         veModel* model = nullptr;
-        std::string warnings = CaptureWarnings([&] { model = Models().FindModel(c.name); });
+        std::string warnings = CaptureStderr([&] { model = Models().FindModel(c.name); });
         ASSERT_NE(model, nullptr) << c.name;
         EXPECT_TRUE(model->IsDefaultModel());
         EXPECT_EQ(model->GetNumSurfaces(), 0);

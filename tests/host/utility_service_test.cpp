@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "support/render_helpers.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(UtilityTest, AStepBecomesAMonotoneRamp) {
 
 TEST_F(UtilityTest, RequestsItCannotServeAreRefused) {
     uint8_t pixels[16] = {};
-    std::string warnings = CaptureWarnings([&] {
+    std::string warnings = CaptureStderr([&] {
         EXPECT_FALSE(Utility().ResampleImage("lanczos", pixels, 2, 2, pixels, 2, 2, 1));
         EXPECT_FALSE(Utility().ResampleImage("bspline", pixels, 2, 2, pixels, 0, 2, 1));
         EXPECT_FALSE(Utility().ResampleImage("bspline", pixels, 2, 2, pixels, 1, 1, 5));
@@ -119,7 +119,7 @@ TEST_F(UtilityTest, UnusedVerticesAndBadIndicesGetDefaultsNotACrash) {
     twGrid grid = MakeGrid([](float, float) { return 0.0f; }, false);
     grid.vertices.push_back(veTerrainVertex{});          // used by no triangle
     grid.indices.insert(grid.indices.end(), {0, 1, 99});  // beyond the vertices
-    std::string warnings = CaptureWarnings([&] {
+    std::string warnings = CaptureStderr([&] {
         Utility().DeriveSurfaceVectors(grid.vertices.data(), 10, grid.indices.data(), int(grid.indices.size()));
     });
     EXPECT_NE(warnings.find("skipped 1 triangles"), std::string::npos) << warnings;

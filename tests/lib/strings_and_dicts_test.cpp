@@ -75,18 +75,22 @@ TEST(VeStr, ComparesWithAndWithoutCase) {
 }
 
 TEST(VeStr, ReplaceChangesEveryOccurrenceOnceLeftToRight) {
-    veStr text("node { node {node {");
-    text.Replace("node {", "arNode \"\" {");
-    EXPECT_STREQ(text, "arNode \"\" { arNode \"\" {arNode \"\" {");
-    veStr overlapping("aaaa");
-    overlapping.Replace("aa", "b");
-    EXPECT_STREQ(overlapping, "bb");
-    veStr shrinking("texture { texture {");
-    shrinking.Replace("texture {", "");
-    EXPECT_STREQ(shrinking, " ");
-    veStr untouched("Road {");
-    untouched.Replace("road {", "arRoad {");
-    EXPECT_STREQ(untouched, "Road {");
+    const struct {
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* replaced;
+    } cases[] = {
+        {"node { node {node {", "node {", "arNode \"\" {", "arNode \"\" { arNode \"\" {arNode \"\" {"},
+        {"aaaa", "aa", "b", "bb"},                          // overlapping
+        {"texture { texture {", "texture {", "", " "},       // shrinking
+        {"Road {", "road {", "arRoad {", "Road {"},         // untouched: case counts
+    };
+    for (const auto& c : cases) {
+        veStr text(c.text);
+        text.Replace(c.from, c.to);
+        EXPECT_STREQ(text, c.replaced) << c.text;
+    }
 }
 
 TEST(VeStr, FormatMayReadItsOwnText) {

@@ -1,8 +1,9 @@
 #include "support/memory_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+
+#include "lib/ve_str.h"
 
 twMemoryFile::twMemoryFile(std::string name, std::string initialText)
     : name(std::move(name)), text(std::move(initialText)) {}
@@ -31,12 +32,7 @@ int twMemoryFile::Seek(int64_t offset, veFileSeek origin) {
 }
 
 int twMemoryFile::VPrintf(const char* fmt, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int length = vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (length <= 0) return 0;
-    std::string formatted(size_t(length), '\0');
-    vsnprintf(formatted.data(), formatted.size() + 1, fmt, args);
-    return Write(formatted.data(), length);
+    veStr text;
+    int length = text.VFormat(fmt, args);
+    return Write(text.c_str(), length);
 }

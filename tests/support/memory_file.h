@@ -1,5 +1,7 @@
 #pragma once
 // twMemoryFile: a veFile over a text in memory, for unit tests of writers and readers.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "api/ve_file.h"
@@ -28,3 +30,11 @@ private:
     std::string text;
     size_t position = 0;
 };
+
+// What an object's Save(veFile&) writes.
+template <typename Saved>
+std::string SavedText(const Saved& saved) {
+    twMemoryFile file;
+    EXPECT_TRUE(saved.Save(file));
+    return file.Text();
+}

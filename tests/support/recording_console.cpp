@@ -1,37 +1,46 @@
 #include "support/recording_console.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "lib/ve_lib.h"
+#include "lib/ve_str.h"
+#include "tool/host_services.h"
 
 namespace {
 
-std::string Formatted(const char* fmt, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int length = vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string text(size_t(length > 0 ? length : 0), '\0');
-    vsnprintf(text.data(), text.size() + 1, fmt, args);
-    return text;
+bool AnyHolds(const std::vector<std::string>& messages, const std::string& text) {
+    for (const std::string& message : messages)
+        if (message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void SetLibraryConsole(HostConsole* console) {
+    veLib::Init(veLib::sys, console, veLib::cvarSystem, veLib::fileSystem);
 }
 
 }  // namespace
 
 // Appends the formatted message of a variadic member to a list.
-#define TW_RECORD(list)                   \
-    va_list args;                         \
-    va_start(args, fmt);                  \
-    list.push_back(Formatted(fmt, args)); \
+#define TW_RECORD(list)                                   \
+    va_list args;                                         \
+    va_start(args, fmt);                                  \
+    veStr text;                                           \
+    text.VFormat(fmt, args);                              \
+    list.emplace_back(text.c_str(), size_t(text.Length())); \
     va_end(args)
 
-twRecordingConsole::twRecordingConsole() : previous(veLib::console) {
-    veLib::Init(veLib::sys, this, veLib::cvarSystem, veLib::fileSystem);
+twRecordingConsole::twRecordingConsole() : previousLibraryConsole(veLib::console), previousModuleConsole(hostConsole) {
+    Bind();
 }
 
 twRecordingConsole::~twRecordingConsole() {
-    veLib::Init(veLib::sys, previous, veLib::cvarSystem, veLib::fileSystem);
+    SetLibraryConsole(previousLibraryConsole);
+    hostConsole = previousModuleConsole;
+}
+
+void twRecordingConsole::Bind() {
+    SetLibraryConsole(this);
+    hostConsole = this;
 }
 
 void twRecordingConsole::Printf(const char* fmt, ...) { TW_RECORD(prints); }
@@ -49,10 +58,21 @@ void twRecordingConsole::FatalError(const char* fmt, ...) {
     throw twRecordedError{errors.back()};
 }
 
+#undef TW_RECORD
+
 void twRecordingConsole::Clear() {
     prints.clear();
     warnings.clear();
     errors.clear();
 }
 
-#undef TW_RECORD
+bool twRecordingConsole::Warned(const std::string& text) const { return AnyHolds(warnings, text); }
+
+bool twRecordingConsole::Printed(const std::string& text) const { return AnyHolds(prints, text); }
+
+std::string twRecordingConsole::All() const {
+    std::string all;
+    for (const auto* list : {&prints, &warnings, &errors})
+        for (const std::string& message : *list) all += message + "\n";
+    return all;
+}

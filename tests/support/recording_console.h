@@ -1,8 +1,9 @@
 #pragma once
-// twRecordingConsole: a host console for unit tests that keeps every message it
-// is given. While it lives it is the foundation library's console (veLib::console);
-// the previous one is restored when it goes. Error and FatalError throw
-// twRecordedError, since they must not return.
+// twRecordingConsole: a host console for tests that keeps every message it is
+// given. While it lives it is both the foundation library's console
+// (veLib::console) and the module's (hostConsole); the previous ones are
+// restored when it goes. Error and FatalError throw twRecordedError, since
+// they must not return.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     twRecordingConsole(const twRecordingConsole&) = delete;
     twRecordingConsole& operator=(const twRecordingConsole&) = delete;
 
+    // Takes both places again, after binding the host services handed them to a host.
+    void Bind();
+
     void SetRefreshOnPrint(bool refresh) override {}
     void Printf(const char* fmt, ...) override TW_PRINTF(2, 3);
     void DPrintf(const char* fmt, ...) override TW_PRINTF(2, 3);
@@ -30,11 +34,17 @@ public:
     [[noreturn]] void FatalError(const char* fmt, ...) override TW_PRINTF(2, 3);
 
     void Clear();
+    // Whether a warning, or a print, holds the text.
+    bool Warned(const std::string& text) const;
+    bool Printed(const std::string& text) const;
+    // Every message, prints then warnings then errors, each followed by a line feed.
+    std::string All() const;
 
     std::vector<std::string> prints;    // Printf and DPrintf
     std::vector<std::string> warnings;  // Warning and DWarning
     std::vector<std::string> errors;    // Error and FatalError
 
 private:
-    HostConsole* previous;
+    HostConsole* previousLibraryConsole;
+    HostConsole* previousModuleConsole;
 };

@@ -1,23 +1,17 @@
 #include "support/test_host.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "gl/ar_gl_table.h"
 #include "tool/host_services.h"
 
-namespace fs = std::filesystem;
-
 twTestHost::twTestHost(std::vector<std::string> gameFolders) {
-    std::string pattern = (fs::temp_directory_path() / "twtest-XXXXXX").string();
-    savePath = mkdtemp(pattern.data()) ? pattern : "out/test";
     twHostOptions options;
-    options.savePath = savePath;
+    options.savePath = SavePath();
     options.gameFolders = std::move(gameFolders);
     options.baseFolder = SourcePath("base");
     options.modulePath = BinaryPath("libtilewright.so");
@@ -29,8 +23,6 @@ twTestHost::~twTestHost() {
     host.reset();
     // Nothing may reach the destroyed host through the module's service pointers.
     BindHostServices(HostImportTable{});
-    std::error_code error;
-    fs::remove_all(savePath, error);
 }
 
 bool twTestHost::StartGL() {
@@ -38,12 +30,6 @@ bool twTestHost::StartGL() {
     arGL::BindCoreFunctions();
     arGL::LoadExtensions();
     return true;
-}
-
-void twTestHost::WriteFile(const std::string& relativeName, const std::string& text) const {
-    fs::path path = fs::path(savePath) / relativeName;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string SourcePath(const std::string& relative) { return std::string(TW_SOURCE_DIR) + "/" + relative; }
@@ -78,4 +64,10 @@ std::string CaptureStdout(const std::function<void()>& body) {
     while ((count = fread(buffer, 1, sizeof(buffer), capture)) > 0) text.append(buffer, count);
     fclose(capture);
     return text;
+}
+
+std::string CaptureStderr(const std::function<void()>& body) {
+    testing::internal::CaptureStderr();
+    body();
+    return testing::internal::GetCapturedStderr();
 }

@@ -105,14 +105,7 @@ Texel Expected(const twBlendCase& c, int x, int y) {
 
 class BlendPrograms : public ProgramTest, public testing::WithParamInterface<twBlendCase> {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        arSurfaceTreeSystem::Get().Startup(false);
-    }
-    void TearDown() override {
-        arSurfaceTreeSystem::Get().Shutdown();
-        ProgramTest::TearDown();
-    }
+    BlendPrograms() : ProgramTest(twGL | twDeclarations) {}
 
     static arDeclBlend* Blend(const char* name) {
         int type = hostDeclManager->GetDeclTypeFromName("blend");
@@ -151,6 +144,7 @@ TEST_P(BlendPrograms, DrawTheirMeaning) {
     // Only colour is compared: no pass reads a blended alpha back.
     EXPECT_TRUE(ImagesNear(Draw(*blend, c.parameters.data()), expected, 2, 3));
     EXPECT_EQ(Host().console.WarningCount(), 0);
+    EXPECT_TRUE(console.warnings.empty());
 }
 
 constexpr uint32_t colorMod = arDeclBlend::ColorMod, heightMap = arDeclBlend::HeightMap,

@@ -43,23 +43,21 @@ std::array<float, 2> Turn(float s, float t, float degrees) {
     return {cosine * x - sine * y + 0.5f, sine * x + cosine * y + 0.5f};
 }
 
+namespace {
+
+twPixels ToPixels(const Image& image) {
+    return twPixels::FromRGBA(image.empty() ? nullptr : image[0].data(), side, int(image.size()) / side);
+}
+
+}  // namespace
+
 testing::AssertionResult ImagesNear(const Image& actual, const Image& expected, int tolerance, int channels) {
-    if (actual.size() != expected.size()) return testing::AssertionFailure() << "sizes differ";
-    for (size_t i = 0; i < actual.size(); ++i)
-        for (int c = 0; c < channels; ++c) {
-            if (std::abs(actual[i][size_t(c)] - expected[i][size_t(c)]) <= tolerance) continue;
-            auto print = [](const Texel& texel) {
-                return std::to_string(texel[0]) + " " + std::to_string(texel[1]) + " " + std::to_string(texel[2]) +
-                       " " + std::to_string(texel[3]);
-            };
-            return testing::AssertionFailure() << "pixel (" << i % side << ", " << i / side << "): "
-                                               << print(actual[i]) << ", expected " << print(expected[i]);
-        }
-    return testing::AssertionSuccess();
+    return PixelsNear(ToPixels(actual), ToPixels(expected), tolerance, channels);
 }
 
 void ProgramTest::SetUp() {
-    ASSERT_TRUE(test.StartGL());
+    twHostTest::SetUp();
+    if (HasFatalFailure()) return;
     veFramebufferDesc desc{side, side, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0};
     framebuffer = hostFramebufferManager->Acquire("programtest", desc);
     ASSERT_NE(framebuffer, nullptr);
@@ -72,6 +70,7 @@ void ProgramTest::TearDown() {
     hostFramebufferManager->Release(framebuffer);
     hostFramebufferManager->BindDefault();
     EXPECT_EQ(hostRenderState->GetGLError(true), 0);
+    twHostTest::TearDown();
 }
 
 veRenderProgram* ProgramTest::Program(const char* name) {

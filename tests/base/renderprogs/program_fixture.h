@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_host.h"
+#include "support/host_test.h"
+#include "support/pixels.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
 
 class veFramebuffer;
@@ -57,16 +58,17 @@ struct UnitCoords {
     float s0, t0, s1, t1;
 };
 
-// Names the first pixel of two images that differ by more than `tolerance` in
-// any of the first `channels` channels; success when none does.
+// PixelsNear of the two images: names the first pixel that differs by more
+// than `tolerance` in any of the first `channels` channels, and writes the
+// actual image as a PNG file.
 testing::AssertionResult ImagesNear(const Image& actual, const Image& expected, int tolerance, int channels = 4);
 
-class ProgramTest : public testing::Test {
+class ProgramTest : public twHostTest {
 protected:
+    explicit ProgramTest(unsigned starts = twGL) : twHostTest({}, starts) {}
     void SetUp() override;
     void TearDown() override;
 
-    twHost& Host() { return test.Host(); }
     // The render program of that name from base/, which must have a program object.
     veRenderProgram* Program(const char* name);
     // A texture holding the image, filtered nearest and repeating, bound to
@@ -86,7 +88,6 @@ protected:
     // what the draw changed.
     Image ReadBack();
 
-    twTestHost test;
     veFramebuffer* framebuffer = nullptr;
 
 private:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/render_helpers.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_F(DeclManagerTest, AMissingNameIsMadeFromTheDefaultOnlyWhenAskedAndAllowed)
 TEST_F(DeclManagerTest, ABrokenDeclarationIsReportedWithFileAndLineAndBehavesAsDefault) {
     Register();
     twTestDecl* three = nullptr;
-    std::string warnings = CaptureWarnings([&] { three = Find("three"); });
+    std::string warnings = CaptureStderr([&] { three = Find("three"); });
     ASSERT_NE(three, nullptr);
     EXPECT_NE(warnings.find("things/a.thing(3): testThing 'three' does not parse; it behaves as its default"),
               std::string::npos)
@@ -149,7 +149,7 @@ TEST_F(DeclManagerTest, ABrokenDeclarationIsReportedWithFileAndLineAndBehavesAsD
 
     // An error raised through the host console inside the parse is caught and reported too.
     twTestDecl* four = nullptr;
-    warnings = CaptureWarnings([&] { four = Find("four"); });
+    warnings = CaptureStderr([&] { four = Find("four"); });
     ASSERT_NE(four, nullptr);
     EXPECT_NE(warnings.find("things/sub/b.thing(1): fatal error in 'four'"), std::string::npos) << warnings;
     EXPECT_TRUE(four->IsDefault());
@@ -158,7 +158,7 @@ TEST_F(DeclManagerTest, ABrokenDeclarationIsReportedWithFileAndLineAndBehavesAsD
 
 TEST_F(DeclManagerTest, MalformedFilesAreReportedWithFileAndLineAndTheRestIsRead) {
     test.WriteFile("things/c.thing", "good { }\n}\nunknownType x { }\nlast {\n");
-    std::string warnings = CaptureWarnings([&] { Register(); });
+    std::string warnings = CaptureStderr([&] { Register(); });
     EXPECT_NE(warnings.find("things/c.thing(2): unexpected '}'"), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("things/c.thing(3): unknown declaration type 'unknownType'"), std::string::npos)
         << warnings;
@@ -169,7 +169,7 @@ TEST_F(DeclManagerTest, MalformedFilesAreReportedWithFileAndLineAndTheRestIsRead
 
 TEST_F(DeclManagerTest, ADuplicateNameKeepsTheFirstAndNamesBothPlaces) {
     test.WriteFile("things/z.thing", "\none { again }\n");
-    std::string warnings = CaptureWarnings([&] { Register(); });
+    std::string warnings = CaptureStderr([&] { Register(); });
     EXPECT_NE(warnings.find("things/z.thing(2): testThing 'one' is already defined in things/a.thing(1)"),
               std::string::npos)
         << warnings;
@@ -235,7 +235,7 @@ TEST_F(DeclManagerTest, UnregisteringFreesEveryDeclarationAndRegisteringAgainRea
 TEST_F(DeclManagerTest, ATypeNameIsRegisteredOnce) {
     Register();
     twTestDeclType twin(test.Host().console, "TestThing", true);
-    std::string warnings = CaptureWarnings([&] { EXPECT_EQ(Decls().RegisterDeclType(&twin), -1); });
+    std::string warnings = CaptureStderr([&] { EXPECT_EQ(Decls().RegisterDeclType(&twin), -1); });
     EXPECT_NE(warnings.find("'TestThing' is already registered"), std::string::npos) << warnings;
     EXPECT_EQ(twin.index, -1);
 }

@@ -2,12 +2,15 @@
 // tables and materials.
 #include <cmath>
 
+#include "support/host_test.h"
+#include "support/pixels.h"
 #include "support/render_helpers.h"
 
 namespace {
 
-class NativeDeclsTest : public twGLTest {
+class NativeDeclsTest : public twHostTest {
 protected:
+    NativeDeclsTest() : twHostTest({}, twGL) {}
     veDecl* Find(const char* typeName, const char* name, bool makeDefault = false) {
         return Host().decls->FindDecl(Host().decls->GetDeclTypeFromName(typeName), name, makeDefault);
     }
@@ -15,7 +18,7 @@ protected:
         return static_cast<veRenderProgram*>(Find(DECL_RENDER_PROGRAM, name, true));
     }
     // Draws the unit quad through the program into a 4 x 4 target and reads it back.
-    std::vector<uint8_t> DrawWith(veRenderProgram& program) {
+    twPixels DrawWith(veRenderProgram& program) {
         veFramebuffer* target = Host().framebuffers->Acquire("target", Description(4, 1));
         target->SelectColorAttachment(0);
         glClearColor(0, 0, 0, 0);
@@ -29,7 +32,7 @@ protected:
         glDisable(GL_VERTEX_PROGRAM_ARB);
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
         Host().framebuffers->BindDefault();
-        std::vector<uint8_t> pixels = ReadTexture(*target->GetColorTexture(0));
+        twPixels pixels = ReadTexture(*target->GetColorTexture(0));
         Host().framebuffers->Release(target);
         return pixels;
     }
@@ -116,7 +119,7 @@ TEST_F(NativeDeclsTest, AProgramGLRejectsIsReportedWithFileLineAndPosition) {
                    "}\n");
     Host().decls->Reload(false, false);
     veRenderProgram* program = nullptr;
-    std::string warnings = CaptureWarnings([&] { program = Program("test/broken"); });
+    std::string warnings = CaptureStderr([&] { program = Program("test/broken"); });
     ASSERT_NE(program, nullptr);
     EXPECT_FALSE(program->HasProgramObject());
     EXPECT_TRUE(program->IsDefault());
@@ -154,7 +157,7 @@ TEST_F(NativeDeclsTest, MalformedProgramsAndBindingsAreReported) {
     for (const auto& c : cases) {
         std::string name(1, c.file[12]);
         veDecl* decl = nullptr;
-        std::string warnings = CaptureWarnings([&] { decl = Find(c.type, name.c_str()); });
+        std::string warnings = CaptureStderr([&] { decl = Find(c.type, name.c_str()); });
         ASSERT_NE(decl, nullptr) << name;
         EXPECT_TRUE(decl->IsDefault()) << name;
         EXPECT_NE(warnings.find(c.message), std::string::npos) << warnings;
@@ -168,18 +171,32 @@ TEST_F(NativeDeclsTest, AMissingProgramIsADefaultWithoutProgramObject) {
     EXPECT_FALSE(program->HasProgramObject());
 }
 
-TEST(TableDecl, LookupsWrapOrClampAndInterpolateOrSnap) {
+// Declarations of the host's own types, from a file written into the save folder.
+class DeclFileTest : public testing::Test {
+protected:
+    // Writes the file, reads the declaration folders again and gives the number of the type.
+    int WriteAndReload(const std::string& name, const std::string& text, const char* typeName) {
+        test.WriteFile(name, text);
+        Decls().Reload(false, false);
+        return Decls().GetDeclTypeFromName(typeName);
+    }
+    HostDeclManager& Decls() { return *test.Host().decls; }
+
     twTestHost test;
-    test.WriteFile("tables/test.table",
-                   "table ramp { { 0, 10, 20, 30 } }\n"
-                   "table clamped { clamp { 0, 10, 20, 30 } }\n"
-                   "table snapped { snap { 0, 10, 20, 30 } }\n"
-                   "table both { snap clamp { 0, 10, 20, 30 } }\n"
-                   "table single { { 5 } }\n"
-                   "table empty { { } }\n");
-    HostDeclManager& decls = *test.Host().decls;
-    decls.Reload(false, false);
-    int type = decls.GetDeclTypeFromName(DECL_TABLE);
+};
+
+class TableDecl : public DeclFileTest {};
+class MaterialDecl : public DeclFileTest {};
+
+TEST_F(TableDecl, LookupsWrapOrClampAndInterpolateOrSnap) {
+    int type = WriteAndReload("tables/test.table",
+                              "table ramp { { 0, 10, 20, 30 } }\n"
+                              "table clamped { clamp { 0, 10, 20, 30 } }\n"
+                              "table snapped { snap { 0, 10, 20, 30 } }\n"
+                              "table both { snap clamp { 0, 10, 20, 30 } }\n"
+                              "table single { { 5 } }\n"
+                              "table empty { { } }\n",
+                              DECL_TABLE);
     struct {
         const char* table;
         float position;
@@ -193,25 +210,25 @@ TEST(TableDecl, LookupsWrapOrClampAndInterpolateOrSnap) {
         {"empty", 1.0f, 0.0f},    {"ramp", NAN, 0.0f},
     };
     for (const auto& c : cases) {
-        auto* table = static_cast<veTable*>(decls.FindDecl(type, c.table, false));
+        auto* table = static_cast<veTable*>(Decls().FindDecl(type, c.table, false));
         ASSERT_NE(table, nullptr) << c.table;
         EXPECT_NEAR(table->Lookup(c.position), c.value, 1e-4f) << c.table << " at " << c.position;
     }
-    EXPECT_EQ(static_cast<veTable*>(decls.FindDecl(type, "ramp", false))->GetNumValues(), 4);
+    EXPECT_EQ(static_cast<veTable*>(Decls().FindDecl(type, "ramp", false))->GetNumValues(), 4);
 }
 
-TEST(TableDecl, BadTablesAreReportedAndBehaveAsTheDefault) {
-    twTestHost test;
-    test.WriteFile("tables/bad.table",
-                   "table word { { 1, two, 3 } }\n"
-                   "table flag {\n wrap { 1 } }\n"
-                   "table open { { 1, 2 }\n");
-    HostDeclManager& decls = *test.Host().decls;
-    std::string warnings = CaptureWarnings([&] { decls.Reload(false, false); });
-    int type = decls.GetDeclTypeFromName(DECL_TABLE);
+TEST_F(TableDecl, BadTablesAreReportedAndBehaveAsTheDefault) {
+    int type = -1;
+    std::string warnings = CaptureStderr([&] {
+        type = WriteAndReload("tables/bad.table",
+                              "table word { { 1, two, 3 } }\n"
+                              "table flag {\n wrap { 1 } }\n"
+                              "table open { { 1, 2 }\n",
+                              DECL_TABLE);
+    });
     for (const char* name : {"word", "flag"}) {
         veTable* table = nullptr;
-        warnings += CaptureWarnings([&] { table = static_cast<veTable*>(decls.FindDecl(type, name, false)); });
+        warnings += CaptureStderr([&] { table = static_cast<veTable*>(Decls().FindDecl(type, name, false)); });
         ASSERT_NE(table, nullptr);
         EXPECT_TRUE(table->IsDefault());
         EXPECT_EQ(table->GetNumValues(), 1);
@@ -225,19 +242,16 @@ TEST(TableDecl, BadTablesAreReportedAndBehaveAsTheDefault) {
     EXPECT_NE(warnings.find("tables/bad.table(4): '{' not closed"), std::string::npos) << warnings;
 }
 
-TEST(MaterialDecl, StagesAndTheirBroadmaps) {
-    twTestHost test;
-    test.WriteFile("materials/test.mtr",
-                   "material terrain/demo {\n"
-                   "\tqer_editorimage textures/demo.tga\n"
-                   "\t{\n\t\tblend add\n\t\t{ nested }\n\t}\n"
-                   "\t{\n\t\tBroadmap \"maps/demo\"\n\t}\n"
-                   "}\n"
-                   "material bad { { broadmap } }\n");
-    HostDeclManager& decls = *test.Host().decls;
-    decls.Reload(false, false);
-    int type = decls.GetDeclTypeFromName(DECL_MATERIAL);
-    auto* material = static_cast<veMaterial*>(decls.FindDecl(type, "terrain/demo", false));
+TEST_F(MaterialDecl, StagesAndTheirBroadmaps) {
+    int type = WriteAndReload("materials/test.mtr",
+                              "material terrain/demo {\n"
+                              "\tqer_editorimage textures/demo.tga\n"
+                              "\t{\n\t\tblend add\n\t\t{ nested }\n\t}\n"
+                              "\t{\n\t\tBroadmap \"maps/demo\"\n\t}\n"
+                              "}\n"
+                              "material bad { { broadmap } }\n",
+                              DECL_MATERIAL);
+    auto* material = static_cast<veMaterial*>(Decls().FindDecl(type, "terrain/demo", false));
     ASSERT_NE(material, nullptr);
     ASSERT_EQ(material->GetNumStages(), 2);
     EXPECT_STREQ(material->GetStageBroadmap(0), "");
@@ -245,11 +259,11 @@ TEST(MaterialDecl, StagesAndTheirBroadmaps) {
     EXPECT_STREQ(material->GetStageBroadmap(2), "");
 
     veMaterial* bad = nullptr;
-    std::string warnings = CaptureWarnings([&] { bad = static_cast<veMaterial*>(decls.FindDecl(type, "bad", false)); });
+    std::string warnings = CaptureStderr([&] { bad = static_cast<veMaterial*>(Decls().FindDecl(type, "bad", false)); });
     EXPECT_NE(warnings.find("materials/test.mtr(11): material 'bad': 'broadmap' without a name"), std::string::npos)
         << warnings;
     EXPECT_EQ(bad->GetNumStages(), 0);
-    auto* made = static_cast<veMaterial*>(decls.FindDecl(type, "not/declared", true));
+    auto* made = static_cast<veMaterial*>(Decls().FindDecl(type, "not/declared", true));
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsDefault());
     EXPECT_EQ(made->GetNumStages(), 0);

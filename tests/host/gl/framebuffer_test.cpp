@@ -1,11 +1,14 @@
 // Framebuffers on real GL: the descriptions the compile asks for, attachments
 // drawn, read back and exchanged, and requests GL cannot serve.
+#include "support/host_test.h"
+#include "support/pixels.h"
 #include "support/render_helpers.h"
 
 namespace {
 
-class FramebufferTest : public twGLTest {
+class FramebufferTest : public twHostTest {
 protected:
+    FramebufferTest() : twHostTest({}, twGL) {}
     twFramebufferManager& Framebuffers() { return *Host().framebuffers; }
 
     static twRGBA AttachmentColour(int index) {
@@ -94,7 +97,7 @@ TEST_F(FramebufferTest, AMipmappedAttachmentUpdatesItsSmallerLevels) {
 TEST_F(FramebufferTest, ANameIsHeldOnceUntilReleased) {
     veFramebuffer* first = Framebuffers().Acquire("held", Description(8, 1));
     ASSERT_NE(first, nullptr);
-    std::string warnings = CaptureWarnings([&] { EXPECT_EQ(Framebuffers().Acquire("held", Description(8, 1)), nullptr); });
+    std::string warnings = CaptureStderr([&] { EXPECT_EQ(Framebuffers().Acquire("held", Description(8, 1)), nullptr); });
     EXPECT_NE(warnings.find("'held' is already acquired"), std::string::npos) << warnings;
     Framebuffers().Release(first);
     Framebuffers().Release(nullptr);
@@ -118,7 +121,7 @@ TEST_F(FramebufferTest, RefusesWhatGLCannotMakeAndNamesTheRequest) {
         {{8, 8, 3, 0, 0, 1, false, false, 6}, "texture flags 6"},
     };
     for (const auto& c : cases) {
-        std::string warnings = CaptureWarnings([&] { EXPECT_EQ(Framebuffers().Acquire("refused", c.desc), nullptr); });
+        std::string warnings = CaptureStderr([&] { EXPECT_EQ(Framebuffers().Acquire("refused", c.desc), nullptr); });
         EXPECT_NE(warnings.find("framebuffer 'refused'"), std::string::npos) << warnings;
         EXPECT_NE(warnings.find(c.reason), std::string::npos) << warnings;
     }
@@ -127,7 +130,7 @@ TEST_F(FramebufferTest, RefusesWhatGLCannotMakeAndNamesTheRequest) {
 TEST_F(FramebufferTest, AttachmentsOutOfRangeAreWarnedAboutNotUsed) {
     veFramebuffer* framebuffer = Framebuffers().Acquire("small", Description(8, 2));
     ASSERT_NE(framebuffer, nullptr);
-    std::string warnings = CaptureWarnings([&] {
+    std::string warnings = CaptureStderr([&] {
         EXPECT_EQ(framebuffer->GetColorTexture(2), nullptr);
         framebuffer->SelectColorAttachment(-1);
         framebuffer->ExchangeColorTextures(0, 7);

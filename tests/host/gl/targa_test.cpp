@@ -5,17 +5,11 @@
 #include <stb/stb_image_write.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "support/render_helpers.h"
+#include "support/pixels.h"
+#include "support/test_host.h"
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
 
 // 2 x 2 pixels in red-green-blue order, top row first: red, green / blue, white.
 const uint8_t rgbImage[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
@@ -64,19 +58,16 @@ TEST(WriteTGA, GreyAndAlphaImagesAndWhatTheFileSystemReadsBack) {
     EXPECT_EQ(alphaFile[16], 32);
     EXPECT_EQ(alphaFile[17], 0x28);
 
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    test.Host().files->LoadImage("alpha.tga", &pixels, &width, &height);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(width, 2);
-    EXPECT_EQ(height, 1);
-    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 8), std::vector<uint8_t>(rgba, rgba + 8));
-    test.Host().files->FreeImage(pixels);
+    twPixels alpha = LoadImage(*test.Host().files, "alpha.tga");
+    ASSERT_FALSE(alpha.Empty());
+    EXPECT_EQ(alpha.width, 2);
+    EXPECT_EQ(alpha.height, 1);
+    EXPECT_EQ(alpha.bytes, std::vector<uint8_t>(rgba, rgba + 8));
 }
 
 TEST(WriteTGA, ImpossibleRequestsAreRefusedWithTheFileName) {
     twTestHost test;
-    std::string warnings = CaptureWarnings([&] {
+    std::string warnings = CaptureStderr([&] {
         EXPECT_FALSE(test.Host().images->WriteTGA("two_bytes.tga", rgbImage, 2, 2, 2, false, false));
         EXPECT_FALSE(test.Host().images->WriteTGA("no_pixels.tga", nullptr, 2, 2, 3, false, false));
         EXPECT_FALSE(test.Host().images->WriteTGA("too_wide.tga", rgbImage, 70000, 1, 3, false, false));
@@ -91,7 +82,7 @@ TEST(WriteTGA, AFullDiskIsAFailedWrite) {
     // only when the buffer is written out.
     twTestHost test;
     std::filesystem::create_symlink("/dev/full", test.SavePath() + "/full.tga");
-    std::string warnings = CaptureWarnings([&] {
+    std::string warnings = CaptureStderr([&] {
         EXPECT_FALSE(test.Host().images->WriteTGA("full.tga", rgbImage, 2, 2, 3, false, false));
     });
     EXPECT_NE(warnings.find("could not write 'full.tga'"), std::string::npos) << warnings;
@@ -99,20 +90,16 @@ TEST(WriteTGA, AFullDiskIsAFailedWrite) {
 
 TEST(LoadImage, TheWhiteTextureAndAnImageStbCannotDecode) {
     twTestHost test;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    test.Host().files->LoadImage("textures/tilewright/white.tga", &pixels, &width, &height);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(width, 8);
-    EXPECT_EQ(height, 8);
-    EXPECT_TRUE(AllTexels(std::vector<uint8_t>(pixels, pixels + 8 * 8 * 4), {255, 255, 255, 255}));
-    test.Host().files->FreeImage(pixels);
+    twPixels white = LoadImage(*test.Host().files, "textures/tilewright/white.tga");
+    ASSERT_FALSE(white.Empty());
+    EXPECT_EQ(white.width, 8);
+    EXPECT_EQ(white.height, 8);
+    EXPECT_TRUE(AllTexels(white, {255, 255, 255, 255}));
 
     test.WriteFile("textures/garbage.png", "not an image at all");
-    std::string warnings = CaptureWarnings([&] {
-        test.Host().files->LoadImage("textures/garbage.png", &pixels, &width, &height);
-    });
-    EXPECT_EQ(pixels, nullptr);
+    twPixels garbage;
+    std::string warnings = CaptureStderr([&] { garbage = LoadImage(*test.Host().files, "textures/garbage.png"); });
+    EXPECT_TRUE(garbage.Empty());
     EXPECT_NE(warnings.find("textures/garbage.png"), std::string::npos) << warnings;
 }
 
@@ -125,14 +112,11 @@ TEST(LoadImage, PNGAndJPEGGiveFourByteTexels) {
     ASSERT_TRUE(stbi_write_png((folder + "flat.png").c_str(), 16, 8, 3, rgb.data(), 16 * 3));
     ASSERT_TRUE(stbi_write_jpg((folder + "flat.jpg").c_str(), 16, 8, 3, rgb.data(), 95));
     for (const char* name : {"textures/flat.png", "textures/flat.jpg"}) {
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        test.Host().files->LoadImage(name, &pixels, &width, &height);
-        ASSERT_NE(pixels, nullptr) << name;
-        EXPECT_EQ(width, 16);
-        EXPECT_EQ(height, 8);
-        EXPECT_TRUE(AllTexels(std::vector<uint8_t>(pixels, pixels + 16 * 8 * 4), {200, 100, 50, 255}, 2)) << name;
-        test.Host().files->FreeImage(pixels);
+        twPixels flat = LoadImage(*test.Host().files, name);
+        ASSERT_FALSE(flat.Empty()) << name;
+        EXPECT_EQ(flat.width, 16) << name;
+        EXPECT_EQ(flat.height, 8) << name;
+        EXPECT_TRUE(AllTexels(flat, {200, 100, 50, 255}, 2)) << name;
     }
 }
 

@@ -1,17 +1,20 @@
 // Textures of the image service and the render state word, on real GL.
+#include "support/host_test.h"
+#include "support/pixels.h"
 #include "support/render_helpers.h"
 
 namespace {
 
-class TextureTest : public twGLTest {
+class TextureTest : public twHostTest {
 protected:
+    TextureTest() : twHostTest({}, twGL) {}
     void SetUp() override {
-        twGLTest::SetUp();
+        twHostTest::SetUp();
         target = Host().framebuffers->Acquire("target", Description(4, 1));
         ASSERT_NE(target, nullptr);
     }
     // Draws the unit quad in `colour` into the target with the texture state as set, and reads it back.
-    std::vector<uint8_t> DrawInto(const float colour[4]) {
+    twPixels DrawInto(const float colour[4]) {
         target->SelectColorAttachment(0);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -66,7 +69,7 @@ TEST_F(TextureTest, TheSameNameGivesTheSameTextureRemade) {
 }
 
 TEST_F(TextureTest, ASizeGLCannotHoldIsRefusedWithTheTexturesName) {
-    std::string warnings = CaptureWarnings([&] {
+    std::string warnings = CaptureStderr([&] {
         EXPECT_EQ(Host().images->CreateTexture("huge", 1 << 20, 4, GL_RGBA8, 1, 0, true), nullptr);
         EXPECT_EQ(Host().images->CreateTexture("empty", 0, 4, GL_RGBA8, 1, 0, true), nullptr);
     });
@@ -156,9 +159,9 @@ TEST_F(TextureTest, AlphaBlendingReachesThePixels) {
     DrawUnitQuad(4, 4);
     Host().renderState.SetState(RS_NO_DEPTH);
     Host().framebuffers->BindDefault();
-    twRGBA texel = Texel(ReadTexture(*target->GetColorTexture(0)), 5);
-    EXPECT_NEAR(texel[0], 128, 1);
-    EXPECT_NEAR(texel[2], 127, 1);
+    twPixels pixels = ReadTexture(*target->GetColorTexture(0));
+    EXPECT_NEAR(pixels.At(1, 1, 0), 128, 1);
+    EXPECT_NEAR(pixels.At(1, 1, 2), 127, 1);
 }
 
 TEST_F(TextureTest, GetGLErrorReportsAndClears) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "compiler/ar_block_writer.h"
 #include "module/compiler/compile_support.h"
@@ -46,12 +45,6 @@ protected:
             if (!writer.WriteBand(band)) return false;
         }
         return writer.FinishBlock();
-    }
-
-    std::string CaptureWarnings(const std::function<void()>& body) {
-        testing::internal::CaptureStderr();
-        body();
-        return testing::internal::GetCapturedStderr();
     }
 
     twTestHost testHost;
@@ -131,7 +124,7 @@ TEST_P(BlockWriterFailure, LeavesNothingUnderTheBlockNames) {
             break;
     }
     bool opened = false, completed = false;
-    std::string warnings = CaptureWarnings([&] {
+    std::string warnings = CaptureStderr([&] {
         arBlockWriter writer("maps/x", false);
         opened = writer.BeginBlock(0, 1);
         if (!opened) return;

@@ -1,21 +1,11 @@
 #include "module/compiler/compile_support.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "support/targa.h"
 #include "tool/ar_tilewright.h"
 
-namespace fs = std::filesystem;
-
 const std::vector<uint8_t> blockHeader = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0x00, 0x10, 24, 0x20};
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::array<uint8_t, 3> BlockTexel(const std::vector<uint8_t>& file, int s, int t) {
     size_t offset = 18 + (size_t(t) * 4096 + size_t(s)) * 3;
@@ -31,28 +21,12 @@ size_t TexelsOtherThan(const std::vector<uint8_t>& file, std::array<uint8_t, 3> 
     return differing;
 }
 
-std::vector<std::string> FilesUnder(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (!it->is_directory(error)) names.push_back(fs::relative(it->path(), folder, error).generic_string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string TargaFile(int width, int height, const std::function<std::array<uint8_t, 3>(int x, int y)>& texel) {
-    std::string file(18, '\0');
-    file[2] = 2;
-    file[12] = char(width & 0xff);
-    file[13] = char(width >> 8);
-    file[14] = char(height & 0xff);
-    file[15] = char(height >> 8);
-    file[16] = 24;
-    file[17] = 0x20;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (uint8_t byte : texel(x, y)) file.push_back(char(byte));
-    return file;
+    return twTarga::TrueColour(width, height, [&](int x, int y) {
+               std::array<uint8_t, 3> bgr = texel(x, y);
+               return twRGB{bgr[2], bgr[1], bgr[0]};
+           })
+        .Bytes();
 }
 
 std::string SolidTarga(std::array<uint8_t, 3> bgr) {
@@ -79,37 +53,11 @@ std::string FlatTree(const std::string& nodes) {
     return "version 5\n{\n\tmodel \"models/terrain/flat.obj\"\n}\narRootNode \"Root\" {\n\tvisible 1\n" + nodes + "}\n";
 }
 
-twCompileTest::twCompileTest() {
-    std::string pattern = (fs::temp_directory_path() / "twcompile-XXXXXX").string();
-    savePath = mkdtemp(pattern.data()) ? pattern : "out/compile-test";
-}
-
-twCompileTest::~twCompileTest() {
-    std::error_code error;
-    fs::remove_all(savePath, error);
-}
-
 twCommandResult twCompileTest::Compile(const std::vector<std::string>& gameFolders, const std::string& words,
                                        const std::string& hostOptions) const {
-    std::string command = BinaryPath("twhost") + " --save " + savePath;
+    std::string command = BinaryPath("twhost") + " --save " + SavePath();
     for (const std::string& folder : gameFolders) command += " --game " + folder;
     return RunCommand(command + " " + hostOptions + " tilewright -quitOnSuccess " + words);
-}
-
-void twCompileTest::WriteFile(const std::string& relativeName, const std::string& bytes) const {
-    fs::path path = fs::path(savePath) / relativeName;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> twCompileTest::MapTargas() const {
-    std::vector<std::string> names = FilesUnder(savePath + "/maps");
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const std::string& name) {
-                                   return name.size() < 4 || name.compare(name.size() - 4, 4, ".tga") != 0;
-                               }),
-                names.end());
-    return names;
 }
 
 bool twInProcessCompileTest::Compile(const std::string& words) {

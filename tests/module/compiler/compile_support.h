@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the compiler tests: twhost compiling into a fresh save folder,
-// the block files it writes, and Targa images for trees to paint with.
+// Helpers of the compiler tests: twhost compiling into a fresh save folder and
+// the block files it writes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/test_host.h"
-
-// The whole file, or nothing when it cannot be read.
-std::vector<uint8_t> ReadBytes(const std::string& path);
 
 // The 18-byte header of every block file.
 extern const std::vector<uint8_t> blockHeader;
@@ -25,9 +23,6 @@ std::array<uint8_t, 3> BlockTexel(const std::vector<uint8_t>& file, int s, int t
 // The texels of a block file that differ from bgr; 0 when the file is not a
 // whole block.
 size_t TexelsOtherThan(const std::vector<uint8_t>& file, std::array<uint8_t, 3> bgr);
-
-// The files under folder, relative to it, sorted.
-std::vector<std::string> FilesUnder(const std::string& folder);
 
 // An uncompressed 24-bit Targa file, top row first, each texel's blue, green,
 // red given by texel(x, y).
@@ -53,21 +48,20 @@ std::string FlatTree(const std::string& nodes);
 // A fresh save folder, removed afterwards, and twhost compiling into it.
 class twCompileTest : public ::testing::Test {
 protected:
-    twCompileTest();
-    ~twCompileTest() override;
-
     // twhost with the game folders (searched in order) compiling with
     // "tilewright -quitOnSuccess <words>"; its exit status and output.
     twCommandResult Compile(const std::vector<std::string>& gameFolders, const std::string& words,
                             const std::string& hostOptions = "") const;
     // Writes a file under the save folder.
-    void WriteFile(const std::string& relativeName, const std::string& bytes) const;
+    void WriteFile(const std::string& relativeName, const std::string& bytes) const {
+        saveFolder.WriteFile(relativeName, bytes);
+    }
+    const std::string& SavePath() const { return saveFolder.Path(); }
     // A file of the save folder's maps/ folder.
-    std::vector<uint8_t> MapFile(const std::string& name) const { return ReadBytes(savePath + "/maps/" + name); }
-    // The Targa files in the save folder's maps/ folder, sorted.
-    std::vector<std::string> MapTargas() const;
+    std::vector<uint8_t> MapFile(const std::string& name) const { return ReadBytes(SavePath() + "/maps/" + name); }
 
-    std::string savePath;
+private:
+    twTempFolder saveFolder{"twcompile"};
 };
 
 // The compile command run in this process against a test host (its own fresh

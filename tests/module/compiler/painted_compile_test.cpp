@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
+#include <memory>
 
 #include "module/compiler/compile_support.h"
+#include "support/targa.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A 256 x 256 image whose red rises by one per column; green and blue fixed.
 std::string GradientImage() {
-    return TargaFile(256, 256, [](int x, int) { return std::array<uint8_t, 3>{32, 64, uint8_t(x)}; });
+    return twTarga::TrueColour(256, 256, [](int x, int) { return twRGB{uint8_t(x), 64, 32}; }).Bytes();
 }
 
 // A node whose image renderer lays textures/<name>.tga once over the terrain's
@@ -81,7 +80,7 @@ class HiddenNode : public PaintedCompile, public ::testing::WithParamInterface<H
 
 TEST_P(HiddenNode, PaintsOnlyWithRenderHidden) {
     WriteFile("textures/gradient.tga", GradientImage());
-    WriteFile("textures/cover.tga", TargaFile(4, 4, [](int, int) { return std::array<uint8_t, 3>{200, 100, 50}; }));
+    WriteFile("textures/cover.tga", twTarga::TrueColour(4, 4, [](int, int) { return twRGB{50, 100, 200}; }).Bytes());
     WriteTree(ImageNode("gradient", true) + ImageNode("cover", false));
     twCommandResult result = CompileTree(GetParam().options);
     ASSERT_EQ(0, result.status) << result.output;
@@ -96,25 +95,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, HiddenNode, ::testing::ValuesIn(hiddenCases));
 class DemoCompile : public twCompileTest {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "twdemo-XXXXXX").string();
-        assets = mkdtemp(pattern.data()) ? pattern : "";
-        generation = RunCommand(BinaryPath("make_demo_assets") + " " + assets);
+        assets = std::make_unique<twTempFolder>("twdemo");
+        generation = RunCommand(BinaryPath("make_demo_assets") + " " + assets->Path());
     }
-    static void TearDownTestSuite() {
-        std::error_code error;
-        if (!assets.empty()) fs::remove_all(assets, error);
-    }
+    static void TearDownTestSuite() { assets.reset(); }
     void SetUp() override { ASSERT_EQ(0, generation.status) << generation.output; }
 
     twCommandResult CompileDemoBlock() const {
-        return Compile({assets, SourcePath("examples/demo")}, "-r 8192 -rx 0 1 -ry 0 1 maps/demo");
+        return Compile({assets->Path(), SourcePath("examples/demo")}, "-r 8192 -rx 0 1 -ry 0 1 maps/demo");
     }
 
-    static std::string assets;
+    static std::unique_ptr<twTempFolder> assets;
     static twCommandResult generation;
 };
 
-std::string DemoCompile::assets;
+std::unique_ptr<twTempFolder> DemoCompile::assets;
 twCommandResult DemoCompile::generation;
 
 TEST_F(DemoCompile, TwoCompilesOfABlockWriteIdenticalBytes) {

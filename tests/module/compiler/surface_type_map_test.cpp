@@ -129,7 +129,7 @@ TEST_F(SurfaceTypeMap, EachTexelHoldsTheIndexOfTheTopmostTypeAndNamesAreGathered
     EXPECT_NE(result.output.find("--- Gathering Surface Types ---\ndone, 2 found:\n  Grass\n  Rock\n"),
               std::string::npos)
         << result.output;
-    EXPECT_EQ((std::vector<std::string>{"flat.sft", "flat.stm"}), FilesUnder(savePath + "/maps"))
+    EXPECT_EQ((std::vector<std::string>{"flat.sft", "flat.stm"}), FilesUnder(SavePath() + "/maps"))
         << "no block file, no temporary file";
 
     StmContents stm = ReadStm(MapFile("flat.stm"));
@@ -155,15 +155,15 @@ TEST_F(SurfaceTypeMap, DebugMasksAreWrittenWhereTheUsageTextSays) {
     twCommandResult result = CompileFlat("-notex -stm -debugstm ");
     ASSERT_EQ(0, result.status) << result.output;
     EXPECT_EQ((std::vector<std::string>{"flat_surfaceTypeMask.tga", "flat_surfaceTypeMask_diffuse.tga"}),
-              FilesUnder(savePath + "/imagedump"));
+              FilesUnder(SavePath() + "/imagedump"));
     twCommandResult usage = Compile({}, "-help");
     EXPECT_NE(usage.output.find(" surfacetypes in imagedump/mapname_surfaceTypeMask.tga\n"), std::string::npos)
         << usage.output;
 
     // The dumps hold the file's images, top row first like the Broadmap.
     StmContents stm = ReadStm(MapFile("flat.stm"));
-    std::vector<uint8_t> mask = ReadBytes(savePath + "/imagedump/flat_surfaceTypeMask.tga");
-    std::vector<uint8_t> diffuse = ReadBytes(savePath + "/imagedump/flat_surfaceTypeMask_diffuse.tga");
+    std::vector<uint8_t> mask = ReadBytes(SavePath() + "/imagedump/flat_surfaceTypeMask.tga");
+    std::vector<uint8_t> diffuse = ReadBytes(SavePath() + "/imagedump/flat_surfaceTypeMask_diffuse.tga");
     ASSERT_EQ(18 + stm.mask.size(), mask.size());
     ASSERT_EQ(18 + stm.diffuse.size(), diffuse.size());
     EXPECT_EQ((std::vector<uint8_t>{3, 8, 0x20}), (std::vector<uint8_t>{mask[2], mask[16], mask[17]}));
@@ -180,7 +180,7 @@ TEST_P(HiddenSurfaceType, AloneItGivesNoTypesAndNoFile) {
     twCommandResult result = CompileFlat(GetParam());
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(result.output.find("WARNING: No surface types found."), std::string::npos) << result.output;
-    EXPECT_EQ(std::vector<std::string>{"flat.sft"}, FilesUnder(savePath + "/maps"));
+    EXPECT_EQ(std::vector<std::string>{"flat.sft"}, FilesUnder(SavePath() + "/maps"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, HiddenSurfaceType, ::testing::Values("-notex -stm ", "-notex -stm -renderHidden "));

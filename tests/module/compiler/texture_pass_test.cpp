@@ -24,7 +24,7 @@ protected:
         return Compile({SourcePath("examples/small")}, words, hostOptions);
     }
     // Everything the compiles left in the maps/ folder.
-    std::vector<std::string> MapFiles() const { return FilesUnder(savePath + "/maps"); }
+    std::vector<std::string> MapFiles() const { return FilesUnder(SavePath() + "/maps"); }
 };
 
 TEST_F(TexturePass, TreeWithoutPaintingNodesGivesTheClearColoursEverywhere) {
@@ -62,8 +62,8 @@ TEST_F(TexturePass, BlocksThatCannotBeWrittenAreSkippedAndFailTheCompile) {
     // Block (0, 1) cannot be opened: a folder holds its diffuse file's
     // temporary name. Block (1, 0) meets a full disk: its local file's
     // temporary name leads to /dev/full.
-    fs::create_directories(savePath + "/maps/small_d_0_1.tga.tmp");
-    fs::create_symlink("/dev/full", savePath + "/maps/small_local_1_0.tga.tmp");
+    fs::create_directories(SavePath() + "/maps/small_d_0_1.tga.tmp");
+    fs::create_symlink("/dev/full", SavePath() + "/maps/small_local_1_0.tga.tmp");
     twCommandResult result = CompileSmall("-r 8192 maps/small");
     EXPECT_EQ(1, result.status) << "no quit after a failed block\n" << result.output;
     for (const char* text : {"Failed to open 'maps/small_d_0_1.tga' for writing, skipping block.",
@@ -94,7 +94,7 @@ TEST_F(TexturePass, PreviewsOfEveryBlockAndOfTheWholeBroadmap) {
     };
     for (const Expected& preview : previews) {
         int width = 0, height = 0, channels = 0;
-        std::string path = savePath + "/maps/" + preview.name;
+        std::string path = SavePath() + "/maps/" + preview.name;
         unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
         ASSERT_NE(nullptr, pixels) << path;
         EXPECT_EQ(preview.width, width) << preview.name;

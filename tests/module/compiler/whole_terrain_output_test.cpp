@@ -87,7 +87,7 @@ TEST_F(WholeTerrainOutputs, PreviewsOfTheSurfaceTypesAndTheDetailFiles) {
     ASSERT_EQ(0, result.status) << result.output;
 
     // The mask in the colours of the types beside a legend: grass on the left, no type on the right.
-    Preview types = ReadPNG(savePath + "/maps/flat_stm_types.png");
+    Preview types = ReadPNG(SavePath() + "/maps/flat_stm_types.png");
     ASSERT_EQ(3, types.channels) << "maps/flat_stm_types.png";
     EXPECT_GT(types.width, 1024);
     EXPECT_EQ(1024, types.height);
@@ -95,20 +95,20 @@ TEST_F(WholeTerrainOutputs, PreviewsOfTheSurfaceTypesAndTheDetailFiles) {
     EXPECT_EQ((std::vector<int>{grass[0], grass[1], grass[2]}), types.At(100, 500));
     EXPECT_EQ((std::vector<int>{0, 0, 0}), types.At(900, 500));
 
-    Preview diffuse = ReadPNG(savePath + "/maps/flat_stm_diffuse.png");
+    Preview diffuse = ReadPNG(SavePath() + "/maps/flat_stm_diffuse.png");
     ASSERT_EQ(3, diffuse.channels) << "maps/flat_stm_diffuse.png";
     EXPECT_EQ(1024, diffuse.width);
     EXPECT_EQ((std::vector<int>{0, 200, 0}), diffuse.At(100, 500));
     EXPECT_EQ((std::vector<int>{255, 128, 0}), diffuse.At(900, 500)) << "the clear colour";
 
     // The four channels of the mask as red, green, blue, alpha: the layer draws into channel 0.
-    Preview mask = ReadPNG(savePath + "/broadmaps/flat_lit_detailmask.png");
+    Preview mask = ReadPNG(SavePath() + "/broadmaps/flat_lit_detailmask.png");
     ASSERT_EQ(4, mask.channels) << "broadmaps/flat_lit_detailmask.png";
     EXPECT_EQ(1024, mask.width);
     EXPECT_EQ((std::vector<int>{255, 0, 0, 0}), mask.At(100, 500));
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), mask.At(900, 500));
 
-    Preview detail = ReadPNG(savePath + "/broadmaps/flat_lit_detail.png");
+    Preview detail = ReadPNG(SavePath() + "/broadmaps/flat_lit_detail.png");
     ASSERT_EQ(4, detail.channels) << "broadmaps/flat_lit_detail.png";
     EXPECT_EQ(2, detail.width);
     EXPECT_EQ((std::vector<int>{127, 127, 127, 127}), detail.At(1, 1));
@@ -123,15 +123,15 @@ TEST_P(WholeTerrainOutputFailure, FailsTheCompileAndLeavesNothingUnderTheName) {
     // A surface-type file of an earlier compile, which a failed one leaves as it was.
     const std::string earlier = "an earlier surface-type file";
     switch (c.obstacle) {
-        case Obstacle::StmCannotOpen: fs::create_directories(savePath + "/maps/flat.stm.tmp"); break;
+        case Obstacle::StmCannotOpen: fs::create_directories(SavePath() + "/maps/flat.stm.tmp"); break;
         case Obstacle::StmDiskFull:
             WriteFile("maps/flat.stm", earlier);
-            fs::create_symlink("/dev/full", savePath + "/maps/flat.stm.tmp");
+            fs::create_symlink("/dev/full", SavePath() + "/maps/flat.stm.tmp");
             break;
         case Obstacle::NoBroadmapsFolder: WriteFile("broadmaps", "a file where the folder would be"); break;
         case Obstacle::DetailMaskDiskFull:
-            fs::create_directories(savePath + "/broadmaps");
-            fs::create_symlink("/dev/full", savePath + "/broadmaps/flat_lit_detailmask.tga.tmp");
+            fs::create_directories(SavePath() + "/broadmaps");
+            fs::create_symlink("/dev/full", SavePath() + "/broadmaps/flat_lit_detailmask.tga.tmp");
             break;
     }
 
@@ -142,7 +142,7 @@ TEST_P(WholeTerrainOutputFailure, FailsTheCompileAndLeavesNothingUnderTheName) {
             << warning << "\n" << result.output;
     EXPECT_EQ(result.output.find("seconds for tilewright"), std::string::npos) << result.output;
 
-    std::vector<std::string> files = FilesUnder(savePath);
+    std::vector<std::string> files = FilesUnder(SavePath());
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const std::string& name) {
                                    return name.rfind("maps/", 0) != 0 && name.rfind("broadmaps", 0) != 0;

@@ -4,14 +4,16 @@
 #include <GL/glext.h>
 
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 #include "decl_test.h"
 #include "gl/ar_gl_table.h"
+#include "support/pixels.h"
+#include "support/render_helpers.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_fragment_program_blend.h"
 #include "surfacetree/decls/ar_gl_blend.h"
+#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -19,6 +21,8 @@ namespace {
 
 class BlendTest : public twDeclTest {
 protected:
+    explicit BlendTest(unsigned starts = twHostOnly) : twDeclTest(starts) {}
+
     static const arGLBlend* GLBlend(const twParsed<arDeclBlend>& parsed) {
         return dynamic_cast<const arGLBlend*>(parsed.decl->GetBlendOp());
     }
@@ -198,14 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BlendTest, AMissingRenderBindingIsRefused) {
     // A host whose only data is the test folder: it has no blendParm bindings.
     twHostOptions options;
-    options.savePath = test.SavePath();
+    options.savePath = SavePath();
     options.baseFolder = SourcePath("tests/module/surfacetree/decls/data");
     twHost bare(options);
     BindHostServices(bare.imports);
-    Record();
+    console.Bind();
     twParsed<arDeclBlend> parsed = Parse<arDeclBlend>("b { fragmentProgram { parm 0 1 } }");
-    BindHostServices(test.Host().imports);
-    Record();
+    BindHostServices(Host().imports);
+    console.Bind();
     EXPECT_FALSE(parsed.ok);
     EXPECT_NE(parsed.error.find("arFragmentProgramBlend::Parse : Failed to find blend parm render binding '0'"),
               std::string::npos)
@@ -234,27 +238,25 @@ TEST_F(BlendTest, EveryTruncationFailsWithAMessage) {
 // Blends applied on real GL, read back from a framebuffer.
 class BlendOnGL : public BlendTest {
 protected:
+    BlendOnGL() : BlendTest(twGL) {}
     void SetUp() override {
-        ASSERT_TRUE(test.StartGL());
-        framebuffer = hostFramebufferManager->Acquire("decltest", {4, 4, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0});
+        BlendTest::SetUp();
+        if (HasFatalFailure()) return;
+        framebuffer = hostFramebufferManager->Acquire("decltest", Description(4, 1));
         ASSERT_NE(framebuffer, nullptr);
         framebuffer->Bind();
-        glViewport(0, 0, 4, 4);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 1, 0, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        ViewUnitSquare(4, 4);
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     void TearDown() override {
         hostFramebufferManager->Release(framebuffer);
         hostFramebufferManager->BindDefault();
+        BlendTest::TearDown();
     }
 
-    // Applies the blend, draws the unit square in colour, finishes and reads a pixel back.
-    std::array<int, 4> Draw(arDeclBlend& blend, const float parameters[4], const float colour[4]) {
+    // Applies the blend, draws the unit square in colour, finishes and reads the pixels back.
+    twPixels Draw(arDeclBlend& blend, const float parameters[4], const float colour[4]) {
         blend.Apply(parameters);
         glColor4fv(colour);
         glBegin(GL_QUADS);
@@ -264,16 +266,9 @@ protected:
         glVertex2f(0, 1);
         glEnd();
         blend.GetBlendOp()->Finish();
-        unsigned char pixel[4];
-        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        twPixels pixels = ReadFramebuffer(4, 4);
         EXPECT_EQ(hostRenderState->GetGLError(true), 0);
-        return {pixel[0], pixel[1], pixel[2], pixel[3]};
-    }
-
-    static bool Near(const std::array<int, 4>& pixel, const std::array<int, 4>& expected) {
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(pixel[i] - expected[i]) > 1) return false;
-        return true;
+        return pixels;
     }
 
     veFramebuffer* framebuffer = nullptr;
@@ -283,9 +278,8 @@ TEST_F(BlendOnGL, AGLBlendSetsTheBlendFunction) {
     twParsed<arDeclBlend> parsed = Parse<arDeclBlend>("b { blend { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA } }");
     ASSERT_TRUE(parsed.ok);
     const float parameters[4] = {0, 0, 0, 0}, red[4] = {1, 0, 0, 0.25f};
-    std::array<int, 4> pixel = Draw(*parsed.decl, parameters, red);
     // 0.25 of red over 0.75 of blue; alpha 0.25 * 0.25 + 0.75 * 1.
-    EXPECT_TRUE(Near(pixel, {64, 0, 191, 207})) << pixel[0] << " " << pixel[1] << " " << pixel[2] << " " << pixel[3];
+    EXPECT_TRUE(TexelNear(Draw(*parsed.decl, parameters, red), 1, 1, {64, 0, 191, 207}, 1));
 }
 
 TEST_F(BlendOnGL, AFragmentProgramBlendDrawsItsEvaluatedParameters) {
@@ -299,8 +293,7 @@ TEST_F(BlendOnGL, AFragmentProgramBlendDrawsItsEvaluatedParameters) {
     ASSERT_TRUE(parsed.ok) << parsed.error;
     hostRenderState->SetState(RS_NO_DEPTH);  // blending off: the program's colour replaces the blue
     const float parameters[4] = {1, 0.25f, 0.75f, 0}, white[4] = {1, 1, 1, 1};
-    std::array<int, 4> pixel = Draw(*parsed.decl, parameters, white);
-    EXPECT_TRUE(Near(pixel, {128, 64, 64, 255})) << pixel[0] << " " << pixel[1] << " " << pixel[2] << " " << pixel[3];
+    EXPECT_TRUE(TexelNear(Draw(*parsed.decl, parameters, white), 1, 1, {128, 64, 64, 255}, 1));
     EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
 }
 

@@ -1,19 +1,23 @@
 #pragma once
-// Helpers for the declaration tests: a host over the test data folder whose
-// console, for the module, is a recording one; and parsing a declaration text
-// directly, outside the host's declaration manager, so that lexer errors can be
-// caught and read.
+// The fixture of the declaration tests: the shared host fixture over the test
+// data folder, and declaration texts parsed directly, outside the host's
+// declaration manager, so that lexer errors can be caught and read; texts cut
+// short; the files that image slots name and the Targa sources alive.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "lib/ve_lib.h"
 #include "support/decl_record_stub.h"
-#include "support/recording_console.h"
-#include "support/test_host.h"
-#include "tool/host_services.h"
-#include "tool/ar_surface_tree_system.h"
+#include "support/host_test.h"
+#include "surfacetree/images/ar_image.h"
+#include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/images/ar_texture_tga_properties.h"
+
+// Two diffuse image keywords, one line each: a white image, then a grey one.
+const std::string twTwoDiffuseImages =
+    "\tdiffuse image arTextureTGA_Properties { name \"textures/tilewright/white.tga\" }\n"
+    "\tdiffuse image arTextureTGA_Properties { name \"textures/decltest/grey.tga\" }\n";
 
 // What parsing a declaration text gave.
 template <typename T>
@@ -23,18 +27,10 @@ struct twParsed {
     std::string error;  // the host error call's message, when the lexer raised one
 };
 
-class twDeclTest : public testing::Test {
+class twDeclTest : public twHostTest {
 protected:
-    twDeclTest() : test({SourcePath("tests/module/surfacetree/decls/data")}) { Record(); }
-    ~twDeclTest() override { hostConsole = &test.Host().console; }
-
-    twHost& Host() { return test.Host(); }
-    // Points the module's console and the foundation library's at the recording
-    // console again, after the host services were bound anew.
-    void Record() {
-        hostConsole = &console;
-        veLib::Init(veLib::sys, &console, veLib::cvarSystem, veLib::fileSystem);
-    }
+    explicit twDeclTest(unsigned starts = twHostOnly)
+        : twHostTest({SourcePath("tests/module/surfacetree/decls/data")}, starts) {}
 
     template <typename T>
     twParsed<T> Parse(const std::string& text) {
@@ -49,22 +45,34 @@ protected:
         return parsed;
     }
 
-    // True when a warning holds the text.
-    bool Warned(const std::string& text) const {
-        for (const std::string& warning : console.warnings)
-            if (warning.find(text) != std::string::npos) return true;
-        return false;
+    // Every text cut short of `full` fails, with an error or a warning; `full` itself parses.
+    template <typename T>
+    void ExpectEveryTruncationFails(const std::string& full) {
+        for (size_t length = 0; length < full.size(); ++length) {
+            console.Clear();
+            twParsed<T> parsed = Parse<T>(full.substr(0, length));
+            EXPECT_FALSE(parsed.ok) << length;
+            EXPECT_TRUE(!parsed.error.empty() || !console.warnings.empty()) << length;
+        }
+        EXPECT_TRUE(Parse<T>(full).ok);
     }
 
-    twTestHost test;
-    twRecordingConsole console;  // after test: it stands in for the host's console while it lives
-    twDeclRecordStub record;
-};
+    // The Targa file an image names, or "" when it has none.
+    static std::string FileOf(const arSurfaceTree::arImage* image) {
+        auto* properties =
+            image ? dynamic_cast<const arSurfaceTree::arTextureTGA_Properties*>(image->GetImageProperties()) : nullptr;
+        return properties ? properties->GetFileName().c_str() : "";
+    }
 
-// A declaration test with the surface tree system started without renderer
-// resources: the declaration types, folders and image source types are registered.
-class twStartedDeclTest : public twDeclTest {
-protected:
-    twStartedDeclTest() { arSurfaceTreeSystem::Get().Startup(false); }
-    ~twStartedDeclTest() override { arSurfaceTreeSystem::Get().Shutdown(); }
+    static int LiveTargaSources() { return arSurfaceTree::arImageSourceManager::Get().NumSources("arTextureTGA"); }
+
+    // The slot's image after twTwoDiffuseImages: the grey one, holding the only
+    // reference to it, and the white one gone with the only reference to its source.
+    static void ExpectTheSecondImageHoldsTheSlot(const arSurfaceTree::arImage* image) {
+        EXPECT_EQ(FileOf(image), "textures/decltest/grey.tga");
+        EXPECT_EQ(image->GetReferenceCount(), 1);
+        EXPECT_EQ(LiveTargaSources(), 1);
+    }
+
+    twDeclRecordStub record;
 };

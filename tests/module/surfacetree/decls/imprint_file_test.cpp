@@ -34,11 +34,13 @@ const char* const twoStamps =
     "\t}\n"
     "}\n";
 
-class ImprintFileTest : public twStartedDeclTest {
+class ImprintFileTest : public twDeclTest {
 protected:
+    ImprintFileTest() : twDeclTest(twDeclarations) {}
+
     // Loads the text as the file "imprints/test.imprint".
     bool LoadText(arImprintFile& file, const std::string& text) {
-        test.WriteFile("imprints/test.imprint", text);
+        WriteFile("imprints/test.imprint", text);
         return file.Load("imprints/test.imprint");
     }
 
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImprintFileTest, UnsavedAndMissingFilesAreNotRead) {
     arImprintFile unsaved;
-    test.WriteFile("Unnamed.Imprint", twoStamps);
+    WriteFile("Unnamed.Imprint", twoStamps);
     EXPECT_FALSE(unsaved.Load("Unnamed.Imprint"));
     EXPECT_TRUE(console.warnings.empty());
 

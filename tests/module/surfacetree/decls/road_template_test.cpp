@@ -3,21 +3,15 @@
 #include "decl_test.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_road_template.h"
-#include "surfacetree/images/ar_image_source_manager.h"
-#include "surfacetree/images/ar_texture_tga_properties.h"
 
 using namespace arSurfaceTree;
 
 namespace {
 
-class RoadTemplateTest : public twStartedDeclTest {
+class RoadTemplateTest : public twDeclTest {
 protected:
-    // The Targa file an image names, or "" when it has none.
-    static std::string FileOf(const arImage* image) {
-        auto* properties = image ? dynamic_cast<const arTextureTGA_Properties*>(image->GetImageProperties()) : nullptr;
-        return properties ? properties->GetFileName().c_str() : "";
-    }
-    static int LiveTargaSources() { return arImageSourceManager::Get().NumSources("arTextureTGA"); }
+    RoadTemplateTest() : twDeclTest(twDeclarations) {}
+
 };
 
 TEST_F(RoadTemplateTest, TheDefaultTextHasNoStages) {
@@ -81,17 +75,9 @@ TEST_F(RoadTemplateTest, ValuesOnTheKeywordsLine) {
 }
 
 TEST_F(RoadTemplateTest, ASecondImageBlockReplacesAndReleasesTheFirst) {
-    twParsed<arRoadTemplate> parsed = Parse<arRoadTemplate>(
-        "r { {\n"
-        "\tdiffuse image arTextureTGA_Properties { name \"textures/tilewright/white.tga\" }\n"
-        "\tdiffuse image arTextureTGA_Properties { name \"textures/decltest/grey.tga\" }\n"
-        "} }");
+    twParsed<arRoadTemplate> parsed = Parse<arRoadTemplate>("r { {\n" + twTwoDiffuseImages + "} }");
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    const arImage* diffuse = parsed.decl->GetStage(0).GetImage(IMAGE_DIFFUSE);
-    EXPECT_EQ(FileOf(diffuse), "textures/decltest/grey.tga");
-    EXPECT_EQ(diffuse->GetReferenceCount(), 1);
-    // The first image went, and with it the only reference to its source.
-    EXPECT_EQ(LiveTargaSources(), 1);
+    ExpectTheSecondImageHoldsTheSlot(parsed.decl->GetStage(0).GetImage(IMAGE_DIFFUSE));
     parsed.decl->FreeData();
     EXPECT_EQ(LiveTargaSources(), 0);
 }
@@ -142,21 +128,14 @@ TEST_F(RoadTemplateTest, AnImageClassTheRegistryDoesNotKnowFailsTheStage) {
 }
 
 TEST_F(RoadTemplateTest, EveryTruncationFails) {
-    const std::string full =
+    ExpectEveryTruncationFails<arRoadTemplate>(
         "r {\n"
         "\t{\n"
         "\t\tdiffuse image arTextureTGA_Properties { name \"textures/tilewright/white.tga\" }\n"
         "\t\toffset ( -1 1 ) uvType tiling\n"
         "\t\tblend decltest_add\n"
         "\t}\n"
-        "}";
-    for (size_t length = 0; length < full.size(); ++length) {
-        console.Clear();
-        twParsed<arRoadTemplate> parsed = Parse<arRoadTemplate>(full.substr(0, length));
-        EXPECT_FALSE(parsed.ok) << length;
-        EXPECT_TRUE(!parsed.error.empty() || !console.warnings.empty()) << length;
-    }
-    EXPECT_TRUE(Parse<arRoadTemplate>(full).ok);
+        "}");
 }
 
 }  // namespace

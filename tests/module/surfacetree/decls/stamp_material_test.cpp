@@ -4,19 +4,14 @@
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/images/ar_image.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "surfacetree/images/ar_image_source_manager.h"
-#include "surfacetree/images/ar_texture_tga_properties.h"
 
 using namespace arSurfaceTree;
 
 namespace {
 
-class StampMaterialTest : public twStartedDeclTest {
+class StampMaterialTest : public twDeclTest {
 protected:
-    static std::string FileOf(const arImage* image) {
-        auto* properties = image ? dynamic_cast<const arTextureTGA_Properties*>(image->GetImageProperties()) : nullptr;
-        return properties ? properties->GetFileName().c_str() : "";
-    }
+    StampMaterialTest() : twDeclTest(twDeclarations) {}
 };
 
 TEST_F(StampMaterialTest, TheDefaultIsAWhiteCoverAndDiffuse) {
@@ -31,11 +26,8 @@ TEST_F(StampMaterialTest, TheDefaultIsAWhiteCoverAndDiffuse) {
 }
 
 TEST_F(StampMaterialTest, KeywordsWithValuesOnTheirLine) {
-    twParsed<arDeclStampMaterial> parsed = Parse<arDeclStampMaterial>(
-        "s {\n"
-        "\tsurfaceTypeThreshold 0.75 detailTexture gravel\n"
-        "\tsurfaceType\n"
-        "}");
+    twParsed<arDeclStampMaterial> parsed =
+        Parse<arDeclStampMaterial>("s {\n\tsurfaceTypeThreshold 0.75 detailTexture gravel\n\tsurfaceType\n}");
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.decl->GetSurfaceTypeThreshold(), 0.75f);
     EXPECT_EQ(parsed.decl->GetDetailTexture(), "gravel");
@@ -74,16 +66,9 @@ TEST_F(StampMaterialTest, FromTheFolderWithARepeatedImageReplaced) {
 }
 
 TEST_F(StampMaterialTest, ARepeatedImageKeywordReplacesAndReleasesTheFirst) {
-    twParsed<arDeclStampMaterial> parsed = Parse<arDeclStampMaterial>(
-        "s {\n"
-        "\tdiffuse image arTextureTGA_Properties { name \"textures/tilewright/white.tga\" }\n"
-        "\tdiffuse image arTextureTGA_Properties { name \"textures/decltest/grey.tga\" }\n"
-        "}");
+    twParsed<arDeclStampMaterial> parsed = Parse<arDeclStampMaterial>("s {\n" + twTwoDiffuseImages + "}");
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(FileOf(parsed.decl->GetDiffuseImage()), "textures/decltest/grey.tga");
-    EXPECT_EQ(parsed.decl->GetDiffuseImage()->GetReferenceCount(), 1);
-    // The white image went, and with it the only reference to its source.
-    EXPECT_EQ(arImageSourceManager::Get().NumSources("arTextureTGA"), 1);
+    ExpectTheSecondImageHoldsTheSlot(parsed.decl->GetDiffuseImage());
 }
 
 TEST_F(StampMaterialTest, WithoutADiffuseImageTheWidthIs64) {
@@ -102,7 +87,7 @@ TEST_F(StampMaterialTest, FreeDataDropsEverything) {
     EXPECT_TRUE(parsed.decl->GetSurfaceType().IsEmpty());
     EXPECT_TRUE(parsed.decl->GetDetailTexture().IsEmpty());
     EXPECT_EQ(parsed.decl->GetSurfaceTypeThreshold(), 0.5f);
-    EXPECT_EQ(arImageSourceManager::Get().NumSources("arTextureTGA"), 0);
+    EXPECT_EQ(LiveTargaSources(), 0);
 }
 
 TEST_F(StampMaterialTest, AMissingClosingBraceIsAWarningNotAnError) {
@@ -114,19 +99,12 @@ TEST_F(StampMaterialTest, AMissingClosingBraceIsAWarningNotAnError) {
 }
 
 TEST_F(StampMaterialTest, EveryTruncationFails) {
-    const std::string full =
+    ExpectEveryTruncationFails<arDeclStampMaterial>(
         "s {\n"
         "\tcover image arTextureTGA_Properties { name \"textures/decltest/grey.tga\" }\n"
         "\tsurfaceTypeThreshold 0.75\n"
         "\tdetailTexture gravel\n"
-        "}";
-    for (size_t length = 0; length < full.size(); ++length) {
-        console.Clear();
-        twParsed<arDeclStampMaterial> parsed = Parse<arDeclStampMaterial>(full.substr(0, length));
-        EXPECT_FALSE(parsed.ok) << length;
-        EXPECT_TRUE(!parsed.error.empty() || !console.warnings.empty()) << length;
-    }
-    EXPECT_TRUE(Parse<arDeclStampMaterial>(full).ok);
+        "}");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_gl_blend.h"
 #include "surfacetree/decls/ar_road_template.h"
+#include "tool/ar_surface_tree_system.h"
 #include "tool/ar_tilewright.h"
 
 using namespace arSurfaceTree;
@@ -18,6 +19,7 @@ namespace {
 
 class SurfaceTreeSystemTest : public twDeclTest {
 protected:
+    explicit SurfaceTreeSystemTest(unsigned starts = twHostOnly) : twDeclTest(starts) {}
     ~SurfaceTreeSystemTest() override { System().Shutdown(); }
 
     static arSurfaceTreeSystem& System() { return arSurfaceTreeSystem::Get(); }
@@ -76,7 +78,7 @@ void RecordChange(veDecl* decl) { changedDecls.push_back(decl->GetName()); }
 
 TEST_F(SurfaceTreeSystemTest, ListenersHearOfDeclarationsParsedAgain) {
     System().Startup(false);
-    test.WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ONE, GL_ONE } }");
+    WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ONE, GL_ONE } }");
     Host().decls->Reload(false, false);
     arDeclBlend* blend = declBlendType.Find("decltest_changing", false);
     ASSERT_NE(blend, nullptr);
@@ -84,22 +86,20 @@ TEST_F(SurfaceTreeSystemTest, ListenersHearOfDeclarationsParsedAgain) {
 
     changedDecls.clear();
     declBlendType.AddListener(RecordChange);
-    test.WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ZERO, GL_ONE } }");
+    WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ZERO, GL_ONE } }");
     Host().decls->Reload(false, false);
     EXPECT_EQ(changedDecls, std::vector<std::string>{"decltest_changing"});
     EXPECT_EQ(dynamic_cast<arGLBlend*>(blend->GetBlendOp())->GetStateWord(), 0x21u);
 
     declBlendType.RemoveListener(RecordChange);
-    test.WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ONE, GL_ZERO } }");
+    WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ONE, GL_ZERO } }");
     Host().decls->Reload(false, false);
     EXPECT_EQ(changedDecls.size(), 1u);
 }
 
 class SurfaceTreeSystemOnGL : public SurfaceTreeSystemTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test.StartGL());
-    }
+    SurfaceTreeSystemOnGL() : SurfaceTreeSystemTest(twGL) {}
 };
 
 TEST_F(SurfaceTreeSystemOnGL, RendererResourcesAreHeldUntilShutdown) {

@@ -2,13 +2,13 @@
 // message, and (under the sanitizer build) never reads out of bounds or leaks.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "module/surfacetree/document/document_support.h"
 #include "lib/ve_lexer.h"
+#include "module/surfacetree/document/document_support.h"
+#include "support/files.h"
+#include "support/recording_console.h"
 #include "support/test_host.h"
 
 using namespace arSurfaceTree;
@@ -41,21 +41,14 @@ const char richTree[] =
     "\tarNode \"\" { }\n"
     "}\n";
 
-std::string ReadSource(const std::string& relative) {
-    std::ifstream file(SourcePath(relative), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(BadInputTest, TreeCutAtEveryByteLoadsOrSaysWhy) {
     twTestHost host{{SourcePath("examples/small")}};
-    for (const std::string& text : {ReadSource("examples/small/maps/small.sft"), std::string(richTree)}) {
+    for (const std::string& text : {ReadText(SourcePath("examples/small/maps/small.sft")), std::string(richTree)}) {
         int loaded = 0;
         for (size_t cut = 0; cut <= text.size(); ++cut) {
             // Exactly the bytes kept, so that the sanitizer sees any read past them.
             std::vector<char> bytes(text.begin(), text.begin() + long(cut));
-            twDocumentConsole console;
+            twRecordingConsole console;
             arRootNode root;
             veLexer lexer(arRootNode::treeLexerFlags);
             ASSERT_TRUE(lexer.LoadMemory(bytes.data(), int(bytes.size()), "cut.sft"));

@@ -2,13 +2,12 @@
 // convertSFT and convertRTL commands over the host's file system.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "module/surfacetree/document/document_support.h"
-#include "support/test_host.h"
+#include "support/files.h"
+#include "support/host_test.h"
 #include "surfacetree/document/ar_conversion_commands.h"
 #include "surfacetree/document/ar_tree_conversion.h"
 
@@ -20,13 +19,6 @@ std::string ConvertTree(const std::string& text) {
     return ConvertSurfaceTreeText(veStr(text.data(), int(text.size()))).c_str();
 }
 
-std::string ReadSource(const std::string& relative) {
-    std::ifstream file(SourcePath(relative), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 struct TextCase {
     const char* label;
     const char* text;
@@ -36,7 +28,7 @@ struct TextCase {
 class TreeTextConversions : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TreeTextConversions, Convert) {
-    twDocumentConsole console;
+    twRecordingConsole console;
     EXPECT_EQ(ConvertTree(GetParam().text), GetParam().converted);
     EXPECT_EQ(console.All(), "");
 }
@@ -64,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
 
 TEST(ConversionTest, OldRoadBlockBecomesTemplateAndControlPoints) {
-    twDocumentConsole console;
+    twRecordingConsole console;
     const std::string text =
         "version 5\n{ }\narRootNode \"Root\" { arNode \"track\" { renderer arRoad {\n"
         "\t\t{ alpha 1 }\n"
@@ -95,7 +87,7 @@ TEST(ConversionTest, OldRoadBlockBecomesTemplateAndControlPoints) {
 }
 
 TEST(ConversionTest, BrokenRoadBlockIsReportedAndReplacedByWhatWasRead) {
-    twDocumentConsole console;
+    twRecordingConsole console;
     std::string converted = ConvertTree(
         "version 5\nconnectables { arConnectable_Road { template t controlPoints {\n"
         "arControlPoint 0 ( 1 2 3 ) ( 0 0 1 ) 8 ( 1 0 0 ) 5 6 0 0\n"
@@ -107,8 +99,8 @@ TEST(ConversionTest, BrokenRoadBlockIsReportedAndReplacedByWhatWasRead) {
 }
 
 TEST(ConversionTest, ConvertingTwiceChangesNothingMore) {
-    twDocumentConsole console;
-    std::string once = ConvertTree(ReadSource("examples/conversion/maps/old_valley.sft"));
+    twRecordingConsole console;
+    std::string once = ConvertTree(ReadText(SourcePath("examples/conversion/maps/old_valley.sft")));
     EXPECT_EQ(ConvertTree(once), once);
     EXPECT_EQ(once.find("connectables"), std::string::npos);
     EXPECT_EQ(once.rfind("version 5{\n", 0), 0u);
@@ -126,34 +118,29 @@ TEST(ConversionTest, RoadTemplatesGetOnlyTheImageBlockNames) {
 }
 
 // The commands, on the example files and files written into the save folder.
-class ConversionCommandTest : public ::testing::Test {
+class ConversionCommandTest : public twHostTest {
 protected:
-    std::string SavedFile(const std::string& relative) {
-        std::ifstream file(host.SavePath() + "/" + relative, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    ConversionCommandTest() : twHostTest({SourcePath("examples/conversion")}) {}
 
-    twTestHost host{{SourcePath("examples/conversion")}};
-    twDocumentConsole console;
+    std::string SavedFile(const std::string& relative) const { return ReadText(SavePath() + "/" + relative); }
+
     veCmdArgs noArgs{0, nullptr};
 };
 
 const char rule[] = "------------------------------------------\n";
 
 TEST_F(ConversionCommandTest, ConvertSFTWritesEveryTreeIntoTheSavePath) {
-    host.WriteFile("maps/sub/current.sft", "version 5\n{ }\narRootNode \"Root\" { node { } }\n");
-    host.WriteFile("maps/notes.txt", "node {");
+    WriteFile("maps/sub/current.sft", "version 5\n{ }\narRootNode \"Root\" { node { } }\n");
+    WriteFile("maps/notes.txt", "node {");
     convertSFT(noArgs);
     EXPECT_EQ(console.prints, (std::vector<std::string>{"Converting SurfaceTree files to version 5\n", rule,
                                                         "Converted maps/old_valley.sft\n",
                                                         "Converted maps/sub/current.sft\n", "Finished.\n", rule}));
     std::string valley = SavedFile("maps/old_valley.sft");
-    EXPECT_EQ(valley, ConvertTree(ReadSource("examples/conversion/maps/old_valley.sft")));
+    EXPECT_EQ(valley, ConvertTree(ReadText(SourcePath("examples/conversion/maps/old_valley.sft"))));
     EXPECT_EQ(SavedFile("maps/sub/current.sft"), "version 5\n{ }\narRootNode \"Root\" { node { } }\n");
     EXPECT_EQ(SavedFile("maps/notes.txt"), "node {");
-    EXPECT_EQ(ReadSource("examples/conversion/maps/old_valley.sft").rfind("version 4\n", 0), 0u);
+    EXPECT_EQ(ReadText(SourcePath("examples/conversion/maps/old_valley.sft")).rfind("version 4\n", 0), 0u);
 
     console.Clear();
     convertSFT(noArgs);  // now reads the converted files from the save path

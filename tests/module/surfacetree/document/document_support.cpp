@@ -2,24 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "api/ve_file.h"
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
-#include "support/memory_file.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
-
-twDocumentConsole::twDocumentConsole() : previousHostConsole(hostConsole) { hostConsole = this; }
-
-twDocumentConsole::~twDocumentConsole() { hostConsole = previousHostConsole; }
-
-std::string twDocumentConsole::All() const {
-    std::string all;
-    for (const auto* list : {&prints, &warnings, &errors})
-        for (const std::string& message : *list) all += message + "\n";
-    return all;
-}
 
 AR_REGISTER_CLASS(testRenderer, arNode_Visual)
 
@@ -60,10 +48,4 @@ bool ReadNodeText(arNode& node, const std::string& text, const char* name) {
     EXPECT_TRUE(lexer.LoadMemory(text.data(), int(text.size()), name));
     veToken className;
     return lexer.ReadToken(className) && node.Load(lexer);
-}
-
-std::string SavedText(const arNode& node) {
-    twMemoryFile file;
-    EXPECT_TRUE(node.Save(file));
-    return file.Text();
 }

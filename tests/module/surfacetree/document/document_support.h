@@ -1,26 +1,11 @@
 #pragma once
-// Helpers of the surface tree document tests: a console that records the
-// messages of both the foundation library and the module, a renderer class
-// that exists only for tests, and trees read from and written to text.
+// Helpers of the surface tree document tests: a renderer class that exists
+// only for tests, and trees read from text.
 #include <string>
 #include <vector>
 
-#include "support/recording_console.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-
-// A recording console that is also the module's console while it lives.
-class twDocumentConsole : public twRecordingConsole {
-public:
-    twDocumentConsole();
-    ~twDocumentConsole() override;
-
-    // Every message, prints and warnings, one per line.
-    std::string All() const;
-
-private:
-    HostConsole* previousHostConsole;
-};
 
 // A renderer with one keyword, "strength", that records the calls a tree makes.
 class testRenderer : public arSurfaceTree::arNode_Visual {
@@ -47,5 +32,3 @@ public:
 bool ReadTreeText(arSurfaceTree::arRootNode& root, const std::string& text, const char* name = "test.sft");
 // Reads one node block (class name first) into node.
 bool ReadNodeText(arSurfaceTree::arNode& node, const std::string& text, const char* name = "test.sft");
-// What the node's Save writes.
-std::string SavedText(const arSurfaceTree::arNode& node);

@@ -7,6 +7,7 @@
 
 #include "module/surfacetree/document/document_support.h"
 #include "support/memory_file.h"
+#include "support/recording_console.h"
 #include "surfacetree/document/ar_node.h"
 
 using namespace arSurfaceTree;
@@ -49,7 +50,7 @@ const char savedTree[] =
     "}\n";
 
 TEST(NodeTest, SaveAndLoadReproduceTheTree) {
-    twDocumentConsole console;
+    twRecordingConsole console;
     arRootNode root;
     ASSERT_TRUE(ReadTreeText(root, std::string("version 5 { }\n") + savedTree)) << console.All();
     EXPECT_EQ(Describe(root), "Root (grass hidden strength 2.500000 (tufts ()), rock strength 1.000000 ())");
@@ -72,7 +73,7 @@ struct BlockCase {
 class NodeBlocks : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(NodeBlocks, LoadAs) {
-    twDocumentConsole console;
+    twRecordingConsole console;
     arNode node;
     ASSERT_TRUE(ReadNodeText(node, GetParam().text)) << console.All();
     EXPECT_EQ(Describe(node), GetParam().described);
@@ -118,7 +119,7 @@ struct FailureCase {
 class NodeFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(NodeFailures, FailWithMessage) {
-    twDocumentConsole console;
+    twRecordingConsole console;
     arNode node;
     EXPECT_FALSE(ReadNodeText(node, GetParam().text));
     EXPECT_EQ(console.warnings, GetParam().warnings);
@@ -155,7 +156,7 @@ TEST(NodeTest, NestingIsLimited) {
         for (int i = 0; i < levels; ++i) text += "arNode \"n\" { ";
         return text + std::string(size_t(levels), '}');
     };
-    twDocumentConsole console;
+    twRecordingConsole console;
     arNode deep;
     EXPECT_TRUE(ReadNodeText(deep, nested(arNode::maxDepth + 1)));
     arNode tooDeep;

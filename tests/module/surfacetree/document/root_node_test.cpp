@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "module/surfacetree/document/document_support.h"
-#include "support/test_host.h"
+#include "support/host_test.h"
+#include "support/memory_file.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "tool/ar_surface_tree_system.h"
 
@@ -16,16 +17,17 @@ using namespace arSurfaceTree;
 
 namespace {
 
-class RootNodeTest : public ::testing::Test {
+class RootNodeTest : public twHostTest {
 protected:
+    RootNodeTest() : twHostTest({SourcePath("tests/module/surfacetree/document/data"), SourcePath("examples/small")}) {}
+
     // Writes a tree file under maps/ in the save folder; returns its name.
     std::string WriteTree(const std::string& name, const std::string& text) {
-        host.WriteFile("maps/" + name + ".sft", text);
+        WriteFile("maps/" + name + ".sft", text);
         return "maps/" + name;
     }
-
-    twTestHost host{{SourcePath("tests/module/surfacetree/document/data"), SourcePath("examples/small")}};
-    twDocumentConsole console;
+    // Makes root's model a generated heightfield of quads × quads quads over size × size units.
+    void UseHeightfield(arRootNode& root, int quads, float size);
 };
 
 const arProperties::arPropertyInfo* FindInfo(const arRootNode& root, const char* name) {
@@ -278,16 +280,20 @@ std::string HeightfieldObj(int quads, float size) {
     return obj;
 }
 
+void RootNodeTest::UseHeightfield(arRootNode& root, int quads, float size) {
+    WriteFile("models/generated.obj", HeightfieldObj(quads, size));
+    WriteFile("models/generated.mtl", "newmtl known_terrain\n");
+    root.ModelName().Set("models/generated.obj");
+}
+
 bool SameHit(const veTriangleHit& a, const veTriangleHit& b) {
     return a.triangle == b.triangle && a.weights == b.weights && a.fraction == b.fraction;
 }
 
 TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {
     const float size = 4096;
-    host.WriteFile("models/generated.obj", HeightfieldObj(48, size));
-    host.WriteFile("models/generated.mtl", "newmtl known_terrain\n");
     arRootNode root;
-    root.ModelName().Set("models/generated.obj");
+    UseHeightfield(root, 48, size);
     const arTerrain& terrain = root.GetTerrain();
     const veTriangleHash& lookup = terrain.GetTriangleLookup();
     ASSERT_EQ(lookup.NumTriangles(), 48 * 48 * 2);
@@ -323,10 +329,8 @@ TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {
 
 TEST_F(RootNodeTest, TraceGivesTheInterpolatedTerrainVertex) {
     const float size = 4096;
-    host.WriteFile("models/generated.obj", HeightfieldObj(16, size));
-    host.WriteFile("models/generated.mtl", "newmtl known_terrain\n");
     arRootNode root;
-    root.ModelName().Set("models/generated.obj");
+    UseHeightfield(root, 16, size);
     veTerrainVertex vertex;
     ASSERT_TRUE(root.GetTerrain().Trace(veVec3(1000, 3000, 1000), veVec3(1000, 3000, -1000), vertex));
     EXPECT_FLOAT_EQ(vertex.position[0], 1000);

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <memory>
 
-#include "image_test_support.h"
+#include "support/host_test.h"
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_dynamic_texture.h"
 #include "surfacetree/images/ar_image.h"
@@ -17,8 +17,10 @@ std::unique_ptr<uint8_t[]> Pixels(size_t size, uint8_t value) {
     return pixels;
 }
 
-class DynamicTextureTest : public twImageTest {
+class DynamicTextureTest : public twHostTest {
 protected:
+    DynamicTextureTest() : twHostTest({}, twRenderers) {}
+
     const arImageTextureStats& Textures() { return arImageManager::Get().GetTextureStats(); }
     static constexpr float all[4] = {0, 0, 1, 1};
 };

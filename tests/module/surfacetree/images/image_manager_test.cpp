@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gl/ar_gl_table.h"
-#include "image_test_support.h"
+#include "support/host_test.h"
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_dynamic_texture.h"
 #include "surfacetree/images/ar_image_source.h"
@@ -35,8 +35,10 @@ protected:
 };
 AR_REGISTER_TYPE(testPixelOwner, arImageSource)
 
-class ImageManagerTest : public twImageTest {
+class ImageManagerTest : public twHostTest {
 protected:
+    ImageManagerTest() : twHostTest({}, twRenderers) {}
+
     arImageManager& Manager() { return arImageManager::Get(); }
     const arImageMemoryStats& Memory() { return Manager().GetMemoryStats(); }
     const arImageTextureStats& Textures() { return Manager().GetTextureStats(); }
@@ -200,7 +202,7 @@ TEST_F(ImageManagerTest, StartupHoldsTheScratchFramebufferUntilShutdown) {
     EXPECT_EQ(system.largestImageSize, 2048);
 
     SetVariable("st_maxImageSize", "4096");
-    Restart();
+    RestartSystem();
     EXPECT_EQ(system.largestImageSize, 4096);
     EXPECT_EQ(system.largeScratchFramebuffer->GetHeight(), 4096);
 

@@ -1,12 +1,13 @@
 // Images, their properties and the source manager: image blocks, sharing of
 // sources, parameter changes, rectangle normalisation and paging of generated
 // images.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "image_test_support.h"
 #include "lib/ve_lexer.h"
+#include "support/host_test.h"
 #include "support/memory_file.h"
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_image.h"
@@ -23,8 +24,10 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<arImage, ImageDeleter>;
 
-class ImageSourceTest : public twImageTest {
+class ImageSourceTest : public twHostTest {
 protected:
+    ImageSourceTest() : twHostTest({}, twRenderers) {}
+
     // Reads an image block; the image, or null when its load failed.
     ImagePtr Read(const std::string& text) {
         veLexer lexer(LexNoFatalErrors);
@@ -225,21 +228,42 @@ TEST(RectangleNormalisation, MovesIntoTheUnitSquareByWholeSteps) {
 
 class GeneratedPagingTest : public ImageSourceTest {
 protected:
+    void TearDown() override {
+        image.reset();
+        ImageSourceTest::TearDown();
+    }
+
     const arImageTextureStats& Textures() { return arImageManager::Get().GetTextureStats(); }
+    // The source of a raw noise image read with these properties and paged in
+    // for the rectangle, held until the test ends; null when the image does
+    // not load or its source does not page in.
+    arImage_Generator_RawNoise* PagedRawNoise(const std::string& properties, const float rectangle[4]) {
+        image = Read("image arImage_Generator_RawNoise_Properties { " + properties + " }");
+        auto* source = image ? static_cast<arImage_Generator_RawNoise*>(image->GetSource()) : nullptr;
+        return source && source->PageIn(rectangle, 0, 4) ? source : nullptr;
+    }
+    // The first `count` bytes the source has paged in.
+    static std::vector<uint8_t> Paged(const arImageSource& source, size_t count) {
+        return std::vector<uint8_t>(source.GetTexture(), source.GetTexture() + count);
+    }
+    // x, y, width and height of the texels the source has paged in.
+    static std::array<int, 4> PagedRegion(const arImageSource& source) {
+        return {source.GetPagedX(), source.GetPagedY(), source.GetPagedWidth(), source.GetPagedHeight()};
+    }
+
+    ImagePtr image;
 };
 
 TEST_F(GeneratedPagingTest, ImagesWithinTheLargestSizeAreMadeResidentWhole) {
-    ImagePtr image = Read("image arImage_Generator_RawNoise_Properties { resolution 64 seed 99 }");
-    ASSERT_NE(image, nullptr);
-    auto* source = static_cast<arImage_Generator_RawNoise*>(image->GetSource());
     const float part[4] = {0.25f, 0.5f, 0.5f, 0.75f};
-    ASSERT_TRUE(source->PageIn(part, 0, 4));
+    arImage_Generator_RawNoise* source = PagedRawNoise("resolution 64 seed 99", part);
+    ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->IsWholeImage());
     EXPECT_EQ(source->GetPagedWidth(), 64);
     EXPECT_EQ(source->GetBytesPerTexel(), 1);
     arNoisePattern_RawNoise pattern(source->GetParameters());
     std::vector<uint8_t> expected = pattern.GenerateImage();
-    EXPECT_EQ(std::vector<uint8_t>(source->GetTexture(), source->GetTexture() + expected.size()), expected);
+    EXPECT_EQ(Paged(*source, expected.size()), expected);
 
     uint64_t uploaded = Textures().bytesUploaded;
     const float other[4] = {-3.0f, 0, -2.5f, 0.1f};
@@ -249,21 +273,16 @@ TEST_F(GeneratedPagingTest, ImagesWithinTheLargestSizeAreMadeResidentWhole) {
 }
 
 TEST_F(GeneratedPagingTest, LargerImagesAreGeneratedOnlyForTheRequest) {
-    ImagePtr image = Read("image arImage_Generator_RawNoise_Properties { resolution 4096 seed 99 octaves 2 }");
-    ASSERT_NE(image, nullptr);
-    auto* source = static_cast<arImage_Generator_RawNoise*>(image->GetSource());
     const float part[4] = {1.25f, 0.5f, 1.375f, 0.5625f};
-    ASSERT_TRUE(source->PageIn(part, 0, 4));
+    arImage_Generator_RawNoise* source = PagedRawNoise("resolution 4096 seed 99 octaves 2", part);
+    ASSERT_NE(source, nullptr);
     EXPECT_FALSE(source->IsWholeImage());
-    EXPECT_EQ(source->GetPagedX(), 1024);
-    EXPECT_EQ(source->GetPagedY(), 2048);
-    EXPECT_EQ(source->GetPagedWidth(), 512);
-    EXPECT_EQ(source->GetPagedHeight(), 256);
+    EXPECT_EQ(PagedRegion(*source), (std::array<int, 4>{1024, 2048, 512, 256}));
     EXPECT_FLOAT_EQ(source->GetPagedRectangle()[0], 0.25f);
     arNoisePattern_RawNoise pattern(source->GetParameters());
     std::vector<uint8_t> expected(512 * 256);
     pattern.GenerateRegion(1024, 2048, 512, 256, expected.data());
-    EXPECT_EQ(std::vector<uint8_t>(source->GetTexture(), source->GetTexture() + expected.size()), expected);
+    EXPECT_EQ(Paged(*source, expected.size()), expected);
 
     uint64_t uploaded = Textures().bytesUploaded;
     ASSERT_TRUE(source->PageIn(part, 0, 4));

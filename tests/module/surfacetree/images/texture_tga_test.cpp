@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "image_test_support.h"
+#include "support/host_test.h"
+#include "support/targa.h"
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_texture_tga.h"
 #include "tool/ar_surface_tree_system.h"
@@ -19,8 +20,44 @@ struct SourceDeleter {
     void operator()(arTextureTGA* source) const { delete source; }
 };
 
-class TextureTGATest : public twImageTest {
+// The byte PatternTarga stores for channel of the texel at column and stored row.
+uint8_t PatternByte(int column, int storedRow, int channel) {
+    return uint8_t(column * 7 + storedRow * 13 + channel * 101);
+}
+
+// A Targa file of width × height texels whose stored texel at (column, stored
+// row) has the bytes PatternByte(column, row, channel).
+twTarga PatternTarga(int width, int height, int pixelSize, bool topRowFirst) {
+    twTarga targa;
+    targa.type = pixelSize == 8 ? 3 : 2;
+    targa.width = width;
+    targa.height = height;
+    targa.pixelSize = pixelSize;
+    targa.topRowFirst = topRowFirst;
+    int bytesPerPixel = pixelSize / 8;
+    targa.pixels.resize(size_t(width) * height * bytesPerPixel);
+    size_t at = 0;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            for (int channel = 0; channel < bytesPerPixel; ++channel)
+                targa.pixels[at++] = char(PatternByte(column, row, channel));
+    return targa;
+}
+
+// Bytes read by this process through read calls so far (rchar of /proc/self/io).
+uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+class TextureTGATest : public twHostTest {
 protected:
+    TextureTGATest() : twHostTest({}, twRenderers) {}
+
     // A source for a file written under the save folder.
     std::unique_ptr<arTextureTGA> Source(const std::string& name, const twTarga& targa) {
         WriteFile(name, targa.Bytes());
@@ -188,7 +225,7 @@ protected:
     void SetUp() override {
         TextureTGATest::SetUp();
         SetVariable("st_maxImageSize", "2048");
-        Restart();
+        RestartSystem();
         targa = PatternTarga(4096, 2048, 24, false);
         source = Source("textures/large.tga", targa);
     }

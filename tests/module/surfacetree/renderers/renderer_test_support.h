@@ -1,39 +1,29 @@
 #pragma once
-// Helpers of the renderer tests: a host with a current GL context and the
-// surface tree system started, a framebuffer laid out as the texture pass
-// lays out "_tilewright_renderer" (seven RGBA attachments, cleared as the
-// texture pass clears them) with its render target set, renderers read from
-// their file text, images written as Targa files, and attachments read back.
+// The fixture of the renderer tests: the shared host fixture over the small
+// example with the surface tree system and its renderer resources started, a
+// framebuffer laid out as the texture pass lays out "_tilewright_renderer"
+// (seven RGBA attachments, cleared as the texture pass clears them) with its
+// render target set, renderers read from their file text, images written as
+// Targa files, and attachments read back.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "compiler/ar_render_targets.h"
-#include "support/recording_console.h"
-#include "support/test_host.h"
+#include "support/host_test.h"
+#include "support/pixels.h"
+#include "support/targa.h"
 #include "surfacetree/renderers/ar_image_renderer.h"
 
-using twRGB = std::array<uint8_t, 3>;
-
-// The texels of an attachment as RGBA bytes, row y = 0 (the area's t0) first.
-struct twPixels {
-    int size = 0;
-    std::vector<uint8_t> bytes;
-
-    uint8_t At(int x, int y, int channel) const { return bytes[(size_t(y) * size_t(size) + size_t(x)) * 4 + size_t(channel)]; }
-};
-
-class twRendererTest : public testing::Test {
+class twRendererTest : public twHostTest {
 public:
     // Texels along the side of the test framebuffer.
     static constexpr int areaSize = 64;
 
 protected:
+    twRendererTest();
     void SetUp() override;
     void TearDown() override;
 
@@ -50,22 +40,15 @@ protected:
     // local passes: output (1, 0.5, 0), local (0.5, 0.5, 1), heightmap black.
     void ClearTargets();
     twPixels ReadAttachment(int index) const;
-    static twPixels ReadTexture(veTexture& texture);
     // The attachment in which the targets accumulate their destination.
     twPixels ReadAccumulation() const;
     // Writes the attachment as a PNG into the folder named by TW_LOOK_DIR, when set.
     void Look(int index, const std::string& name) const;
 
-    bool Warned(const std::string& text) const;
-
-    twTestHost test{{SourcePath("examples/small")}};
-    twRecordingConsole console;
     veFramebuffer* framebuffer = nullptr;
     arSurfaceTree::arRenderTargets targets;
 
 private:
-    HostConsole* previousHostConsole = nullptr;
+    // The framebuffer and its render target set, cleared.
+    void AcquireTargets();
 };
-
-// The renderer's visual and renderer blocks as its Save writes them.
-std::string SavedText(const arSurfaceTree::arNode_Visual& renderer);

@@ -173,8 +173,8 @@ TEST_F(RenderingTest, PropagatedDistributionsMergeFromTheTopmostPropagatingAnces
     veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
     ASSERT_EQ(c->RenderToRenderTargets(targets, false), scratch->GetColorTexture(2));
     twPixels composite = ReadTexture(*scratch->GetColorTexture(2));
-    for (int y = composite.size / 16; y < composite.size; y += composite.size / 8)
-        ASSERT_NEAR(composite.At(composite.size / 2, y, 3), GradientRedAt((y + 0.5f) / composite.size), 2) << y;
+    for (int y = composite.height / 16; y < composite.height; y += composite.height / 8)
+        ASSERT_NEAR(composite.At(composite.width / 2, y, 3), GradientRedAt((y + 0.5f) / composite.height), 2) << y;
 }
 
 TEST_F(RenderingTest, ColourTintsOnlyTheDiffuseOutput) {
@@ -182,10 +182,7 @@ TEST_F(RenderingTest, ColourTintsOnlyTheDiffuseOutput) {
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/light.tga") +
                                   ImageKeyword("local", "textures/light.tga") + " color ( 0.5 0.25 1 ) }");
     ASSERT_TRUE(renderer->Draw(targets));
-    twPixels diffuse = ReadAccumulation();
-    EXPECT_NEAR(diffuse.At(7, 7, 0), 100, 1);
-    EXPECT_NEAR(diffuse.At(7, 7, 1), 50, 1);
-    EXPECT_NEAR(diffuse.At(7, 7, 2), 200, 1);
+    EXPECT_TRUE(TexelNear(ReadAccumulation(), 7, 7, {100, 50, 200}, 1));
     targets.destination = DESTINATION_LOCAL;
     ASSERT_TRUE(renderer->Draw(targets));
     twPixels local = ReadAccumulation();
@@ -342,10 +339,7 @@ TEST_F(RenderingTest, LocalAndHeightmapDestinationsAddToWhatIsBelow) {
                                   ImageKeyword("heightmap", "textures/half.tga") + " }");
     targets.destination = DESTINATION_LOCAL;
     ASSERT_TRUE(renderer->Draw(targets));
-    twPixels local = ReadAccumulation();
-    EXPECT_NEAR(local.At(10, 10, 0), 255, 2);
-    EXPECT_NEAR(local.At(10, 10, 1), 128, 2);
-    EXPECT_NEAR(local.At(10, 10, 2), 128, 2);
+    EXPECT_TRUE(TexelNear(ReadAccumulation(), 10, 10, {255, 128, 128}, 2));
 
     targets.destination = DESTINATION_HEIGHTMAP;
     ASSERT_TRUE(renderer->Draw(targets));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "gl/ar_gl_table.h"
 #include "lib/ve_lexer.h"
 #include "module/surfacetree/renderers/renderer_test_support.h"
+#include "support/memory_file.h"
 #include "surfacetree/decls/ar_imprint.h"
 #include "surfacetree/decls/ar_imprint_file.h"
 #include "surfacetree/document/ar_root_node.h"
@@ -98,9 +100,9 @@ std::ostream& operator<<(std::ostream& os, const twFootprint& f) {
 }
 
 twFootprint FootprintOf(const twPixels& pixels, const twRGB& background) {
-    twFootprint footprint{pixels.size, pixels.size, -1, -1};
-    for (int y = 0; y < pixels.size; ++y)
-        for (int x = 0; x < pixels.size; ++x) {
+    twFootprint footprint{pixels.width, pixels.height, -1, -1};
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) {
             bool differs = false;
             for (int c = 0; c < 3; ++c) differs = differs || std::abs(pixels.At(x, y, c) - background[size_t(c)]) > 2;
             if (!differs) continue;
@@ -116,7 +118,7 @@ class StampNodeTest : public twRendererTest {
 protected:
     // The materials are declarations: they are written before the surface
     // tree system starts and reads its folders.
-    StampNodeTest() { test.WriteFile("tilewright/stamps/stamptest.stamp", stampMaterials); }
+    StampNodeTest() { WriteFile("tilewright/stamps/stamptest.stamp", stampMaterials); }
 
     void SetUp() override {
         twRendererTest::SetUp();
@@ -135,7 +137,7 @@ protected:
     // A stamp node over the stamps, written as "imprints/<name>.imprint" and
     // named without its extension.
     std::unique_ptr<arStampNode> StampNode(const std::vector<twStamp>& stamps, const std::string& name = "test") {
-        test.WriteFile("imprints/" + name + ".imprint", ImprintText(stamps));
+        WriteFile("imprints/" + name + ".imprint", ImprintText(stamps));
         std::unique_ptr<arStampNode> node(arStampNode::Create());
         node->StampFileName().Set(("imprints/" + name).c_str());
         return node;
@@ -245,21 +247,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- what the stamps draw ---
 
+// The area as the stamp leaves it: texelAt(x, y) of the stamp at (16 + x,
+// 16 + y), the background elsewhere.
+twPixels StampOverBackground(const twRGB& background, const std::function<twRGB(int x, int y)>& texelAt) {
+    twPixels pixels;
+    pixels.width = pixels.height = twRendererTest::areaSize;
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            bool inside = x >= 16 && x < 16 + gradientSide && y >= 16 && y < 16 + gradientSide;
+            twRGB colour = inside ? texelAt(x - 16, y - 16) : background;
+            pixels.bytes.insert(pixels.bytes.end(), {colour[0], colour[1], colour[2], 255});
+        }
+    return pixels;
+}
+
 TEST_F(StampNodeTest, OneTexelPerPixelTintedByTheStampsColour) {
     twStamp stamp;
     stamp.color = "0.5 1 1 1";
     auto node = StampNode({stamp});
     ASSERT_TRUE(DrawDiffuseAndLocal(*node));
-    twPixels diffuse = ReadAttachment(targets.outputAttachment);
-    twPixels local = ReadAttachment(targets.localAttachment);
-    for (int y = 0; y < gradientSide; ++y)
-        for (int x = 0; x < gradientSide; ++x) {
-            twRGB texel = GradientTexel(x, y), normal = GradientNormal(x, y);
-            ASSERT_NEAR(diffuse.At(16 + x, 16 + y, 0), texel[0] / 2.0, 1) << x << ", " << y;
-            ASSERT_NEAR(diffuse.At(16 + x, 16 + y, 1), texel[1], 1) << x << ", " << y;
-            ASSERT_NEAR(diffuse.At(16 + x, 16 + y, 2), texel[2], 1) << x << ", " << y;
-            for (int c = 0; c < 3; ++c) ASSERT_NEAR(local.At(16 + x, 16 + y, c), normal[size_t(c)], 2) << x << ", " << y;
-        }
+    twPixels diffuse = StampOverBackground(clearDiffuse, [](int x, int y) {
+        twRGB texel = GradientTexel(x, y);
+        return twRGB{uint8_t(std::lround(texel[0] / 2.0)), texel[1], texel[2]};
+    });
+    EXPECT_TRUE(PixelsNear(ReadAttachment(targets.outputAttachment), diffuse, 1, 3));
+    EXPECT_TRUE(PixelsNear(ReadAttachment(targets.localAttachment), StampOverBackground(clearLocal, GradientNormal), 2, 3));
 }
 
 TEST_F(StampNodeTest, ATurnedStampTurnsItsNormalsWithIt) {
@@ -306,7 +318,7 @@ TEST_F(StampNodeTest, LaterStampsDrawOverEarlierOnes) {
 
 TEST_F(StampNodeTest, AStampThatCannotBePlacedIsSkippedWithAWarningNamingIt) {
     // 1e39 is beyond float range: the scale reads as infinite and k becomes 0.
-    test.WriteFile("imprints/huge.imprint",
+    WriteFile("imprints/huge.imprint",
                    "imprintFile version 1 {\n"
                    "arImprint { origin ( 0.25 0.5 ) scale 1e39 material stamptest_gradient }\n"
                    "arImprint { origin ( 0.75 0.5 ) material stamptest_solid }\n"
@@ -395,7 +407,7 @@ TEST_F(StampNodeTest, ANameWithoutExtensionGetsImprintAndANewNameReplacesTheStam
     EXPECT_EQ(node->StampFileName().Get(), "imprints/two");
     EXPECT_EQ(node->GetStampFile()->GetStamps().Num(), 2);
 
-    test.WriteFile("imprints/one.stamps", ImprintText({Solid()}));
+    WriteFile("imprints/one.stamps", ImprintText({Solid()}));
     node->StampFileName().Set("imprints/one.stamps");
     EXPECT_EQ(node->GetStampFile()->GetName(), "imprints/one.stamps");
     EXPECT_EQ(node->GetStampFile()->GetStamps().Num(), 1);
