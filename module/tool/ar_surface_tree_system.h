@@ -26,7 +26,7 @@ public:
 
     // Registers the declaration types with their folders, the image source types
     // and the conversion commands, and resets the image manager; withRenderer
-    // also fixes the largest image size, acquires the large scratch framebuffer
+    // also fixes the largest image size, acquires the large scratch framebuffer,
     // looks up the built-in blends (made from the default where missing) and
     // makes the stamp rasteriser.
     void Startup(bool withRenderer);
