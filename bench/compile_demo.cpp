@@ -15,8 +15,16 @@
 //                        fresh host over a fresh save folder: tree and model
 //                        loading, culling, rendering and the block files;
 //                        the host and its GL context are made untimed
+//   BM_CompileValleyBlock/1, /0
+//                        the same for block (1, 0), through which the valley
+//                        road runs (and the lake lies): /1 with the demo's
+//                        tree, /0 with the tree less its two road nodes,
+//                        written into the save folder, where it is read
+//                        first; the difference is what the roads cost
 //
-// The pass count follows examples/demo/maps/demo.sft (change it with the tree).
+// The pass count follows examples/demo/maps/demo.sft (change it with the tree),
+// less its roads: they draw only in the areas their strips reach (in block
+// (0, 0) the ridge track's), and the road benchmarks above measure them.
 // Per area the worker clears the heightmap, diffuse and local accumulations.
 // The heightmap pass draws nothing: no node has a heightmap image. The local
 // pass renders every node into the diffuse destination, then into the local
@@ -40,6 +48,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +81,15 @@ constexpr int PassesPerArea = DrawingRenders * PassesPerRender + PropagationPass
 constexpr int Attachments = 7;
 const veFramebufferDesc AreaFramebuffer = {AreaSide, AreaSide, FB_FORMAT_RGBA8, 8, 0, Attachments, false, false, 0};
 
-const char* const CompileCommand = "tilewright -r 8192 -rx 0 1 -ry 0 1 -quitOnSuccess maps/demo";
-const char* const BlockFiles[] = {"maps/demo_d_0_0.tga", "maps/demo_local_0_0.tga"};
+// One block of the demo to compile: its command and the block files it writes.
+struct twDemoBlock {
+    const char* command;
+    const char* files[2];
+};
+const twDemoBlock firstBlock = {"tilewright -r 8192 -rx 0 1 -ry 0 1 -quitOnSuccess maps/demo",
+                                {"maps/demo_d_0_0.tga", "maps/demo_local_0_0.tga"}};
+const twDemoBlock valleyBlock = {"tilewright -r 8192 -rx 1 2 -ry 0 1 -quitOnSuccess maps/demo",
+                                 {"maps/demo_d_1_0.tga", "maps/demo_local_1_0.tga"}};
 constexpr uintmax_t BlockFileBytes = 18 + uintmax_t(BlockSide) * BlockSide * 3;
 
 // Seconds per block of the floor in this run, 0 until it has run.
@@ -223,9 +240,9 @@ void WithStdoutTo(const std::string& fileName, Body body) {
 }
 
 // Why the compile in savePath failed, or empty when both block files are there whole.
-std::string CompileFault(const twHost& host, const std::string& savePath) {
+std::string CompileFault(const twHost& host, const std::string& savePath, const twDemoBlock& block) {
     if (host.Failed() || !host.QuitRequested()) return "the compile failed; its output is in " + savePath;
-    for (const char* name : BlockFiles) {
+    for (const char* name : block.files) {
         std::error_code error;
         if (fs::file_size(savePath + "/" + name, error) != BlockFileBytes)
             return std::string("missing or short block file ") + name + " in " + savePath;
@@ -233,7 +250,22 @@ std::string CompileFault(const twHost& host, const std::string& savePath) {
     return "";
 }
 
-void BM_CompileDemoBlock(benchmark::State& state) {
+// Writes the demo's tree without its road nodes (the last two, each after its
+// comment line) into the save folder; false when the tree has none.
+bool WriteTreeWithoutRoads(const std::string& savePath) {
+    std::ifstream file(SourcePath("examples/demo/maps/demo.sft"));
+    std::string tree((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t road = tree.find("arNode \"valley road\"");
+    size_t comment = road == std::string::npos ? road : tree.rfind("\n\t//", road);
+    size_t end = tree.rfind('}');
+    if (comment == std::string::npos || end == std::string::npos || end < road) return false;
+    fs::create_directories(savePath + "/maps");
+    std::ofstream(savePath + "/maps/demo.sft") << tree.substr(0, comment + 1) << tree.substr(end);
+    return true;
+}
+
+// Compiles the block once per iteration on a fresh host over a fresh save folder.
+void CompileDemo(benchmark::State& state, const twDemoBlock& block, bool withRoads) {
     if (!fs::exists(SourcePath("examples/demo/models/terrain/demo.obj"))) {
         state.SkipWithError("the demo assets are missing: run 'build/make_demo_assets examples/demo'");
         return;
@@ -242,6 +274,10 @@ void BM_CompileDemoBlock(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::string savePath = MakeSaveFolder();
+        if (!withRoads && !WriteTreeWithoutRoads(savePath)) {
+            state.SkipWithError("the demo's tree has no road nodes to leave out");
+            break;
+        }
         auto host = std::make_unique<twHost>(HostOptions(savePath));
         if (!host->LoadModule() || !host->EnsureGLContext()) {
             state.SkipWithError("no module or no GL context");
@@ -250,11 +286,11 @@ void BM_CompileDemoBlock(benchmark::State& state) {
         state.ResumeTiming();
 
         auto start = std::chrono::steady_clock::now();
-        WithStdoutTo(savePath + "/compile.log", [&] { host->RunCommandText(CompileCommand); });
+        WithStdoutTo(savePath + "/compile.log", [&] { host->RunCommandText(block.command); });
         seconds += SecondsSince(start);
 
         state.PauseTiming();
-        std::string fault = CompileFault(*host, savePath);
+        std::string fault = CompileFault(*host, savePath, block);
         host.reset();
         if (!fault.empty()) {
             state.SkipWithError(fault.c_str());
@@ -270,8 +306,13 @@ void BM_CompileDemoBlock(benchmark::State& state) {
     if (floorSecondsPerBlock > 0) state.counters["x_floor"] = seconds / blocks / floorSecondsPerBlock;
 }
 
+void BM_CompileDemoBlock(benchmark::State& state) { CompileDemo(state, firstBlock, true); }
+
+void BM_CompileValleyBlock(benchmark::State& state) { CompileDemo(state, valleyBlock, state.range(0) != 0); }
+
 // The floor first: ru_maxrss only grows, and the compile's peak is the larger.
 BENCHMARK(BM_LlvmpipeFloor)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileDemoBlock)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileValleyBlock)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

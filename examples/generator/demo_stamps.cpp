@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "generated_image.h"
-#include "ground_textures.h"
+#include "normal_map.h"
 #include "parallel_rows.h"
 #include "tiling_noise.h"
 
@@ -103,7 +103,7 @@ bool WriteStampImages(const std::string& folder, const StampRecipe& recipe, std:
             heights[size_t(y) * size_t(size) + size_t(x)] = sample.height * sample.cover;
         }
     });
-    twGeneratedImage normals = NormalsFromHeights(heights, size, recipe.relief * 64 / float(size));
+    twGeneratedImage normals = NormalsFromHeights(heights, size, size, recipe.relief * 64 / float(size));
     std::string stem = std::string("textures/demo/stamps/") + recipe.name;
     return cover.WriteTarga(folder, stem + "_cover.tga", error) && colour.WriteTarga(folder, stem + "_d.tga", error) &&
            normals.WriteTarga(folder, stem + "_local.tga", error);

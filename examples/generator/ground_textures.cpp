@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "normal_map.h"
 #include "parallel_rows.h"
 #include "tiling_noise.h"
 
@@ -118,20 +119,6 @@ GroundRecipe RecipeOf(twGround ground) {
 
 }  // namespace
 
-twGeneratedImage NormalsFromHeights(const std::vector<float>& heights, int size, float relief) {
-    twGeneratedImage normals(size, size, 3);
-    auto height = [&](int x, int y) { return heights[size_t((y + size) % size) * size_t(size) + size_t((x + size) % size)]; };
-    ForEachRow(size, [&](int y) {
-        for (int x = 0; x < size; ++x) {
-            float slopeX = (height(x + 1, y) - height(x - 1, y)) * 0.5f * relief;
-            float slopeUp = (height(x, y - 1) - height(x, y + 1)) * 0.5f * relief;
-            float nx = -slopeX, ny = -slopeUp, length = std::sqrt(nx * nx + ny * ny + 1);
-            normals.SetColour(x, y, {0.5f + 0.5f * nx / length, 0.5f + 0.5f * ny / length, 0.5f + 0.5f / length});
-        }
-    });
-    return normals;
-}
-
 twGroundTexture MakeGroundTexture(twGround ground, int size) {
     GroundRecipe recipe = RecipeOf(ground);
     twGeneratedImage colour(size, size, 3);
@@ -144,5 +131,5 @@ twGroundTexture MakeGroundTexture(twGround ground, int size) {
         }
     });
     // Relief is given per texel of a 1024 tile; a smaller tile packs it closer.
-    return {std::move(colour), NormalsFromHeights(heights, size, recipe.relief * float(size) / 1024)};
+    return {std::move(colour), NormalsFromHeights(heights, size, size, recipe.relief * float(size) / 1024)};
 }

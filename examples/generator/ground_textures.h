@@ -3,8 +3,6 @@
 // tangent-space normal image (x along the image's columns, y up the image,
 // encoded (n + 1) / 2), both made from one height pattern so that the shading in
 // the colour and the relief in the normals agree.
-#include <vector>
-
 #include "generated_image.h"
 
 enum class twGround { Grass, Rock, Sand, Snow };
@@ -16,8 +14,3 @@ struct twGroundTexture {
 
 // size × size texels; the images repeat seamlessly in both directions.
 twGroundTexture MakeGroundTexture(twGround ground, int size);
-
-// Normals of a size × size height pattern (rows top first) by central
-// differences, wrapping at the edges as a tile does; relief scales the slopes.
-// Image rows grow downwards, the normal's y upwards.
-twGeneratedImage NormalsFromHeights(const std::vector<float>& heights, int size, float relief);

@@ -8,6 +8,10 @@
 // textures/demo/height.tga            the terrain's altitude, 0 to 1
 // textures/demo/gradient.tga          red rising from 0 at the left to 255 at the right
 // textures/demo/stamps/, maps/demo.imprint   the stamps' images and where they lie (demo_stamps.h)
+// textures/demo/roads/*.tga           the images of the demo's road templates (asphalt
+//                                     and its shoulders laid along the road, dirt tiled
+//                                     under a track's mask, the track's ruts)
+// textures/detail/*.tga               the detail textures the road templates name
 // The same files, byte for byte, on every run. Exit status 0; 1 when a file
 // cannot be written; 2 for a bad command line.
 #include <CLI/CLI.hpp>
@@ -19,6 +23,7 @@
 #include "demo_stamps.h"
 #include "distribution_masks.h"
 #include "ground_textures.h"
+#include "road_textures.h"
 #include "terrain_obj.h"
 
 namespace {
@@ -31,6 +36,24 @@ const std::string materialName = "demo_terrain";
 std::string MaterialText() {
     return "// The demo terrain's material: its Broadmap is the one maps/demo.sft paints.\nmaterial " + materialName +
            "\n{\n\t{\n\t\tbroadmap maps/demo\n\t}\n}\n";
+}
+
+bool WriteRoadTextures(const std::string& folder, std::string& error) {
+    twRoadTextures roads = MakeRoadTextures();
+    const std::pair<const twGeneratedImage*, const char*> images[] = {
+        {&roads.asphaltColour, "asphalt_d"},   {&roads.asphaltNormals, "asphalt_local"},
+        {&roads.shoulderColour, "shoulder_d"}, {&roads.shoulderNormals, "shoulder_local"},
+        {&roads.shoulderMask, "shoulder_mask"}, {&roads.dirtColour, "dirt_d"},
+        {&roads.dirtNormals, "dirt_local"},     {&roads.trackMask, "track_mask"},
+        {&roads.rutsColour, "ruts_d"},          {&roads.rutsNormals, "ruts_local"},
+        {&roads.rutsMask, "ruts_mask"}};
+    for (const auto& [image, name] : images)
+        if (!image->WriteTarga(folder, std::string("textures/demo/roads/") + name + ".tga", error)) return false;
+    const std::pair<const twGeneratedImage*, const char*> details[] = {
+        {&roads.asphaltDetail, "asphalt"}, {&roads.gravelDetail, "gravel"}, {&roads.dirtDetail, "dirt"}};
+    for (const auto& [image, name] : details)
+        if (!image->WriteTarga(folder, std::string("textures/detail/") + name + ".tga", error)) return false;
+    return true;
 }
 
 twGeneratedImage MakeGradient() {
@@ -52,6 +75,8 @@ bool WriteDemoAssets(const std::string& folder, const twHeightfield& terrain, st
             !texture.normals.WriteTarga(folder, stem + "_local.tga", error))
             return false;
     }
+
+    if (!WriteRoadTextures(folder, error)) return false;
 
     twDistributionMasks masks = MakeDistributionMasks(terrain, maskSize);
     return masks.sand.WriteTarga(folder, "textures/demo/sand_mask.tga", error) &&

@@ -21,7 +21,11 @@ enum arRenderDestination : int32_t {
 // Bits of arRenderTargets::flags. For the detail texture mask (destination 5)
 // one of four bits selects the channel drawn: RENDER_FLAG_DETAIL_CHANNEL_0
 // shifted left by the channel, 0 to 3.
-enum : uint32_t { RENDER_FLAG_DEBUG_LINES = 0x1, RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4 };
+enum : uint32_t {
+    RENDER_FLAG_DEBUG_LINES = 0x1,             // the outline pass of debug output
+    RENDER_FLAG_NEGATE_FINAL_PARAMETER = 0x2,  // the final pass's third fragment parameter is -1
+    RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4,
+};
 constexpr int numDetailChannels = 4;
 
 // The detail mask channel the flags select, or -1.

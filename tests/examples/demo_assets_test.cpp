@@ -228,6 +228,67 @@ TEST_F(DemoAssetsTest, TheDistributionMasksFollowAltitudeAndSlope) {
     EXPECT_GT(steepness[2], 2 * steepness[0]) << "rock is steeper than sand";
 }
 
+// The road templates' images: those laid along a road repeat along it (from
+// the last row to the first no larger a step than rows inside make on
+// average), the dirt tile and the detail textures both ways; masks and detail
+// textures are grey, normals unit and upright.
+TEST_F(DemoAssetsTest, RoadImagesRepeatAlongTheRoad) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool tilesAcross;
+    };
+    const Case cases[] = {
+        {"demo/roads/asphalt_d", 256, 1024, false},   {"demo/roads/asphalt_local", 256, 1024, false},
+        {"demo/roads/shoulder_d", 128, 256, false},   {"demo/roads/shoulder_local", 128, 256, false},
+        {"demo/roads/shoulder_mask", 128, 256, false}, {"demo/roads/track_mask", 128, 512, false},
+        {"demo/roads/dirt_d", 512, 512, true},        {"demo/roads/dirt_local", 512, 512, true},
+        {"demo/roads/ruts_d", 128, 512, false},       {"demo/roads/ruts_local", 128, 512, false},
+        {"demo/roads/ruts_mask", 128, 512, false},    {"detail/asphalt", 256, 256, true},
+        {"detail/gravel", 256, 256, true},            {"detail/dirt", 256, 256, true}};
+    for (const Case& c : cases) {
+        std::string name = std::string("textures/") + c.name + ".tga";
+        SCOPED_TRACE(name);
+        twPixels image = Load(name);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        std::string header = ReadText(folder->Path() + "/" + name).substr(0, 18);
+        bool grey = std::string(c.name).find("mask") != std::string::npos ||
+                    std::string(c.name).find("detail") != std::string::npos;
+        EXPECT_EQ(int(header[16]), grey ? 8 : 24);
+        // Mean step between two rows (or columns), over the other axis and the channels.
+        auto step = [&](bool across, int a, int b) {
+            double sum = 0;
+            int count = across ? image.height : image.width;
+            for (int i = 0; i < count; ++i)
+                for (int channel = 0; channel < 3; ++channel) {
+                    twRGBA p = across ? image.Texel(a, i) : image.Texel(i, a);
+                    twRGBA q = across ? image.Texel(b, i) : image.Texel(i, b);
+                    sum += std::abs(int(p[channel]) - int(q[channel]));
+                }
+            return sum / (count * 3);
+        };
+        auto insideStep = [&](bool across, int count) {
+            double sum = 0;
+            for (int i = 0; i + 1 < count; ++i) sum += step(across, i, i + 1);
+            return sum / (count - 1);
+        };
+        int h = image.height, w = image.width;
+        EXPECT_LT(step(false, h - 1, 0), 1.5 * insideStep(false, h) + 2);
+        if (c.tilesAcross) {
+            EXPECT_LT(step(true, w - 1, 0), 1.5 * insideStep(true, w) + 2);
+        }
+        if (std::string(c.name).find("_local") == std::string::npos) continue;
+        for (int y = 0; y < h; y += 13)
+            for (int x = 0; x < w; x += 7) {
+                double n[3];
+                for (int k = 0; k < 3; ++k) n[k] = image.At(x, y, k) / 255.0 * 2 - 1;
+                ASSERT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1, 0.02) << x << ", " << y;
+                ASSERT_GT(n[2], 0.3) << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
     fs::path first(folder->Path()), second = fs::path(test->SavePath()) / "again";
     twCommandResult again = RunCommand(GeneratorCommand(second.string()));
@@ -239,7 +300,7 @@ TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadText(entry.path()) == ReadText(first / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 27);
+    EXPECT_EQ(compared, 41);
 }
 
 TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {

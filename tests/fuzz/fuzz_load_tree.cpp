@@ -1,11 +1,11 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
 // that loads is also saved and copied. Renderer and image classes are whatever
-// the module registers; a model named in the header and a file named by a
-// renderer (a stamp node's Imprint file) are never found, so that the reader
-// is fuzzed rather than the model importer or the other readers, which have
-// targets of their own; generated images get the same default seed every
-// time, so that a run repeats. The same text also goes through the
-// conversions of old tree and road template files.
+// the module registers (roads with their control points among them); a model
+// named in the header and a file named by a renderer (a stamp node's Imprint
+// file) are never found, so that the reader is fuzzed rather than the model
+// importer or the other readers, which have targets of their own; generated
+// images get the same default seed every time, so that a run repeats. The same
+// text also goes through the conversions of old tree and road template files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -47,6 +47,7 @@ declaration_files = {
     "default.rtl": "base/tilewright/roadtemplates/_default.rtl",
     "old_tracks.rtl": "examples/conversion/tilewright/roadtemplates/old_tracks.rtl",
     "decltest.rtl": "tests/module/surfacetree/decls/data/tilewright/roadtemplates/decltest.rtl",
+    "demo.rtl": "examples/demo/tilewright/roadtemplates/demo.rtl",
     "default.stamp": "base/tilewright/stamps/_default.stamp",
     "passthrough.rprog": "base/renderprogs/passthrough.rprog",
     "bindings.rbind": "base/renderprogs/bindings.rbind",

@@ -28,6 +28,8 @@ public:
 
     int GetNumStages() const { return stages.Num(); }
     const arRoadTemplateStage& GetStage(int index) const { return *stages[index]; }
+    // Roads select the part of a stage's images they draw.
+    arRoadTemplateStage& GetStage(int index) { return *stages[index]; }
 
 private:
     veList<arRoadTemplateStage*> stages{16};

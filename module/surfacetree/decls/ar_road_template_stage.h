@@ -38,6 +38,7 @@ public:
     // The image of a slot (IMAGE_DIFFUSE, IMAGE_LOCAL, IMAGE_DISTRIBUTION), or null.
     arImage* GetImage(int slot) const { return images[slot].image; }
     const arImageSlot& GetImageSlot(int slot) const { return images[slot]; }
+    arImageSlot& GetImageSlot(int slot) { return images[slot]; }
     const veVec2& GetOffset() const { return offset; }
     const veStr& GetSurfaceType() const { return surfaceType; }
     float GetSurfaceTypeThreshold() const { return surfaceTypeThreshold; }

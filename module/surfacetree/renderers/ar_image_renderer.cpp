@@ -238,15 +238,6 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
     }
 }
 
-void arImageRenderer::CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets) {
-    veTexture* accumulation = targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
-    arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-    guard.BindTexture(0, *accumulation);
-    gl.glColor4f(1, 1, 1, 1);
-    arUnitCoordinates whole;
-    arScreenPass::DrawQuad(&whole, 1);
-}
-
 void arImageRenderer::BindProjectedImages(arRenderGuard& guard, const arRenderTargets& targets, veTexture& composite,
                                           bool projectionPattern) {
     bool clamp = ClampToEdge().Get();

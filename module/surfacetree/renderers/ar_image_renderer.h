@@ -71,9 +71,6 @@ private:
     void SetSlotRectangles(const arRenderTargets& targets);
     // Whether the destination has the image and detail texture type it needs.
     bool CanDraw(const arRenderTargets& targets);
-    // Copies the accumulation attachment into the merge destination, which
-    // stays bound with the area's set-up for the draw under the same guard.
-    static void CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets);
     // The terrain's triangles under the area, placed at their Broadmap
     // coordinates, with the projected coordinates on unit 2.
     static void DrawProjected(const arRenderTargets& targets, const arParallelProjection& projection);

@@ -60,6 +60,7 @@
 // without regard to case; unknown ones are skipped by the block reader.
 #include <cstdint>
 
+#include "lib/ve_list.h"
 #include "lib/ve_str.h"
 #include "lib/ve_vector.h"
 #include "surfacetree/document/ar_block_reader.h"
@@ -68,6 +69,7 @@
 #include "utility/ar_property_row.h"
 #include "utility/ar_property_value.h"
 
+class veRenderProgram;
 class veTexture;
 class veToken;
 
@@ -76,6 +78,7 @@ namespace arSurfaceTree {
 class arDeclBlend;
 class arNode;
 class arRootNode;
+class arRenderGuard;
 class arScreenPass;
 struct arRenderTargets;
 
@@ -195,6 +198,18 @@ protected:
     // The attachment index holding what the renderers drawn so far produced
     // for the targets' destination: local for 2, heightmap for 0, output else.
     static int32_t& AccumulationAttachment(arRenderTargets& targets);
+    // Copies the accumulation attachment into the merge destination, which
+    // stays bound with the area's set-up for the draw under the same guard.
+    static void CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets);
+    // The final pass's program for a destination; null, with the warning
+    // "<warningContext>: Incorrect image destination used!", for one without.
+    static veRenderProgram* FinalProgram(int destination, const char* warningContext);
+    // The index of a surface type in the current tree's list, or -1.
+    static int SurfaceTypeIndex(const veStr& name);
+    // (sin, cos, 0, 0) of an angle in degrees, turned to radians in single precision.
+    static veVec4 SinCos(float degrees);
+
+    static constexpr float degreesToRadians = 0.0174532924f;
 
 private:
     void BindProperties();

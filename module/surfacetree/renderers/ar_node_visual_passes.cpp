@@ -22,17 +22,6 @@ namespace arSurfaceTree {
 
 namespace {
 
-// Render target flag read by the final pass.
-enum : uint32_t { FLAG_NEGATE_FINAL_PARAMETER = 0x2 };
-
-// Degrees to radians in single precision.
-constexpr float degreesToRadians = 0.0174532924f;
-
-veVec4 SinCos(float degrees) {
-    float radians = degrees * degreesToRadians;
-    return veVec4(sinf(radians), cosf(radians), 0, 0);
-}
-
 // A framebuffer attachment to draw into and its size.
 struct arPassTarget {
     veFramebuffer* framebuffer = nullptr;
@@ -50,9 +39,9 @@ arPassTarget PassTarget(const arRenderTargets& targets, bool intoTarget, int tar
     return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
 }
 
-// The final pass's program for a destination; null, with a warning, for a
-// destination that has none.
-veRenderProgram* FinalProgram(int destination) {
+}  // namespace
+
+veRenderProgram* arNode_Visual::FinalProgram(int destination, const char* warningContext) {
     switch (destination) {
     case DESTINATION_HEIGHTMAP:
     case DESTINATION_DIFFUSE:
@@ -60,18 +49,20 @@ veRenderProgram* FinalProgram(int destination) {
     case DESTINATION_SURFACE_TYPE: return arRenderPrograms::Get(arRenderPrograms::SURFACE_TYPE_MASK_TO_ALPHA);
     case DESTINATION_DETAIL_MASK: return arRenderPrograms::Get(arRenderPrograms::DETAIL_TEXTURE_MASK_TO_ALPHA);
     default:
-        hostConsole->Warning("arNode_Visual::RenderToRenderTargets: Incorrect image destination used!");
+        hostConsole->Warning("%s: Incorrect image destination used!", warningContext);
         return nullptr;
     }
 }
 
-// The index of name in the current tree's surface type list, or -1.
-int SurfaceTypeIndex(const veStr& name) {
+int arNode_Visual::SurfaceTypeIndex(const veStr& name) {
     const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
     return root != nullptr ? root->FindSurfaceType(name) : -1;
 }
 
-}  // namespace
+veVec4 arNode_Visual::SinCos(float degrees) {
+    float radians = degrees * degreesToRadians;
+    return veVec4(sinf(radians), cosf(radians), 0, 0);
+}
 
 bool arNode_Visual::Draw(arRenderTargets& targets) {
     // The exception's text lives only as long as its catch block.
@@ -95,6 +86,15 @@ int32_t& arNode_Visual::AccumulationAttachment(arRenderTargets& targets) {
     case DESTINATION_HEIGHTMAP: return targets.heightmapAttachment;
     default: return targets.outputAttachment;
     }
+}
+
+void arNode_Visual::CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets) {
+    veTexture* accumulation = targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
+    arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+    guard.BindTexture(0, *accumulation);
+    gl.glColor4f(1, 1, 1, 1);
+    arUnitCoordinates whole;
+    arScreenPass::DrawQuad(&whole, 1);
 }
 
 veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate) {
@@ -185,14 +185,14 @@ veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool i
     }
 
     arScreenPass pass(guard, *target.framebuffer, target.attachment, target.width, target.height,
-                      FinalProgram(destination));
+                      FinalProgram(destination, "arNode_Visual::RenderToRenderTargets"));
     gl.glClearColor(0.5f, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     veVec2 scale = applyTexScale ? texScale.Get() : veVec2(1, 1);
     pass.VertexParameter(0, veVec4(scale.x, scale.y, 0, 0));
     pass.VertexParameter(1, SinCos(texRotation.Get()));
     float sign = destination == DESTINATION_LOCAL ? -1.0f : 1.0f;
-    float negate = (targets.flags & FLAG_NEGATE_FINAL_PARAMETER) != 0 ? -1.0f : 1.0f;
+    float negate = (targets.flags & RENDER_FLAG_NEGATE_FINAL_PARAMETER) != 0 ? -1.0f : 1.0f;
     pass.FragmentParameter(0, veVec4(sign, sign, negate, 0));
     SetDestinationParameters(pass, targets);
     veVec3 tint = destination == DESTINATION_DIFFUSE ? color.Get() : veVec3(1, 1, 1);

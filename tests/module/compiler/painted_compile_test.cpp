@@ -54,7 +54,9 @@ TEST_F(PaintedCompile, MeshImageRendererLaysAGradientSeamlesslyAcrossAreas) {
             ASSERT_NEAR(expected, texel[2], 1.0) << "red at " << s << ", " << t;
             ASSERT_NEAR(64, texel[1], 1) << s << ", " << t;
             ASSERT_NEAR(32, texel[0], 1) << s << ", " << t;
-            if (previousRed >= 0) ASSERT_LE(std::abs(texel[2] - previousRed), 1) << "a step at " << s << ", " << t;
+            if (previousRed >= 0) {
+                ASSERT_LE(std::abs(texel[2] - previousRed), 1) << "a step at " << s << ", " << t;
+            }
             previousRed = texel[2];
         }
     }

@@ -101,8 +101,9 @@ TEST_F(TexturePass, PreviewsOfEveryBlockAndOfTheWholeBroadmap) {
         EXPECT_EQ(preview.height, height) << preview.name;
         const unsigned char* lastPixel = pixels + (size_t(width) * height - 1) * 3;
         EXPECT_EQ(preview.rgb, (std::array<uint8_t, 3>{lastPixel[0], lastPixel[1], lastPixel[2]})) << preview.name;
-        if (std::string(preview.name) == "small_d_preview.png")
+        if (std::string(preview.name) == "small_d_preview.png") {
             EXPECT_EQ((std::array<uint8_t, 3>{0, 0, 0}), (std::array<uint8_t, 3>{pixels[0], pixels[1], pixels[2]}));
+        }
         stbi_image_free(pixels);
     }
 }

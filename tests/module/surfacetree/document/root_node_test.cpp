@@ -323,7 +323,9 @@ TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {
                 scanHit = true;
             }
         ASSERT_EQ(hitFound, scanHit);
-        if (hitFound) ASSERT_TRUE(SameHit(traced, best)) << traced.triangle << " " << best.triangle;
+        if (hitFound) {
+            ASSERT_TRUE(SameHit(traced, best)) << traced.triangle << " " << best.triangle;
+        }
     }
 }
 
