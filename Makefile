@@ -17,7 +17,7 @@ build: setup
 demo: setup
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target twhost
-	@test -f examples/demo/models/terrain/demo.obj || \
+	@test -f examples/demo/models/terrain/demo.obj -a -f examples/demo/maps/demo.imprint || \
 		{ cmake --build $(BUILD) -j $(JOBS) --target make_demo_assets && $(BUILD)/make_demo_assets examples/demo; }
 	$(BUILD)/twhost --game examples/demo --preview tilewright -r 8192 -stm -dtm -quitOnSuccess maps/demo
 

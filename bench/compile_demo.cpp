@@ -28,19 +28,22 @@
 // Per area the worker clears the heightmap, diffuse and local accumulations.
 // The heightmap pass draws nothing: no node has a heightmap image. The local
 // pass renders every node into the diffuse destination, then into the local
-// one: all seven nodes have a diffuse image, four (grass, sand, rock, snow) a
-// local image, so eleven renders draw. Each render clears the final pass's
+// one: all seven image renderers have a diffuse image, four (grass, sand,
+// rock, snow) a local image, so eleven renders draw. Each render clears the final pass's
 // target and draws four passes: the distribution, the final pass, the copy of
 // the accumulation, and the blend. The wind inherits the snow's propagated
 // distribution, which costs two more passes (the snow's distribution again
 // and the merge). The blends of rock and snow draw the area's terrain
 // triangles rather than one quad; they cover the area all the same. That is
 // 14 clears, 46 passes and 2 read-backs per area: 896, 2944 and 128 per
-// block, as many as a compile of the block makes at the GL entry points, but
-// for what the floor leaves out: the two decals draw only where their
-// surfaces reach, in this block one area that the landing pad touches (one
-// render more there), and the rock and snow masks are drawn once per compile
-// from the terrain (bench_terrain_projections measures that draw).
+// block, as many as the image renderers of a compile of the block make at the
+// GL entry points. The floor leaves out the stamp node: per area it copies
+// the two layers, draws one quad per pass for each stamp that touches the
+// area and copies its two results back, in a framebuffer of its own
+// (bench_stamps measures it). It leaves out the two decals, which draw only
+// where their surfaces reach (in this block one area, which the landing pad
+// touches), and the rock and snow masks, drawn once per compile from the
+// terrain (bench_terrain_projections measures both).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -126,10 +126,10 @@ const char* FloatStringFormat(const char* format, ...) {
     return resultText;
 }
 
-veStr TrimmedComponents(const float* values, int count, int decimals) {
+veStr FixedComponentsText(const float* components, int count, int decimals) {
     veStr text;
     for (int i = 0; i < count; ++i) {
-        veStr component = veStr::Formatted("%.*f", decimals, double(values[i]));
+        veStr component = Printed("%.*f", decimals, double(components[i]));
         component.StripTrailing('0');
         component.StripTrailing('.');
         if (i > 0) text += ' ';

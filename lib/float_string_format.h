@@ -11,7 +11,7 @@
 // The result lives in one of four rotating buffers of bufferSize bytes: it stays
 // valid until four more calls have been made, so copy it at once. A longer result
 // is cut to fit its buffer, with a host warning.
-class veStr;
+#include "ve_str.h"
 
 namespace floatStringFormat {
 constexpr int bufferSize = 16384;
@@ -19,7 +19,7 @@ constexpr int bufferSize = 16384;
 
 const char* FloatStringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The components of a vector at a fixed number of decimals, each without
-// trailing zeros or a trailing point, separated by single blanks: (1, 0.25)
-// at five decimals gives "1 0.25".
-veStr TrimmedComponents(const float* values, int count, int decimals);
+// Vector components at `decimals` decimals, each without trailing zeros or a
+// trailing point, separated by single blanks: (0.5, 1, -2.25) at 6 gives
+// "0.5 1 -2.25".
+veStr FixedComponentsText(const float* components, int count, int decimals);

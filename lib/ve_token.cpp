@@ -100,12 +100,16 @@ void veToken::ComputeNumberValue() {
     } else {
         if (subtype & TT_IPADDRESS) {
             intValue = PackedIpAddress(text);
+            floatValue = double(intValue);
         } else {
             int base = (subtype & TT_HEX) ? 16 : (subtype & TT_BINARY) ? 2 : (subtype & TT_OCTAL) ? 8 : 10;
             if (base == 16 || base == 2) text += 2;  // the 0x / 0b prefix
+            const char* digits = text;
             intValue = ReadDigits(text, base);
+            // The integer value wraps; the floating value of a decimal integer
+            // is what it says, which is how writers print large floats.
+            floatValue = base == 10 ? DecimalFloatValue(digits, int(text - digits)) : double(intValue);
         }
-        floatValue = double(intValue);
     }
     subtype |= TT_VALUESVALID;
 }

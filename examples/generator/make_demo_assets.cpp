@@ -7,6 +7,7 @@
 // textures/demo/<ground>_mask.tga     where each ground lies on the terrain
 // textures/demo/height.tga            the terrain's altitude, 0 to 1
 // textures/demo/gradient.tga          red rising from 0 at the left to 255 at the right
+// textures/demo/stamps/, maps/demo.imprint   the stamps' images and where they lie (demo_stamps.h)
 // textures/demo/roads/*.tga           the images of the demo's road templates (asphalt
 //                                     and its shoulders laid along the road, dirt tiled
 //                                     under a track's mask, the track's ruts)
@@ -22,6 +23,7 @@
 
 #include "decal_textures.h"
 #include "demo_heightfield.h"
+#include "demo_stamps.h"
 #include "distribution_masks.h"
 #include "ground_textures.h"
 #include "road_textures.h"
@@ -93,6 +95,7 @@ bool WriteDemoAssets(const std::string& folder, const twHeightfield& terrain, st
            masks.snow.WriteTarga(folder, "textures/demo/snow_mask.tga", error) &&
            masks.height.WriteTarga(folder, "textures/demo/height.tga", error) &&
            MakeGradient().WriteTarga(folder, "textures/demo/gradient.tga", error) &&
+           WriteDemoStamps(folder, terrain, error) &&
            WriteGeneratedFile(folder, "materials/demo.mtr", MaterialText(), error) &&
            WriteGeneratedFile(folder, "models/terrain/demo.mtl", TerrainMtlText(materialName), error) &&
            WriteGeneratedFile(folder, "models/terrain/demo.obj", TerrainObjText(terrain, "demo.mtl", materialName),

@@ -26,6 +26,14 @@ enum : uint32_t {
     RENDER_FLAG_NEGATE_FINAL_PARAMETER = 0x2,  // the final pass's third fragment parameter is -1
     RENDER_FLAG_DETAIL_CHANNEL_0 = 0x4,
 };
+constexpr int numDetailChannels = 4;
+
+// The detail mask channel the flags select, or -1.
+inline int DetailChannel(uint32_t flags) {
+    for (int channel = 0; channel < numDetailChannels; ++channel)
+        if ((flags & (RENDER_FLAG_DETAIL_CHANNEL_0 << channel)) != 0) return channel;
+    return -1;
+}
 
 struct arRenderTargets {
     const veSurface* modelSurface = nullptr;  // the whole terrain

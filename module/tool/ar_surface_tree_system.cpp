@@ -4,6 +4,7 @@
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/decls/ar_stamp_rasterizer.h"
 #include "surfacetree/document/ar_conversion_commands.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/image_source_types.h"
@@ -39,6 +40,9 @@ const char* const arSurfaceTreeSystem::builtInBlendNames[numBuiltInBlends] = {
     "addHeightMapsWithParallelProjectionAndProjectionPattern",
 };
 
+arSurfaceTreeSystem::arSurfaceTreeSystem() = default;
+arSurfaceTreeSystem::~arSurfaceTreeSystem() = default;
+
 arSurfaceTree::arDeclBlend* arSurfaceTreeSystem::BuiltInBlend(const char* name) const {
     for (int i = 0; i < numBuiltInBlends; ++i)
         if (veStr::Icmp(builtInBlendNames[i], name) == 0) return builtInBlends[i];
@@ -57,6 +61,7 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
         largestImageSize = arSurfaceTree::arImageManager::ChooseLargestImageSize();
         largeScratchFramebuffer = arSurfaceTree::arImageManager::AcquireLargeScratchFramebuffer(largestImageSize);
         for (int i = 0; i < numBuiltInBlends; ++i) builtInBlends[i] = arSurfaceTree::declBlendType.Find(builtInBlendNames[i]);
+        stampRasterizer = std::make_unique<arSurfaceTree::arStampRasterizer>();
     }
 
     hostCommandSystem->AddCommand("convertSFT", arSurfaceTree::convertSFT, conversionCommandFlags,
@@ -71,6 +76,7 @@ void arSurfaceTreeSystem::Shutdown() {
         largeScratchFramebuffer = nullptr;
     }
     for (arSurfaceTree::arDeclBlend*& blend : builtInBlends) blend = nullptr;
+    stampRasterizer.reset();
 
     // The declarations go before the sources: their images hold sources.
     arSurfaceTree::declRoadTemplateType.Unregister(roadTemplateFolder, roadTemplateExtension);

@@ -3,6 +3,7 @@
 // beyond one document. The compile starts it before every compile and shuts it
 // down after; the switches keep their values for the life of the process.
 #include <cstdint>
+#include <memory>
 
 #include "utility/ar_singleton.h"
 
@@ -11,6 +12,7 @@ class veFramebuffer;
 namespace arSurfaceTree {
 class arDeclBlend;
 class arRootNode;
+class arStampRasterizer;
 }
 
 class arSurfaceTreeSystem {
@@ -24,8 +26,9 @@ public:
 
     // Registers the declaration types with their folders, the image source types
     // and the conversion commands, and resets the image manager; withRenderer
-    // also fixes the largest image size, acquires the large scratch framebuffer
-    // and looks up the built-in blends (made from the default where missing).
+    // also fixes the largest image size, acquires the large scratch framebuffer,
+    // looks up the built-in blends (made from the default where missing) and
+    // makes the stamp rasteriser.
     void Startup(bool withRenderer);
     // Gives back what Startup took, in the reverse order of its parts.
     void Shutdown();
@@ -44,10 +47,12 @@ public:
     // The built-in blend of that name (any letter case); null for another
     // name or outside a start-up with renderer resources.
     arSurfaceTree::arDeclBlend* BuiltInBlend(const char* name) const;
+    std::unique_ptr<arSurfaceTree::arStampRasterizer> stampRasterizer;
     // The host's number of the declaration type "stampMaterial".
     int32_t stampMaterialType = -1;
 
 private:
     friend class arUtility::arSingleton<arSurfaceTreeSystem>;
-    arSurfaceTreeSystem() = default;
+    arSurfaceTreeSystem();
+    ~arSurfaceTreeSystem();
 };

@@ -27,7 +27,7 @@ veStr Parenthesised(const char* keyword, const V& value, veStr (*component)(floa
 
 template <typename V>
 veStr ParenthesisedAt(const char* keyword, const V& value, int decimals) {
-    return veStr::Formatted("%s ( %s )\n", keyword, TrimmedComponents(&value.x, V::Dimension, decimals).c_str());
+    return veStr::Formatted("%s ( %s )\n", keyword, FixedComponentsText(&value.x, V::Dimension, decimals).c_str());
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST_F(DemoAssetsTest, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadText(entry.path()) == ReadText(first / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 34);
+    EXPECT_EQ(compared, 44);
 }
 
 TEST_F(DemoAssetsTest, AFolderThatCannotBeWrittenFailsNamingTheFile) {

@@ -2,10 +2,12 @@
 // that loads is also saved and copied. Renderer and image classes are whatever
 // the module registers (image renderers, roads with their control points,
 // winding projectors with their polygon block, geometry-based images ...); a
-// model named in the header is never found, so that the reader is fuzzed
-// rather than the model importer, and generated images get the same default
-// seed every time, so that a run repeats. The same text also goes through the
-// conversions of old tree and road template files.
+// model named in the header and a file named by a renderer (a stamp node's
+// Imprint file) are never found, so that the reader is fuzzed rather than the
+// model importer or the other readers, which have targets of their own;
+// generated images get the same default seed every time, so that a run
+// repeats. The same text also goes through the conversions of old tree and
+// road template files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,31 @@ public:
     veModel* FindModel(const char* name) override { return nullptr; }
 };
 
+class twNoFiles : public HostFileSystem {
+public:
+    veFileList* ListFiles(const char*, const char*) override { return nullptr; }
+    void FreeFileList(veFileList*) override {}
+    veFile* OpenFileRead(const char*) override { return nullptr; }
+    veFile* OpenFileWrite(const char*) override { return nullptr; }
+    void CloseFile(veFile*) override {}
+    bool RenameFile(const char*, const char*) override { return false; }
+    bool RemoveFile(const char*) override { return false; }
+    int ReadFile(const char*, void** buffer, int64_t*) override {
+        *buffer = nullptr;
+        return -1;
+    }
+    void FreeFile(void*) override {}
+    void LoadImage(const char*, unsigned char** pixels, int* width, int* height) override {
+        *pixels = nullptr;
+        *width = *height = 0;
+    }
+    void FreeImage(unsigned char*) override {}
+    bool RelativePathToOSPath(const char*, char* osPath, int osPathSize) override {
+        if (osPathSize > 0) osPath[0] = '\0';
+        return false;
+    }
+};
+
 class twFixedSeed : public HostSystem {
 public:
     double ClockTicks() override { return 0; }
@@ -39,8 +66,10 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static twNoModels models;
+    static twNoFiles files;
     static twFixedSeed system;
     hostModelManager = &models;
+    hostFileSystem = &files;
     hostSystem = &system;
     twRecordingConsole console;
     {

@@ -106,3 +106,21 @@ def surface_types(width, height, names):
 write("surface_type_file", "two_types", surface_types(4, 3, [b"grass", b"rock"]))
 write("surface_type_file", "no_types", surface_types(2, 2, []))
 write("surface_type_file", "names_cut_short", surface_types(2, 2, [b"sand"])[:36])
+
+
+def imprint(stamps):
+    """An Imprint file of stamps, each (origin, color, angle, scale, material, flags), as the writer puts them."""
+    text = b"imprintFile\nversion 1\n{\n"
+    for origin, color, angle, scale, material, flags in stamps:
+        text += (b"\tarImprint {\n\t\torigin\t\t( " + origin + b" )\n\t\tcolor\t\t( " + color + b" )\n"
+                 b"\t\tangle\t\t" + angle + b"\n\t\tscale\t\t" + scale + b"\n"
+                 b"\t\tmaterial\t\"" + material + b"\"\n\t\tflags\t\t" + flags + b"\n\t}\n")
+    return text + b"}\n"
+
+
+write("imprint", "empty", imprint([]))
+write("imprint", "three_stamps", imprint([
+    (b"0.25 0.75", b"1 0.5 0.25 1", b"30", b"2", b"decltest_rock", b"4"),
+    (b"0.125 0.000001", b"0 0 0 0.5", b"-12.5", b"0", b"_default", b"3"),
+    (b"1.5 -0.25", b"1 1 1 1", b"359.5", b"0.25", b"missing_material", b"0"),
+]))

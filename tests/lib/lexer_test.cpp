@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/float_string_format.h"
 #include "lib/ve_lexer.h"
 #include "support/recording_console.h"
 
@@ -275,6 +276,20 @@ TEST_F(LexerTest, NumberValuesAreComputedOnDemand) {
     EXPECT_EQ(next()->GetIntValue(), 12);
     EXPECT_EQ(next()->GetUnsignedLongValue(), 0x7f000001u);
     EXPECT_TRUE(std::isinf(next()->GetDoubleValue()));
+}
+
+TEST_F(LexerTest, ADecimalIntegerBeyondSixtyFourBitsKeepsItsFloatingValue) {
+    // Writers print a large float with %f as a long integer; it must read back
+    // as the same float, while the integer value wraps as in C.
+    const float large = 9.59e35f;
+    std::string written = FloatStringFormat("%f", double(large));
+    ASSERT_EQ(written.find('.'), std::string::npos) << written;
+    Load(written + " 18446744073709551617", 0);
+    EXPECT_EQ(lexer.ParseFloat(), large);
+    veToken token;
+    ASSERT_TRUE(lexer.ReadToken(token));
+    EXPECT_EQ(token.GetDoubleValue(), 18446744073709551616.0);
+    EXPECT_EQ(token.GetIntValue(), 1);
 }
 
 TEST_F(LexerTest, ParseHelpersReadNumbersAndMatrices) {

@@ -1,5 +1,5 @@
 // arTextUtilities (indentation per file), FloatStringFormat (compact floats) and
-// TrimmedComponents (vectors at fixed decimals).
+// FixedComponentsText (vectors at fixed decimals).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,9 +132,9 @@ TEST(FloatStringFormat, LongResultsAreCutInsideTheBuffer) {
 
 }  // namespace
 
-TEST(TrimmedComponents, FixedDecimalsWithoutTrailingZerosOrPoint) {
+TEST(FixedComponentsText, FixedDecimalsWithoutTrailingZerosOrPoint) {
     const float values[5] = {1, 0.25f, -3.1234567f, 0.0000004f, 2048.5f};
-    EXPECT_STREQ(TrimmedComponents(values, 5, 6), "1 0.25 -3.123457 0 2048.5");
-    EXPECT_STREQ(TrimmedComponents(values, 3, 2), "1 0.25 -3.12");
-    EXPECT_STREQ(TrimmedComponents(values, 0, 6), "");
+    EXPECT_STREQ(FixedComponentsText(values, 5, 6), "1 0.25 -3.123457 0 2048.5");
+    EXPECT_STREQ(FixedComponentsText(values, 3, 2), "1 0.25 -3.12");
+    EXPECT_STREQ(FixedComponentsText(values, 0, 6), "");
 }

@@ -92,6 +92,17 @@ arRootNode::~arRootNode() {
 
 void arRootNode::BindNodeProperties() { propertyRows.Bind(*this, GetNodeProperties()); }
 
+int arRootNode::FindName(const veList<veStr>& names, const char* name) {
+    if (name == nullptr || name[0] == '\0') return -1;
+    for (int i = 0; i < names.Num(); ++i)
+        if (names[i].Icmp(name) == 0) return i;
+    return -1;
+}
+
+void arRootNode::AddName(veList<veStr>& names, const char* name) {
+    if (name != nullptr && name[0] != '\0' && FindName(names, name) < 0) names.Append(name);
+}
+
 bool arRootNode::LoadTree(const char* fileName, bool osPath) {
     if (NumChildren() > 0) return false;
     veStr name(fileName);

@@ -68,7 +68,17 @@ public:
     // Filled by the detail-texture pass; only the first four are used.
     veList<veStr>& DetailTextureNames() { return detailTextureNames; }
 
+    // A name's index in its list, letter case ignored; -1 when the list lacks
+    // it, and always for an empty name.
+    int FindSurfaceType(const char* name) const { return FindName(surfaceTypeNames, name); }
+    int FindDetailTexture(const char* name) const { return FindName(detailTextureNames, name); }
+    // Appends a name unless it is empty or its list holds it in any letter case.
+    void AddSurfaceType(const char* name) { AddName(surfaceTypeNames, name); }
+    void AddDetailTexture(const char* name) { AddName(detailTextureNames, name); }
+
 private:
+    static int FindName(const veList<veStr>& names, const char* name);
+    static void AddName(veList<veStr>& names, const char* name);
     // "version 5" and the header block.
     [[nodiscard]] bool ReadHeader(veLexer& lexer);
     // Listener on modelName: loads the model and gathers its terrain.

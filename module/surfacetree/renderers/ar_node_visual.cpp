@@ -246,11 +246,7 @@ bool arNode_Visual::SaveImages(veFile& file) const {
 }
 
 void arNode_Visual::CollectSurfaceTypes(arRootNode& root) {
-    if (surfaceTypeThreshold.Get() <= 0 || surfaceType.Get().IsEmpty()) return;
-    veList<veStr>& names = root.SurfaceTypeNames();
-    for (const veStr& name : names)
-        if (name.Icmp(surfaceType.Get()) == 0) return;
-    names.Append(surfaceType.Get());
+    if (surfaceTypeThreshold.Get() > 0) root.AddSurfaceType(surfaceType.Get());
 }
 
 }  // namespace arSurfaceTree

@@ -220,16 +220,11 @@ protected:
     // The final pass's program for a destination; null, with the warning
     // "<warningContext>: Incorrect image destination used!", for one without.
     static veRenderProgram* FinalProgram(int destination, const char* warningContext);
-    // The index of a name in a list of names compared without regard to case, or -1.
-    static int IndexOfName(const veList<veStr>& names, const veStr& name);
     // The index of a surface type in the current tree's list, or -1.
     static int SurfaceTypeIndex(const veStr& name);
-    // The detail texture channel the render target flags select, or -1.
-    static int DetailChannel(uint32_t flags);
     // (sin, cos, 0, 0) of an angle in degrees, turned to radians in single precision.
     static veVec4 SinCos(float degrees);
 
-    static constexpr int numDetailChannels = 4;
     static constexpr float degreesToRadians = 0.0174532924f;
 
 private:

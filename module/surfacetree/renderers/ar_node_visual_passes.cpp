@@ -61,21 +61,9 @@ veRenderProgram* arNode_Visual::FinalProgram(int destination, const char* warnin
     }
 }
 
-int arNode_Visual::IndexOfName(const veList<veStr>& names, const veStr& name) {
-    for (int i = 0; i < names.Num(); ++i)
-        if (names[i].Icmp(name) == 0) return i;
-    return -1;
-}
-
 int arNode_Visual::SurfaceTypeIndex(const veStr& name) {
-    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return root != nullptr ? IndexOfName(root->SurfaceTypeNames(), name) : -1;
-}
-
-int arNode_Visual::DetailChannel(uint32_t flags) {
-    for (int channel = 0; channel < numDetailChannels; ++channel)
-        if ((flags & (RENDER_FLAG_DETAIL_CHANNEL_0 << channel)) != 0) return channel;
-    return -1;
+    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
+    return root != nullptr ? root->FindSurfaceType(name) : -1;
 }
 
 veVec4 arNode_Visual::SinCos(float degrees) {

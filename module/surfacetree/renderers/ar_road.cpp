@@ -26,14 +26,6 @@ const arProperties::arMetaDataPair roadTemplateMetaData[] = {{"declIdentifier", 
 
 const char* const defaultTemplateName = "_default";
 
-// Appends name to names unless it is empty or there in any letter case.
-void AddNameOnce(veList<veStr>& names, const veStr& name) {
-    if (name.IsEmpty()) return;
-    for (const veStr& present : names)
-        if (present.Icmp(name) == 0) return;
-    names.Append(name);
-}
-
 // The image a stage's repetitions are measured on: its diffuse image when it
 // follows the road, its distribution when it tiles.
 int TileSlot(const arRoadTemplateStage& stage) {
@@ -191,13 +183,13 @@ bool arRoad::ReadControlPoint(veLexer& lexer, const veToken& className) {
 void arRoad::CollectSurfaceTypes(arRootNode& root) {
     for (int i = 0; roadTemplate != nullptr && i < roadTemplate->GetNumStages(); ++i) {
         const arRoadTemplateStage& stage = roadTemplate->GetStage(i);
-        if (stage.GetSurfaceTypeThreshold() > 0) AddNameOnce(root.SurfaceTypeNames(), stage.GetSurfaceType());
+        if (stage.GetSurfaceTypeThreshold() > 0) root.AddSurfaceType(stage.GetSurfaceType());
     }
 }
 
 void arRoad::CollectDetailTextures(arRootNode& root) {
     for (int i = 0; roadTemplate != nullptr && i < roadTemplate->GetNumStages(); ++i)
-        AddNameOnce(root.DetailTextureNames(), roadTemplate->GetStage(i).GetDetailTexture());
+        root.AddDetailTexture(roadTemplate->GetStage(i).GetDetailTexture());
 }
 
 // --- Strips ---

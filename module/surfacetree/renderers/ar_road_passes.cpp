@@ -173,7 +173,7 @@ bool arRoad::StageDraws(const arRenderTargets& targets, const arRoadTemplateStag
     if (!stage.GetImageSlot(IsImageDestination(destination) ? destination : IMAGE_DIFFUSE).HasSource()) return false;
     if (destination != DESTINATION_DETAIL_MASK) return true;
     arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return IndexOfName(root->DetailTextureNames(), stage.GetDetailTexture()) >= 0;
+    return root->FindDetailTexture(stage.GetDetailTexture()) >= 0;
 }
 
 void arRoad::RenderStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) {
@@ -250,9 +250,9 @@ void arRoad::SetStageParameters(const arScreenPass& pass, const arRenderTargets&
         float index = float(SurfaceTypeIndex(stage.GetSurfaceType()));
         pass.FragmentParameter(1, veVec4(SurfaceTypeThreshold().Get(), index / 255.0f, 0, 0));
     } else if (targets.destination == DESTINATION_DETAIL_MASK) {
-        const veList<veStr>& names = arSurfaceTreeSystem::Get().currentRoot->DetailTextureNames();
+        const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
         int channel = DetailChannel(targets.flags);
-        bool matches = channel >= 0 && channel == IndexOfName(names, stage.GetDetailTexture());
+        bool matches = channel >= 0 && channel == root->FindDetailTexture(stage.GetDetailTexture());
         pass.FragmentParameter(1, veVec4(matches ? 1.0f : 0.0f, 0, 0, 0));
     }
 }

@@ -3,6 +3,8 @@
 #include "api/host_decls.h"
 #include "gl/ar_gl_table.h"
 #include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/images/ar_image.h"
+#include "surfacetree/images/ar_image_source.h"
 #include "surfacetree/renderers/ar_image_slot.h"
 #include "tool/host_services.h"
 
@@ -54,6 +56,17 @@ bool arRenderGuard::BindSlot(int unit, const arImageSlot& slot, bool clampToEdge
 void arRenderGuard::BindWholeImage(int unit, const arImageSlot& slot, bool clampToEdge) {
     SelectUnit(unit);
     if (!slot.BindWholeImage(clampToEdge)) hostImageService->UnbindTexture();
+}
+
+void arRenderGuard::BindWholeImage(int unit, const arImage* image, int clampOption) {
+    SelectUnit(unit);
+    arImageSource* source = image != nullptr ? image->GetSource() : nullptr;
+    if (source != nullptr) {
+        source->Prepare();
+        if (source->PageInRegion(0, 0, source->GetWidth(), source->GetHeight(), clampOption, arImageSlot::bindOption))
+            return;
+    }
+    hostImageService->UnbindTexture();
 }
 
 void arRenderGuard::ApplyBlend(arDeclBlend& blend, const float parameters[4]) {

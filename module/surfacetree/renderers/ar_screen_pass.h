@@ -37,6 +37,7 @@ namespace arSurfaceTree {
 
 class arBlendOp;
 class arDeclBlend;
+class arImage;
 struct arImageSlot;
 
 // Texture coordinates s0, t0, s1, t1 of one texture unit over the quad.
@@ -64,6 +65,10 @@ public:
     bool BindSlot(int unit, const arImageSlot& slot, bool clampToEdge, arUnitCoordinates& coordinates);
     // Binds the slot's whole image to a texture unit, or white when it cannot.
     void BindWholeImage(int unit, const arImageSlot& slot, bool clampToEdge);
+    // Binds the whole of an image that fills no slot (a stamp material's) to a
+    // texture unit, paged in with the image manager's clamp option; white when
+    // the image is null, has no source or cannot be paged in.
+    void BindWholeImage(int unit, const arImage* image, int clampOption);
     // Puts the blend into effect with the node's four parameters until the
     // guard is released; one blend per guard.
     void ApplyBlend(arDeclBlend& blend, const float parameters[4]);

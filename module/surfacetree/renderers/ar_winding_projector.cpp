@@ -108,7 +108,7 @@ bool arWindingProjector::Save(veFile& file) const {
     WriteLine(file, veStr::Formatted("projectionWindingCount %i\n", polygon.NumPoints()));
     for (int i = 0; i < polygon.NumPoints(); ++i)
         WriteLine(file,
-                  veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i, TrimmedComponents(&polygon[i].x, 5, 6).c_str()));
+                  veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i, FixedComponentsText(&polygon[i].x, 5, 6).c_str()));
     propertyRows.Write(*this, file, {"parallel", "tcFromMesh"});
     arTextUtilities::Unindent(&file);
     WriteLine(file, "}\n");

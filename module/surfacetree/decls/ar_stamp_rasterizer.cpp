@@ -1,0 +1,249 @@
+#include "surfacetree/decls/ar_stamp_rasterizer.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "api/host_decls.h"
+#include "api/host_render.h"
+#include "compiler/ar_render_targets.h"
+#include "gl/ar_gl_table.h"
+#include "lib/float_string_format.h"
+#include "surfacetree/decls/ar_decl_stamp_material.h"
+#include "surfacetree/decls/ar_imprint.h"
+#include "surfacetree/decls/ar_imprint_file.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
+#include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
+
+namespace arSurfaceTree {
+
+const char* const arStampRasterizer::framebufferName = "_imprint_renderer";
+const char* const arStampRasterizer::stampProgramName = "tools/imprint/rasterizeStamp";
+const char* const arStampRasterizer::compileAddNormalsProgramName = "tools/tilewright/rasterizeStampAddNormals";
+const char* const arStampRasterizer::surfaceTypeProgramName = "tools/tilewright/rasterizeStampSurfaceType";
+const char* const arStampRasterizer::detailTextureMaskProgramName = "tools/tilewright/rasterizeStampDetailTextureMask";
+const char* const arStampRasterizer::editorAddNormalsProgramName = "tools/imprint/rasterizeStampAddNormals";
+
+namespace {
+
+// Texture units of a stamp's draw.
+enum { UNIT_RESULT = 0, UNIT_COVER = 1, UNIT_DIFFUSE = 2, UNIT_LOCAL = 3 };
+
+// The clamp option the stamp images are paged in with: clamp to edge.
+constexpr int clampOption = 2;
+
+veRenderProgram* FindProgram(const char* name) {
+    int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
+    return type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, true)) : nullptr;
+}
+
+// The diffuse widths of the materials met in one rasterisation. Asking a
+// material reads its image file's header, which every stamp of a file would
+// otherwise do again for every area.
+class arMaterialWidths {
+public:
+    int Of(const arDeclStampMaterial& material) {
+        for (const auto& [known, width] : widths)
+            if (known == &material) return width;
+        widths.emplace_back(&material, material.GetDiffuseWidth());
+        return widths.back().second;
+    }
+
+private:
+    std::vector<std::pair<const arDeclStampMaterial*, int>> widths;
+};
+
+// Binds a layer texture to a unit; without one the unit reads white.
+void BindLayer(arRenderGuard& guard, int unit, veTexture* layer) {
+    if (layer != nullptr) guard.BindTexture(unit, *layer);
+    else guard.BindWholeImage(unit, nullptr, clampOption);
+}
+
+// The indexes of the current tree's lists, or -1.
+int DetailTextureIndex(const veStr& name) {
+    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
+    return root != nullptr ? root->FindDetailTexture(name) : -1;
+}
+
+int SurfaceTypeIndex(const veStr& name) {
+    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
+    return root != nullptr ? root->FindSurfaceType(name) : -1;
+}
+
+}  // namespace
+
+arStampRasterizer::~arStampRasterizer() { Release(); }
+
+bool arStampRasterizer::Initialise(int newSize, bool compileMode) {
+    if (framebuffer != nullptr) return false;
+    size = newSize;
+    const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, 3, false, true, TEX_NEAREST};
+    framebuffer = hostFramebufferManager->Acquire(framebufferName, description);
+    stampProgram = FindProgram(stampProgramName);
+    addNormalsProgram = FindProgram(compileMode ? compileAddNormalsProgramName : editorAddNormalsProgramName);
+    surfaceTypeProgram = compileMode ? FindProgram(surfaceTypeProgramName) : nullptr;
+    detailTextureMaskProgram = compileMode ? FindProgram(detailTextureMaskProgramName) : nullptr;
+    return framebuffer != nullptr;
+}
+
+void arStampRasterizer::Release() {
+    hostFramebufferManager->Release(framebuffer);
+    framebuffer = nullptr;
+}
+
+veTexture* arStampRasterizer::DiffuseOutput() const {
+    return framebuffer != nullptr ? framebuffer->GetColorTexture(diffuseResult) : nullptr;
+}
+
+veTexture* arStampRasterizer::LocalOutput() const {
+    return framebuffer != nullptr ? framebuffer->GetColorTexture(localResult) : nullptr;
+}
+
+void arStampRasterizer::Rasterise(const arStampParameters& parameters, const arImprintFile& file) {
+    if (framebuffer == nullptr) return;
+    ChoosePixelRectangle(parameters);
+    if (!parameters.partialUpdate) {
+        freeAttachment = 0;
+        diffuseResult = 1;
+        localResult = 2;
+        CopyLayers(parameters);
+    }
+
+    arStampArea area;
+    std::copy(parameters.rectangle, parameters.rectangle + 4, area.rectangle);
+    area.size = size;
+    area.stampScale = parameters.stampScale;
+    arMaterialWidths widths;
+    const veList<arImprint*>& stamps = file.GetStamps();
+    for (int index = 0; index < stamps.Num(); ++index) {
+        const arImprint& stamp = *stamps[index];
+        if (stamp.material == nullptr) continue;
+        arStampTransform transform(stamp, area, widths.Of(*stamp.material));
+        if (!transform.IsInvertible()) {
+            WarnSingular(file, index, stamp);
+            continue;
+        }
+        // The bounds test keeps the cost to the stamps that touch the target.
+        if (!transform.PixelBounds().Touches(pixelRectangle)) continue;
+        for (int pass = 0; pass < NumPasses(parameters.destination); ++pass)
+            if (DrawsInPass(stamp, pass, parameters.destination)) DrawStamp(stamp, transform, pass, parameters);
+    }
+    SettleResults(parameters.destination);
+}
+
+void arStampRasterizer::ChoosePixelRectangle(const arStampParameters& parameters) {
+    pixelRectangle = {0, 0, size, size};
+    if (!parameters.partialUpdate) return;
+    const int32_t* given = parameters.pixelRectangle;
+    pixelRectangle = {std::clamp(given[0], 0, size), std::clamp(given[1], 0, size), std::clamp(given[2], 0, size),
+                      std::clamp(given[3], 0, size)};
+}
+
+void arStampRasterizer::Scissor() const {
+    gl.glScissor(pixelRectangle.x0, pixelRectangle.y0, pixelRectangle.x1 - pixelRectangle.x0,
+                 pixelRectangle.y1 - pixelRectangle.y0);
+}
+
+void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
+    veTexture* layers[2] = {parameters.diffuseLayer, parameters.localLayer};
+    int32_t results[2] = {diffuseResult, localResult};
+    for (int pass = 0; pass < NumPasses(parameters.destination); ++pass) {
+        arRenderGuard guard;
+        BindLayer(guard, 0, layers[pass]);
+        arScreenPass copy(guard, *framebuffer, results[pass], size, size, nullptr);
+        Scissor();
+        gl.glColor4f(1, 1, 1, 1);
+        arUnitCoordinates whole;
+        arScreenPass::DrawQuad(&whole, 1);
+    }
+}
+
+bool arStampRasterizer::DrawsInPass(const arImprint& stamp, int pass, int destination) {
+    const arDeclStampMaterial* material = stamp.material;
+    if (material == nullptr) return false;
+    if (pass == PASS_DIFFUSE && ((stamp.flags & STAMP_NO_DIFFUSE) != 0 || material->GetDiffuseImage() == nullptr))
+        return false;
+    if (pass == PASS_LOCAL && ((stamp.flags & STAMP_NO_LOCAL) != 0 || material->GetLocalImage() == nullptr))
+        return false;
+    return destination != DESTINATION_DETAIL_MASK || DetailTextureIndex(material->GetDetailTexture()) >= 0;
+}
+
+veRenderProgram* arStampRasterizer::PassProgram(int pass, int destination) const {
+    if (pass == PASS_LOCAL) return addNormalsProgram;
+    switch (destination) {
+    case DESTINATION_SURFACE_TYPE: return surfaceTypeProgram;
+    case DESTINATION_DETAIL_MASK: return detailTextureMaskProgram;
+    default: return stampProgram;
+    }
+}
+
+void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform& transform, int pass,
+                                  const arStampParameters& parameters) {
+    int32_t& result = pass == PASS_DIFFUSE ? diffuseResult : localResult;
+    bool readsLayer = (stamp.flags & STAMP_READS_LAYER) != 0;
+    const arDeclStampMaterial& material = *stamp.material;
+
+    arRenderGuard guard;
+    guard.BindTexture(UNIT_RESULT, *framebuffer->GetColorTexture(result));
+    guard.BindWholeImage(UNIT_COVER, material.GetCoverImage(), clampOption);
+    if (pass == PASS_LOCAL) {
+        if (readsLayer) BindLayer(guard, UNIT_LOCAL, parameters.localLayer);
+        else guard.BindWholeImage(UNIT_LOCAL, material.GetLocalImage(), clampOption);
+    } else if (readsLayer) {
+        BindLayer(guard, UNIT_DIFFUSE, parameters.diffuseLayer);
+    } else if (parameters.destination == DESTINATION_DIFFUSE) {
+        guard.BindWholeImage(UNIT_DIFFUSE, material.GetDiffuseImage(), clampOption);
+    }
+
+    arScreenPass draw(guard, *framebuffer, freeAttachment, size, size, PassProgram(pass, parameters.destination));
+    Scissor();
+    draw.VertexParameter(0, transform.Row(0));
+    draw.VertexParameter(1, transform.Row(1));
+    veVec2 turn[2] = {veVec2(1, 0), veVec2(0, 1)};
+    if (!readsLayer) transform.NormalMatrix(turn);
+    draw.FragmentParameter(0, veVec4(turn[0].x, turn[0].y, 0, 0));
+    draw.FragmentParameter(1, veVec4(turn[1].x, turn[1].y, 0, 0));
+    draw.FragmentParameter(2, veVec4(readsLayer ? -1.0f : 1.0f, 0, 0, 0));
+    SetDestinationParameters(draw, stamp, parameters);
+    gl.glColor4f(stamp.color.x, stamp.color.y, stamp.color.z, stamp.color.w);
+    arUnitCoordinates whole;
+    arScreenPass::DrawQuad(&whole, 1);
+    std::swap(freeAttachment, result);
+}
+
+void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,
+                                                 const arStampParameters& parameters) const {
+    const arDeclStampMaterial& material = *stamp.material;
+    if (parameters.destination == DESTINATION_SURFACE_TYPE) {
+        float index = float(SurfaceTypeIndex(material.GetSurfaceType()));
+        draw.FragmentParameter(3, veVec4(material.GetSurfaceTypeThreshold(), index / 255.0f, 0, 0));
+    } else if (parameters.destination == DESTINATION_DETAIL_MASK) {
+        bool matches = DetailTextureIndex(material.GetDetailTexture()) == DetailChannel(parameters.flags);
+        draw.FragmentParameter(3, veVec4(matches ? 1.0f : 0.0f, 0, 0, 0));
+    }
+}
+
+void arStampRasterizer::SettleResults(int destination) {
+    ExchangeAttachments(diffuseResult, 0);
+    if (destination == DESTINATION_DIFFUSE) ExchangeAttachments(localResult, 1);
+    framebuffer->GetColorTexture(diffuseResult)->Update();
+    if (destination == DESTINATION_DIFFUSE) framebuffer->GetColorTexture(localResult)->Update();
+}
+
+void arStampRasterizer::ExchangeAttachments(int32_t& result, int32_t target) {
+    if (result == target) return;
+    int32_t& holder = freeAttachment == target ? freeAttachment : diffuseResult == target ? diffuseResult : localResult;
+    framebuffer->ExchangeColorTextures(result, target);
+    std::swap(holder, result);
+}
+
+void arStampRasterizer::WarnSingular(const arImprintFile& file, int index, const arImprint& stamp) {
+    hostConsole->Warning("arStampRasterizer: stamp %d of '%s' (material '%s' at ( %s )) cannot be placed: its "
+                         "transform is singular; it is skipped",
+                         index, file.GetName().c_str(), stamp.material->GetName(),
+                         FixedComponentsText(&stamp.origin.x, 2, 6).c_str());
+}
+
+}  // namespace arSurfaceTree

@@ -1,0 +1,125 @@
+#pragma once
+// arStampRasterizer: draws the stamps of one Imprint file on top of an area's
+// current layers, in its own square framebuffer "_imprint_renderer" (three
+// RGBA attachments, acquired for one rendering and released after it). The
+// surface tree system makes one at start-up with renderer resources and
+// destroys it at shutdown; the stamp node uses it for every area.
+//
+//     if (rasterizer.Initialise(size, true)) {
+//         rasterizer.Rasterise(parameters, file);
+//         ... copy rasterizer.DiffuseOutput(), LocalOutput() into the area ...
+//     }
+//     rasterizer.Release();
+//
+// Each stamp is drawn with a GPU program of base/ into the free attachment,
+// reading the result so far; the free and result attachments then swap, so
+// that no attachment is read and drawn at once. The diffuse pass draws the
+// stamps' diffuse images (for destination 1), their surface types (4) or their
+// detail textures (5); destination 1 also has a local pass for their normals.
+// Every draw is made under an arRenderGuard: Rasterise keeps the renderers' GL
+// contract (ar_node_visual.h) and may be called from a renderer's Render.
+#include <cstdint>
+
+#include "surfacetree/decls/ar_stamp_transform.h"
+
+class veFramebuffer;
+class veRenderProgram;
+class veTexture;
+
+namespace arSurfaceTree {
+
+class arImprint;
+class arImprintFile;
+class arScreenPass;
+
+// What one rasterisation draws over.
+struct arStampParameters {
+    veTexture* diffuseLayer = nullptr;  // the area's current diffuse (or mask) layer
+    veTexture* localLayer = nullptr;    // its current local layer; read for destination 1
+    float rectangle[4] = {0, 0, 1, 1};  // the area in Broadmap texture space: s0, t0, s1, t1
+    // Outside a compile: draw only inside pixelRectangle (x0, y0, x1, y1) over
+    // the results of the rasterisation before, without copying the layers again.
+    bool partialUpdate = false;
+    int32_t pixelRectangle[4] = {0, 0, 0, 0};
+    float stampScale = 0.0f;  // the render target set's scale; ignored unless above 0
+    int32_t destination = 1;  // arRenderDestination: 1, 4 or 5
+    uint32_t flags = 0;       // the render target flags (the detail channel for 5)
+};
+
+class arStampRasterizer {
+public:
+    // Names of the framebuffer and the programs, in the host's declarations.
+    static const char* const framebufferName;
+    static const char* const stampProgramName;
+    static const char* const compileAddNormalsProgramName;
+    static const char* const surfaceTypeProgramName;
+    static const char* const detailTextureMaskProgramName;
+    static const char* const editorAddNormalsProgramName;
+
+    arStampRasterizer() = default;
+    arStampRasterizer(const arStampRasterizer&) = delete;
+    arStampRasterizer& operator=(const arStampRasterizer&) = delete;
+    // Releases the framebuffer if it is still held.
+    ~arStampRasterizer();
+
+    // Acquires the framebuffer for a size x size target and looks up the
+    // programs (made from the default where missing): the compile's add-normals,
+    // surface type and detail mask programs in compileMode, else only the
+    // editor's add-normals program. False when a framebuffer is already held or
+    // the host cannot make one (it warns).
+    [[nodiscard]] bool Initialise(int size, bool compileMode);
+    bool HasFramebuffer() const { return framebuffer != nullptr; }
+    // Draws every stamp of the file that touches the pixel rectangle (the whole
+    // target in a compile) over a copy of the layers. Afterwards the diffuse
+    // output is attachment 0 and, for destination 1, the local output
+    // attachment 1. A stamp whose transform cannot be inverted is skipped with
+    // a warning naming it. Nothing without a framebuffer.
+    void Rasterise(const arStampParameters& parameters, const arImprintFile& file);
+    // Gives the framebuffer back; nothing when none is held.
+    void Release();
+
+    // The results of the last rasterisation; valid until Release.
+    veTexture* DiffuseOutput() const;
+    veTexture* LocalOutput() const;
+
+private:
+    enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
+
+    // The passes of a rasterisation for a destination: 2 (diffuse, local) for
+    // destination 1, else 1 (diffuse).
+    static int NumPasses(int destination) { return destination == 1 ? 2 : 1; }
+    // Whether the stamp draws anything in a pass: its flags, its material's
+    // images and, for destination 5, whether the current tree gathered its
+    // material's detail texture.
+    static bool DrawsInPass(const arImprint& stamp, int pass, int destination);
+
+    // The whole target in a compile, else the parameters' rectangle in it.
+    void ChoosePixelRectangle(const arStampParameters& parameters);
+    // Restricts drawing to the pixel rectangle.
+    void Scissor() const;
+    void CopyLayers(const arStampParameters& parameters);
+    void DrawStamp(const arImprint& stamp, const arStampTransform& transform, int pass,
+                   const arStampParameters& parameters);
+    veRenderProgram* PassProgram(int pass, int destination) const;
+    void SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,
+                                  const arStampParameters& parameters) const;
+    // Makes the diffuse result attachment 0 and, for destination 1, the local
+    // result attachment 1, and updates their textures.
+    void SettleResults(int destination);
+    void ExchangeAttachments(int32_t& result, int32_t target);
+    static void WarnSingular(const arImprintFile& file, int index, const arImprint& stamp);
+
+    int32_t size = 0;
+    // Attachment indexes: the one drawn into next, and the two results.
+    int32_t freeAttachment = 0;
+    int32_t diffuseResult = 1;
+    int32_t localResult = 2;
+    arPixelRect pixelRectangle;
+    veRenderProgram* stampProgram = nullptr;
+    veRenderProgram* addNormalsProgram = nullptr;
+    veRenderProgram* surfaceTypeProgram = nullptr;
+    veRenderProgram* detailTextureMaskProgram = nullptr;
+    veFramebuffer* framebuffer = nullptr;
+};
+
+}  // namespace arSurfaceTree

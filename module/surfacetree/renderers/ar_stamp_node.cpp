@@ -1,0 +1,186 @@
+#include "surfacetree/renderers/ar_stamp_node.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "api/host_render.h"
+#include "api/ve_file.h"
+#include "compiler/ar_render_targets.h"
+#include "gl/ar_gl_table.h"
+#include "lib/text_utilities.h"
+#include "lib/ve_lexer.h"
+#include "surfacetree/decls/ar_decl_stamp_material.h"
+#include "surfacetree/decls/ar_imprint.h"
+#include "surfacetree/decls/ar_imprint_file.h"
+#include "surfacetree/decls/ar_stamp_rasterizer.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/renderers/ar_screen_pass.h"
+#include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
+
+namespace arSurfaceTree {
+
+AR_REGISTER_CLASS(arStampNode, arNode_Visual)
+
+namespace {
+
+const arProperties::arMetaDataPair stampFileNameMetaData[] = {
+    {"showBrowseButton", ""},
+    {"browseFilter", "imprint;Stamp files (*.imprint)"},
+    {"browseTitle", "Choose a stamp file"},
+    {"browseInitialPath", "/tilewright/imprints/"},
+    {"relativePath", ""},
+    {nullptr, nullptr},
+};
+
+// The file name after "stampFile": a name or a quoted string; anything else
+// (a brace, or the end of the text) is a missing name and fails the block.
+bool ReadFileName(veLexer& lexer, veStr& value) {
+    veToken token;
+    if (!lexer.ReadToken(token) || token.type == TT_PUNCTUATION) {
+        lexer.Error("arStampNode::Load : stampFile without a file name");
+        return false;
+    }
+    value = token;
+    return true;
+}
+
+constexpr arProperties::arFileForm<veStr> fileNameForm{&ReadFileName, &arProperties::arFileForms::WriteQuoted};
+
+const char* const defaultExtension = "imprint";
+
+// Gives the rasteriser's framebuffer back however the rendering ends.
+class arRasterizerHold {
+public:
+    explicit arRasterizerHold(arStampRasterizer& rasterizer) : rasterizer(rasterizer) {}
+    ~arRasterizerHold() { rasterizer.Release(); }
+    arRasterizerHold(const arRasterizerHold&) = delete;
+    arRasterizerHold& operator=(const arRasterizerHold&) = delete;
+
+private:
+    arStampRasterizer& rasterizer;
+};
+
+}  // namespace
+
+const arProperties::arPropertyRows<arStampNode> arStampNode::propertyRows{{
+    {"stampFileName", {"edit", "Stamp file name.", "Image Properties/Stamp File", stampFileNameMetaData},
+     &arStampNode::stampFileName, "", "stampFile", fileNameForm},
+}};
+
+arStampNode::arStampNode(const arStampNode& source) : arNode_Visual(source) { propertyRows.Copy(*this, source); }
+
+arStampNode::~arStampNode() = default;
+
+void arStampNode::OnCreate() {
+    arNode_Visual::OnCreate();
+    BindProperties();
+}
+
+void arStampNode::OnCopy(const arClass& source) {
+    arNode_Visual::OnCopy(source);
+    BindProperties();
+    LoadStampFile(stampFileName.Get());
+}
+
+void arStampNode::BindProperties() {
+    propertyRows.Bind(*this);
+    stampFileName.AddListener(this, &arStampNode::OnStampFileNameChanged);
+}
+
+void arStampNode::OnStampFileNameChanged(const veStr& oldName, const veStr& newName) { LoadStampFile(newName); }
+
+void arStampNode::LoadStampFile(const veStr& name) {
+    stampFile.reset();
+    if (name.IsEmpty()) return;
+    veStr fileName(name);
+    fileName.DefaultFileExtension(defaultExtension);
+    stampFile = std::make_unique<arImprintFile>(fileName);
+}
+
+bool arStampNode::Save(veFile& file) const {
+    if (!arNode_Visual::Save(file)) return false;
+    arTextUtilities::Indent(&file);
+    arTextUtilities::Write(&file, "{\n", true);
+    arTextUtilities::Indent(&file);
+    propertyRows.Write(*this, file);
+    arTextUtilities::Unindent(&file);
+    arTextUtilities::Write(&file, "}\n", true);
+    arTextUtilities::Unindent(&file);
+    return file.Good();
+}
+
+bool arStampNode::Load(veLexer& lexer) {
+    if (!arNode_Visual::Load(lexer)) return false;
+    veToken token;
+    if (!lexer.ReadToken(token) || token != "{") {
+        lexer.Error("arStampNode::Load : '{' not found, found '%s'", token.c_str());
+        return false;
+    }
+    return ReadStampBlock(lexer);
+}
+
+bool arStampNode::ReadStampBlock(veLexer& lexer) {
+    veToken token;
+    while (lexer.ReadToken(token)) {
+        if (token == "}") return true;
+        if (!propertyRows.Read(*this, token, lexer)) {
+            lexer.Error("arStampNode::Load : unknown keyword '%s'", token.c_str());
+            return false;
+        }
+        if (lexer.HadError()) return false;
+    }
+    lexer.Error("arStampNode::Load : EOF without closing brace");
+    return false;
+}
+
+void arStampNode::CollectSurfaceTypes(arRootNode& root) {
+    if (stampFile == nullptr) return;
+    for (const arImprint* stamp : stampFile->GetStamps()) {
+        const arDeclStampMaterial* material = stamp->material;
+        if (material != nullptr && material->GetSurfaceTypeThreshold() > 0)
+            root.AddSurfaceType(material->GetSurfaceType());
+    }
+}
+
+void arStampNode::CollectDetailTextures(arRootNode& root) {
+    if (stampFile == nullptr) return;
+    for (const arImprint* stamp : stampFile->GetStamps())
+        if (stamp->material != nullptr) root.AddDetailTexture(stamp->material->GetDetailTexture());
+}
+
+bool arStampNode::Render(arRenderTargets& targets) {
+    int destination = targets.destination;
+    if (destination == DESTINATION_HEIGHTMAP || destination == DESTINATION_LOCAL) return true;
+    arStampRasterizer* rasterizer = arSurfaceTreeSystem::Get().stampRasterizer.get();
+    if (stampFile == nullptr || !stampFile->IsLoaded() || rasterizer == nullptr) return false;
+
+    if (!rasterizer->Initialise(targets.size, true)) return false;
+    arRasterizerHold hold(*rasterizer);
+    arStampParameters parameters;
+    parameters.diffuseLayer = targets.framebuffer->GetColorTexture(targets.outputAttachment);
+    parameters.localLayer = targets.framebuffer->GetColorTexture(targets.localAttachment);
+    std::copy(targets.rectangle, targets.rectangle + 4, parameters.rectangle);
+    parameters.stampScale = targets.scale;
+    parameters.destination = destination;
+    parameters.flags = targets.flags;
+    rasterizer->Rasterise(parameters, *stampFile);
+
+    CopyIntoArea(targets, *rasterizer->DiffuseOutput(), targets.outputAttachment);
+    if (destination == DESTINATION_DIFFUSE) CopyIntoArea(targets, *rasterizer->LocalOutput(), targets.localAttachment);
+    return true;
+}
+
+void arStampNode::CopyIntoArea(arRenderTargets& targets, veTexture& result, int32_t& accumulation) {
+    {
+        arRenderGuard guard;
+        guard.BindTexture(0, result);
+        arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+        gl.glColor4f(1, 1, 1, 1);
+        arUnitCoordinates whole;
+        arScreenPass::DrawQuad(&whole, 1);
+    }
+    std::swap(targets.mergeDestination, accumulation);
+}
+
+}  // namespace arSurfaceTree
