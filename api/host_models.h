@@ -12,7 +12,7 @@ struct veModelSurface {
     const veMaterial* material;  // the host's material declaration of the mesh's material name
     const veTerrainVertex* vertices;
     int numVertices;
-    const uint32_t* indices;     // three per triangle
+    const uint32_t* indices;  // three per triangle
     int numIndices;
 };
 

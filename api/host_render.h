@@ -7,12 +7,12 @@
 // factor, plus the switches below. Source and destination codes 0 (GL_ONE,
 // GL_ZERO) switch blending off.
 enum : uint32_t {
-    RS_SRC_MASK = 0x0000000f,  // 0 ONE, 1 ZERO, 3 DST_COLOR, 4 ONE_MINUS_DST_COLOR, 5 SRC_ALPHA,
-                               // 6 ONE_MINUS_SRC_ALPHA, 7 DST_ALPHA, 8 ONE_MINUS_DST_ALPHA,
-                               // 9 SRC_ALPHA_SATURATE; other codes act as ONE
-    RS_DST_MASK = 0x000000f0,  // 0x00 ZERO, 0x10 and 0x20 ONE, 0x30 SRC_COLOR, 0x40 ONE_MINUS_SRC_COLOR,
-                               // 0x50 SRC_ALPHA, 0x60 ONE_MINUS_SRC_ALPHA, 0x70 DST_ALPHA,
-                               // 0x80 ONE_MINUS_DST_ALPHA; other codes act as ZERO
+    RS_SRC_MASK = 0x0000000f,       // 0 ONE, 1 ZERO, 3 DST_COLOR, 4 ONE_MINUS_DST_COLOR, 5 SRC_ALPHA,
+                                    // 6 ONE_MINUS_SRC_ALPHA, 7 DST_ALPHA, 8 ONE_MINUS_DST_ALPHA,
+                                    // 9 SRC_ALPHA_SATURATE; other codes act as ONE
+    RS_DST_MASK = 0x000000f0,       // 0x00 ZERO, 0x10 and 0x20 ONE, 0x30 SRC_COLOR, 0x40 ONE_MINUS_SRC_COLOR,
+                                    // 0x50 SRC_ALPHA, 0x60 ONE_MINUS_SRC_ALPHA, 0x70 DST_ALPHA,
+                                    // 0x80 ONE_MINUS_DST_ALPHA; other codes act as ZERO
     RS_POLYGON_LINES = 0x00002000,  // draw polygons as outlines
     RS_NO_DEPTH = 0x00010000,       // depth test and depth writes off
 };
@@ -60,8 +60,8 @@ public:
     // flags: TEX_ bits, 0 for linear filtering. clamp: clamp to edge, else repeat.
     // A second call with the same name re-specifies the same object. Null, with
     // a warning naming the texture, when GL refuses the size or format.
-    virtual veTexture* CreateTexture(const char* name, int width, int height, int internalFormat, int levels,
-                                     int flags, bool clamp) = 0;
+    virtual veTexture* CreateTexture(const char* name, int width, int height, int internalFormat, int levels, int flags,
+                                     bool clamp) = 0;
     // Binds the host's 1 x 1 white texture to the current unit: an unbound unit reads as white.
     virtual void UnbindTexture() = 0;
     // Writes an uncompressed Targa file under the save path (folders are made).

@@ -15,31 +15,31 @@
 
 // 32 pointer-sized entries. Entries the module never calls are opaque.
 struct HostImportTable {
-    void* reserved0;                              // 0
-    HostSystem* system;                           // 1
-    HostPlatform* platform;                       // 2
-    HostConsole* console;                         // 3
-    HostCommandSystem* commandSystem;             // 4
-    HostCVarSystem* cvarSystem;                   // 5
-    HostFileSystem* fileSystem;                   // 6
-    void* service7;                               // 7
-    HostRenderState* renderState;                 // 8
-    void* service9;                               // 9
-    void* service10;                              // 10
-    HostModelManager* modelManager;               // 11
-    HostDeclManager* declManager;                 // 12
-    void* service13;                              // 13
-    HostImageService* imageService;               // 14
-    void* service15to18[4];                       // 15 to 18
-    HostUtilityService* utilityService;           // 19
-    void* service20to22[3];                       // 20 to 22
-    HostFramebufferManager* framebufferManager;   // 23
-    void* service24;                              // 24
-    HostToolArgs* toolArgs;                       // 25
-    void* sharedObjects[2];                       // 26, 27: replace the module's own instances
-    void* service28;                              // 28
-    void* allocatorPair[2];                       // 29, 30: handed to the foundation library
-    void* reserved31;                             // 31
+    void* reserved0;                             // 0
+    HostSystem* system;                          // 1
+    HostPlatform* platform;                      // 2
+    HostConsole* console;                        // 3
+    HostCommandSystem* commandSystem;            // 4
+    HostCVarSystem* cvarSystem;                  // 5
+    HostFileSystem* fileSystem;                  // 6
+    void* service7;                              // 7
+    HostRenderState* renderState;                // 8
+    void* service9;                              // 9
+    void* service10;                             // 10
+    HostModelManager* modelManager;              // 11
+    HostDeclManager* declManager;                // 12
+    void* service13;                             // 13
+    HostImageService* imageService;              // 14
+    void* service15to18[4];                      // 15 to 18
+    HostUtilityService* utilityService;          // 19
+    void* service20to22[3];                      // 20 to 22
+    HostFramebufferManager* framebufferManager;  // 23
+    void* service24;                             // 24
+    HostToolArgs* toolArgs;                      // 25
+    void* sharedObjects[2];                      // 26, 27: replace the module's own instances
+    void* service28;                             // 28
+    void* allocatorPair[2];                      // 29, 30: handed to the foundation library
+    void* reserved31;                            // 31
 };
 static_assert(sizeof(HostImportTable) == 32 * sizeof(void*), "the import table has 32 entries");
 

@@ -39,9 +39,13 @@ public:
     }
 
     template <typename T>
-    bool ReadValue(T& value) { return Read(&value, int(sizeof(T))) == int(sizeof(T)); }
+    bool ReadValue(T& value) {
+        return Read(&value, int(sizeof(T))) == int(sizeof(T));
+    }
     template <typename T>
-    bool WriteValue(const T& value) { return Write(&value, int(sizeof(T))) == int(sizeof(T)); }
+    bool WriteValue(const T& value) {
+        return Write(&value, int(sizeof(T))) == int(sizeof(T));
+    }
     bool ReadInt(int32_t& value) { return ReadValue(value); }
     bool ReadFloat(float& value) { return ReadValue(value); }
     bool ReadFloats(float* values, int count) { return Read(values, count * 4) == count * 4; }

@@ -5,15 +5,15 @@
 #include <cstddef>
 
 struct veTerrainVertex {
-    float position[3];     // byte 0
+    float position[3];  // byte 0
     float unused0;
-    float normal[3];       // byte 16
+    float normal[3];  // byte 16
     float unused1;
     // Byte 32: the direction of growing s, w the handedness: the tangent-space y
     // axis (which runs against t) is w * cross(normal, tangent).
     float tangent[4];
-    float st[2];           // byte 48: s left to right, t top to bottom
-    float spare[2];        // byte 56
+    float st[2];     // byte 48: s left to right, t top to bottom
+    float spare[2];  // byte 56
 };
 
 static_assert(sizeof(veTerrainVertex) == 64, "terrain vertices are 64 bytes");

@@ -43,8 +43,8 @@ void AddWindingPoints(arRoad& road) {
         float f = float(i) * step;
         veVec3 forward = at(std::min(f + step, 1.0f)) - at(std::max(f - step, 0.0f));
         float length = forward.Normalize() * 0.25f;
-        road.AppendControlPoint(new arControlPoint(at(f), forward, veVec3(-forward.y, forward.x, 0), veVec3(0, 0, 1),
-                                                   64, length, length));
+        road.AppendControlPoint(
+            new arControlPoint(at(f), forward, veVec3(-forward.y, forward.x, 0), veVec3(0, 0, 1), 64, length, length));
     }
 }
 

@@ -74,8 +74,9 @@ std::string TreeText(bool withStamps) {
         "\t\t\t\tlocal image arTextureTGA_Properties { name \"textures/demo/grass_local.tga\" }\n"
         "\t\t\t\ttexScale ( 12 12 )\n\t\t\t}\n\t\t\t{ uvType \"mesh\" }\n\t\t}\n\t}\n";
     if (withStamps)
-        text += "\tarNode \"stamps\" {\n\t\tvisible 1\n\t\trenderer arStampNode {\n\t\t\t{\n\t\t\t}\n"
-                "\t\t\t{ stampFile \"maps/bench.imprint\" }\n\t\t}\n\t}\n";
+        text +=
+            "\tarNode \"stamps\" {\n\t\tvisible 1\n\t\trenderer arStampNode {\n\t\t\t{\n\t\t\t}\n"
+            "\t\t\t{ stampFile \"maps/bench.imprint\" }\n\t\t}\n\t}\n";
     return text + "}\n";
 }
 

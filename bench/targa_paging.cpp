@@ -28,9 +28,9 @@
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_targa_file.h"
 #include "surfacetree/images/ar_texture_tga.h"
+#include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"
-#include "tool/ar_surface_tree_system.h"
 
 namespace {
 

@@ -22,8 +22,8 @@ const twHeightfieldMesh& Terrain() {
 
 veTriangleHash BuildHash() {
     const twHeightfieldMesh& mesh = Terrain();
-    return veTriangleHash(mesh.Positions(), mesh.Stride(), mesh.NumVertices(), mesh.indexes.data(),
-                          mesh.NumIndexes(), veTriangleHash::DefaultCellsPerSide);
+    return veTriangleHash(mesh.Positions(), mesh.Stride(), mesh.NumVertices(), mesh.indexes.data(), mesh.NumIndexes(),
+                          veTriangleHash::DefaultCellsPerSide);
 }
 
 const veTriangleHash& Hash() {
@@ -77,8 +77,7 @@ void VerticalTrace(benchmark::State& state) {
     const veTriangleHash& hash = Hash();
     veTriangleHit hit;
     for (auto _ : state)
-        for (const veVec3& p : RandomPoints())
-            benchmark::DoNotOptimize(hash.Trace(p, {p.x, p.y, -2000}, hit));
+        for (const veVec3& p : RandomPoints()) benchmark::DoNotOptimize(hash.Trace(p, {p.x, p.y, -2000}, hit));
     state.SetItemsProcessed(state.iterations() * PointCount);
 }
 

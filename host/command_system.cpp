@@ -10,8 +10,8 @@ std::string Key(const std::string& name) {
 }
 }  // namespace
 
-void twCommandSystem::AddCommand(const char* name, veCommandFunction handler, int flags,
-                                 const char* description, veCompletionFunction completion) {
+void twCommandSystem::AddCommand(const char* name, veCommandFunction handler, int flags, const char* description,
+                                 veCompletionFunction completion) {
     AddHostCommand(name, handler, description ? description : "");
 }
 
@@ -36,8 +36,10 @@ std::vector<std::vector<std::string>> twCommandSystem::Tokenize(const std::strin
     };
     for (char c : text) {
         if (quoted) {
-            if (c == '"') quoted = false;
-            else word += c;
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
         } else if (c == '"') {
             quoted = inWord = true;
         } else if (c == ';' || c == '\n') {

@@ -20,9 +20,9 @@ std::string FormatArgs(const char* fmt, va_list args) {
     return text;
 }
 
-#define TW_FORMAT(fmt, text)        \
-    va_list args;                   \
-    va_start(args, fmt);            \
+#define TW_FORMAT(fmt, text)                  \
+    va_list args;                             \
+    va_start(args, fmt);                      \
     std::string text = FormatArgs(fmt, args); \
     va_end(args)
 
@@ -112,8 +112,8 @@ void twConsole::PrintWarningSummary() {
     if (!inSummary) return;
     inSummary = false;
     int count = warningCount - summaryStartCount;
-    std::string summary = "--- " + std::to_string(count) + (count == 1 ? " warning" : " warnings") +
-                          " while " + summaryLabel + " ---\n";
+    std::string summary =
+        "--- " + std::to_string(count) + (count == 1 ? " warning" : " warnings") + " while " + summaryLabel + " ---\n";
     for (const std::string& text : summaryOrder) {
         int repeats = summaryRepeats[text];
         if (repeats < 2) continue;

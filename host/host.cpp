@@ -64,7 +64,8 @@ twHost::~twHost() {
 }
 
 void twHost::RegisterHostCommands() {
-    commands.AddHostCommand("quit", [this](const veCmdArgs&) { quitRequested = true; }, "ends the host");
+    commands.AddHostCommand(
+        "quit", [this](const veCmdArgs&) { quitRequested = true; }, "ends the host");
 }
 
 bool twHost::LoadModule() {
@@ -77,8 +78,7 @@ bool twHost::LoadModule() {
     for (int i = 0; i < tool->GetNumCommands(); ++i) {
         const toolCommand_t* command = tool->GetCommand(i);
         commands.AddHostCommand(
-            command->name, [this, tool](const veCmdArgs& args) { RunToolCommand(tool, args); },
-            command->description);
+            command->name, [this, tool](const veCmdArgs& args) { RunToolCommand(tool, args); }, command->description);
     }
     return true;
 }

@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check([](const std::string& folder) { return CheckFolder(folder); });
     app.add_option("--save", options.savePath, "folder that every write lands in (fs_savepath)");
-    app.add_option("--base", options.baseFolder, "the data folder searched last")
-        ->check([](const std::string& folder) { return CheckFolder(folder); });
+    app.add_option("--base", options.baseFolder, "the data folder searched last")->check([](const std::string& folder) {
+        return CheckFolder(folder);
+    });
     app.add_option("--set", settings, "set a console variable, NAME=VALUE (repeatable)")
         ->expected(1)
         ->allow_extra_args(false)
@@ -58,8 +59,9 @@ int main(int argc, char** argv) {
     app.add_flag("--preview", options.preview, "write a PNG preview of every Broadmap block written");
     // The first word that is not a host option starts the console command line.
     app.prefix_command();
-    app.footer("The words after the options are one console command line; ';' separates several.\n"
-               "Without them twhost reads command lines from standard input.");
+    app.footer(
+        "The words after the options are one console command line; ';' separates several.\n"
+        "Without them twhost reads command lines from standard input.");
     try {
         app.parse(argc, argv);
         for (const std::string& setting : settings) {

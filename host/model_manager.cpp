@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include "host/console.h"
 #include "host/file_system.h"
@@ -47,8 +47,8 @@ void twModel::AddSurface(const veMaterial* material, std::vector<veTerrainVertex
                          std::vector<uint32_t> indices) {
     geometry.push_back(std::make_unique<Geometry>(Geometry{std::move(vertices), std::move(indices)}));
     const Geometry& kept = *geometry.back();
-    surfaces.push_back({material, kept.vertices.data(), int(kept.vertices.size()), kept.indices.data(),
-                        int(kept.indices.size())});
+    surfaces.push_back(
+        {material, kept.vertices.data(), int(kept.vertices.size()), kept.indices.data(), int(kept.indices.size())});
 }
 
 veModel* twModelManager::FindModel(const char* rawName) {
@@ -72,12 +72,11 @@ veModel* twModelManager::FindModel(const char* rawName) {
     return current[name] = models.back().get();
 }
 
-std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const std::string& path,
-                                                int64_t timestamp, std::string& error) {
+std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const std::string& path, int64_t timestamp,
+                                                std::string& error) {
     Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
-                                    aiProcess_PreTransformVertices);
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                                       aiProcess_SortByPType | aiProcess_PreTransformVertices);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         // Some readers give up on a file without saying why.
         const char* reason = importer.GetErrorString();

@@ -59,6 +59,6 @@ private:
     twConsole& console;
     twFileSystem& files;
     HostDeclManager& decls;
-    std::map<std::string, veModel*> current;        // by name, the model last handed out
-    std::vector<std::unique_ptr<twModel>> models;   // every model handed out stays valid
+    std::map<std::string, veModel*> current;       // by name, the model last handed out
+    std::vector<std::unique_ptr<twModel>> models;  // every model handed out stays valid
 };

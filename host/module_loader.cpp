@@ -30,8 +30,8 @@ bool twModule::Load(const std::string& path, HostImportTable& imports) {
         return false;
     }
     if (exports->version != toolApiVersion) {
-        error = "module '" + path + "' speaks tool API version " + std::to_string(exports->version) +
-                ", this host " + std::to_string(toolApiVersion);
+        error = "module '" + path + "' speaks tool API version " + std::to_string(exports->version) + ", this host " +
+                std::to_string(toolApiVersion);
         return false;
     }
     return true;

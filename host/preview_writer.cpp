@@ -45,16 +45,15 @@ std::string PreviewName(const std::string& fileName, const char* suffix = ".png"
 }
 
 // Copies a square tile of RGBA pixels into a larger picture at (x, y).
-void PlaceTile(const std::vector<unsigned char>& tile, int side, std::vector<unsigned char>& picture, int width,
-               int x, int y) {
+void PlaceTile(const std::vector<unsigned char>& tile, int side, std::vector<unsigned char>& picture, int width, int x,
+               int y) {
     size_t rowBytes = size_t(side) * bytesPerPixel;
     for (int row = 0; row < side; ++row)
         memcpy(&picture[(size_t(y + row) * width + x) * bytesPerPixel], &tile[row * rowBytes], rowBytes);
 }
 
 // Empty when it cannot be resized.
-std::vector<unsigned char> ResizedTo(const unsigned char* pixels, int width, int height, int newWidth,
-                                     int newHeight) {
+std::vector<unsigned char> ResizedTo(const unsigned char* pixels, int width, int height, int newWidth, int newHeight) {
     std::vector<unsigned char> resized(size_t(newWidth) * newHeight * bytesPerPixel);
     if (!stbir_resize_uint8(pixels, width, height, 0, resized.data(), newWidth, newHeight, 0, bytesPerPixel))
         resized.clear();
@@ -77,8 +76,7 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
         if (!block) continue;
         const std::vector<unsigned char>& preview = BlockPreview(name);
         if (!preview.empty()) WritePNG(PreviewName(name), preview, blockPreviewSize, blockPreviewSize);
-        if (block->diffuse && std::find(maps.begin(), maps.end(), block->map) == maps.end())
-            maps.push_back(block->map);
+        if (block->diffuse && std::find(maps.begin(), maps.end(), block->map) == maps.end()) maps.push_back(block->map);
     }
     for (const std::string& map : maps) WriteBroadmapPreview(map);
     blockPreviews.clear();
@@ -175,8 +173,8 @@ void twPreviewWriter::WriteDetailPreview(const std::string& fileName) {
     if (!preview.empty()) WritePNG(PreviewName(fileName), preview, previewWidth, previewHeight, true);
 }
 
-void twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width,
-                               int height, bool alpha) {
+void twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height,
+                               bool alpha) {
     int channels = alpha ? bytesPerPixel : 3;
     std::vector<unsigned char> packed(size_t(width) * height * size_t(channels));
     for (size_t i = 0; i < size_t(width) * height; ++i)

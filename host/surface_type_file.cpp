@@ -20,8 +20,8 @@ bool Fail(std::string& error, const char* reason) {
 }
 
 // The names from offset on, each ending in a zero byte inside the file.
-bool ReadNames(const unsigned char* bytes, size_t size, size_t offset, uint32_t count,
-               std::vector<std::string>& names, std::string& error) {
+bool ReadNames(const unsigned char* bytes, size_t size, size_t offset, uint32_t count, std::vector<std::string>& names,
+               std::string& error) {
     for (uint32_t i = 0; i < count; ++i) {
         if (offset >= size) return Fail(error, "the names run past the end");
         const void* end = memchr(bytes + offset, 0, size - offset);
@@ -38,12 +38,12 @@ bool Parse(const unsigned char* bytes, size_t size, twSurfaceTypeFile& file, std
     if (memcmp(bytes, "VSTM", 4) != 0) return Fail(error, "not a surface-type file");
     if (LittleEndian(bytes + 4) != version) return Fail(error, "not version 2");
     uint32_t width = LittleEndian(bytes + 8), height = LittleEndian(bytes + 12);
-    if (width == 0 || height == 0 || width > sideLimit || height > sideLimit)
-        return Fail(error, "an impossible size");
+    if (width == 0 || height == 0 || width > sideLimit || height > sideLimit) return Fail(error, "an impossible size");
     size_t texels = size_t(width) * height;
     size_t maskOffset = LittleEndian(bytes + 24), diffuseOffset = LittleEndian(bytes + 28);
     if (maskOffset > size || size - maskOffset < texels) return Fail(error, "the mask runs past the end");
-    if (diffuseOffset > size || (size - diffuseOffset) / 3 < texels) return Fail(error, "the picture runs past the end");
+    if (diffuseOffset > size || (size - diffuseOffset) / 3 < texels)
+        return Fail(error, "the picture runs past the end");
     if (!ReadNames(bytes, size, LittleEndian(bytes + 20), LittleEndian(bytes + 16), file.names, error)) return false;
     file.width = int(width);
     file.height = int(height);

@@ -18,8 +18,8 @@ namespace {
 using twColour = std::array<unsigned char, 3>;
 
 const twColour palette[] = {
-    {86, 160, 60},   {222, 196, 132}, {128, 128, 136}, {245, 245, 250}, {52, 120, 220}, {214, 64, 52},
-    {140, 70, 170},  {240, 150, 30},  {40, 190, 200},  {130, 90, 60},   {230, 110, 170}, {190, 210, 60},
+    {86, 160, 60},  {222, 196, 132}, {128, 128, 136}, {245, 245, 250}, {52, 120, 220},  {214, 64, 52},
+    {140, 70, 170}, {240, 150, 30},  {40, 190, 200},  {130, 90, 60},   {230, 110, 170}, {190, 210, 60},
 };
 constexpr int paletteSize = int(sizeof(palette) / sizeof(palette[0]));
 const twColour noTypeColour = {0, 0, 0};
@@ -101,7 +101,8 @@ twPicture DrawSurfaceTypePicture(const twSurfaceTypeFile& file) {
     int count = int(file.names.size());
     std::vector<std::pair<std::string, twColour>> legend;
     for (int i = 0; i < count; ++i) legend.emplace_back(file.names[size_t(i)], SurfaceTypeColour(i));
-    bool untyped = std::any_of(file.mask.begin(), file.mask.end(), [count](unsigned char index) { return index >= count; });
+    bool untyped =
+        std::any_of(file.mask.begin(), file.mask.end(), [count](unsigned char index) { return index >= count; });
     if (untyped) legend.emplace_back("(no type)", noTypeColour);
 
     int textWidth = 0;

@@ -9,9 +9,9 @@
 #include "host/gl/gl_entry_points.h"
 
 double twSystem::ClockTicks() {
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
+    return double(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 uint32_t twSystem::GetSeedValue() {

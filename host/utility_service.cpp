@@ -93,9 +93,9 @@ void StoreVectors(veTerrainVertex& vertex, const twVertexSums& sum) {
 
 }  // namespace
 
-bool twUtilityService::ResampleImage(const char* filter, const unsigned char* source, int sourceWidth,
-                                     int sourceHeight, unsigned char* destination, int destinationWidth,
-                                     int destinationHeight, int bytesPerTexel) {
+bool twUtilityService::ResampleImage(const char* filter, const unsigned char* source, int sourceWidth, int sourceHeight,
+                                     unsigned char* destination, int destinationWidth, int destinationHeight,
+                                     int bytesPerTexel) {
     if (!filter || strcasecmp(filter, "bspline") != 0) {
         console.Warning("ResampleImage: unknown filter '%s' (\"bspline\" is served)", filter ? filter : "");
         return false;

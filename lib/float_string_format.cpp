@@ -49,9 +49,7 @@ veStr Printed(const char* directive, ...) {
     return text;
 }
 
-bool IsDirectiveCharacter(char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#';
-}
+bool IsDirectiveCharacter(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#'; }
 
 // A bare %f: ten decimals, then trailing zeros and points removed.
 veStr CompactFloat(double value) {
@@ -65,34 +63,37 @@ veStr CompactFloat(double value) {
 // character (none when the format ended early).
 veStr Convert(const veStr& directive, char conversion, va_list* args) {
     switch (conversion) {
-        case '%':
-            return Printed(directive);
-        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-        case 'c':
-            return Printed(directive, va_arg(*args, int));
-        case 's': {
-            const char* text = va_arg(*args, const char*);
-            return Printed(directive, text ? text : "(null)");
-        }
-        case 'e': case 'E': case 'f': case 'g': case 'G': {
-            double value = va_arg(*args, double);
-            return directive.Length() > 2 ? Printed(directive, value) : CompactFloat(value);
-        }
-        default:
-            veLib::console->Error("FS_WriteFloatString: invalid format %s", directive.c_str());
-            return veStr();
+    case '%': return Printed(directive);
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+    case 'c': return Printed(directive, va_arg(*args, int));
+    case 's': {
+        const char* text = va_arg(*args, const char*);
+        return Printed(directive, text ? text : "(null)");
+    }
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G': {
+        double value = va_arg(*args, double);
+        return directive.Length() > 2 ? Printed(directive, value) : CompactFloat(value);
+    }
+    default: veLib::console->Error("FS_WriteFloatString: invalid format %s", directive.c_str()); return veStr();
     }
 }
 
 char EscapedCharacter(char c) {
     switch (c) {
-        case '\\': return '\\';
-        case 'n': return '\n';
-        case 't': return '\t';
-        case 'v': return '\v';
-        default:
-            veLib::console->Error("FS_WriteFloatString: unknown escape character '%c'", c);
-            return c;
+    case '\\': return '\\';
+    case 'n': return '\n';
+    case 't': return '\t';
+    case 'v': return '\v';
+    default: veLib::console->Error("FS_WriteFloatString: unknown escape character '%c'", c); return c;
     }
 }
 
@@ -121,8 +122,7 @@ const char* FloatStringFormat(const char* format, ...) {
         }
     }
     va_end(args);
-    if (result.WasCut())
-        veLib::console->Warning("FloatStringFormat: text cut to %d bytes", bufferSize - 1);
+    if (result.WasCut()) veLib::console->Warning("FloatStringFormat: text cut to %d bytes", bufferSize - 1);
     return resultText;
 }
 

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 veHashIndex::veHashIndex(int hashSize, int indexSize, int granularity)
-    : hash(size_t(hashSize), -1), chain(size_t(indexSize), -1), hashMask(hashSize - 1),
+    : hash(size_t(hashSize), -1),
+      chain(size_t(indexSize), -1),
+      hashMask(hashSize - 1),
       granularity(granularity > 0 ? granularity : 16) {}
 
 void veHashIndex::Add(int key, int index) {

@@ -15,20 +15,60 @@ namespace {
 
 // Among punctuations with the same first character the longest is tried first.
 const veLexerPunctuation defaultPunctuations[] = {
-    {">>=", P_RSHIFT_ASSIGN}, {"<<=", P_LSHIFT_ASSIGN}, {"...", P_PARMS},
-    {"->*", P_POINTER_MEMBER_POINTER}, {"##", P_PRECOMPMERGE}, {"&&", P_LOGIC_AND},
-    {"||", P_LOGIC_OR}, {">=", P_LOGIC_GEQ}, {"<=", P_LOGIC_LEQ}, {"==", P_LOGIC_EQ},
-    {"!=", P_LOGIC_UNEQ}, {"*=", P_MUL_ASSIGN}, {"/=", P_DIV_ASSIGN}, {"%=", P_MOD_ASSIGN},
-    {"+=", P_ADD_ASSIGN}, {"-=", P_SUB_ASSIGN}, {"++", P_INC}, {"--", P_DEC},
-    {"&=", P_BIN_AND_ASSIGN}, {"|=", P_BIN_OR_ASSIGN}, {"^=", P_BIN_XOR_ASSIGN},
-    {">>", P_RSHIFT}, {"<<", P_LSHIFT}, {"->", P_POINTERREF}, {"::", P_SCOPE},
-    {".*", P_MEMBER_POINTER}, {"*", P_MUL}, {"/", P_DIV}, {"%", P_MOD}, {"+", P_ADD},
-    {"-", P_SUB}, {"=", P_ASSIGN}, {"&", P_BIN_AND}, {"|", P_BIN_OR}, {"^", P_BIN_XOR},
-    {"~", P_BIN_NOT}, {"!", P_LOGIC_NOT}, {">", P_LOGIC_GREATER}, {"<", P_LOGIC_LESS},
-    {".", P_DOT}, {",", P_COMMA}, {";", P_SEMICOLON}, {":", P_COLON}, {"?", P_QUESTIONMARK},
-    {"(", P_PARENTHESESOPEN}, {")", P_PARENTHESESCLOSE}, {"{", P_BRACEOPEN},
-    {"}", P_BRACECLOSE}, {"[", P_SQBRACKETOPEN}, {"]", P_SQBRACKETCLOSE}, {"\\", P_BACKSLASH},
-    {"#", P_PRECOMP}, {"$", P_DOLLAR}, {nullptr, 0},
+    {">>=", P_RSHIFT_ASSIGN},
+    {"<<=", P_LSHIFT_ASSIGN},
+    {"...", P_PARMS},
+    {"->*", P_POINTER_MEMBER_POINTER},
+    {"##", P_PRECOMPMERGE},
+    {"&&", P_LOGIC_AND},
+    {"||", P_LOGIC_OR},
+    {">=", P_LOGIC_GEQ},
+    {"<=", P_LOGIC_LEQ},
+    {"==", P_LOGIC_EQ},
+    {"!=", P_LOGIC_UNEQ},
+    {"*=", P_MUL_ASSIGN},
+    {"/=", P_DIV_ASSIGN},
+    {"%=", P_MOD_ASSIGN},
+    {"+=", P_ADD_ASSIGN},
+    {"-=", P_SUB_ASSIGN},
+    {"++", P_INC},
+    {"--", P_DEC},
+    {"&=", P_BIN_AND_ASSIGN},
+    {"|=", P_BIN_OR_ASSIGN},
+    {"^=", P_BIN_XOR_ASSIGN},
+    {">>", P_RSHIFT},
+    {"<<", P_LSHIFT},
+    {"->", P_POINTERREF},
+    {"::", P_SCOPE},
+    {".*", P_MEMBER_POINTER},
+    {"*", P_MUL},
+    {"/", P_DIV},
+    {"%", P_MOD},
+    {"+", P_ADD},
+    {"-", P_SUB},
+    {"=", P_ASSIGN},
+    {"&", P_BIN_AND},
+    {"|", P_BIN_OR},
+    {"^", P_BIN_XOR},
+    {"~", P_BIN_NOT},
+    {"!", P_LOGIC_NOT},
+    {">", P_LOGIC_GREATER},
+    {"<", P_LOGIC_LESS},
+    {".", P_DOT},
+    {",", P_COMMA},
+    {";", P_SEMICOLON},
+    {":", P_COLON},
+    {"?", P_QUESTIONMARK},
+    {"(", P_PARENTHESESOPEN},
+    {")", P_PARENTHESESCLOSE},
+    {"{", P_BRACEOPEN},
+    {"}", P_BRACECLOSE},
+    {"[", P_SQBRACKETOPEN},
+    {"]", P_SQBRACKETCLOSE},
+    {"\\", P_BACKSLASH},
+    {"#", P_PRECOMP},
+    {"$", P_DOLLAR},
+    {nullptr, 0},
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -52,8 +92,7 @@ void veLexer::RefuseSecondLoad(const char* operation) const {
 
 bool veLexer::LoadFile(const char* name, bool osPath, int startLine) {
     RefuseSecondLoad("LoadFile");
-    veStr path = (!osPath && !baseFolder.IsEmpty()) ? veStr::Formatted("%s/%s", baseFolder.c_str(), name)
-                                                     : veStr(name);
+    veStr path = (!osPath && !baseFolder.IsEmpty()) ? veStr::Formatted("%s/%s", baseFolder.c_str(), name) : veStr(name);
     if (!(osPath ? ReadOsFile(path) : ReadHostFile(path))) return false;
     Start(path, fileText.data(), int(fileText.size()) - 1, startLine);
     return true;
@@ -298,8 +337,7 @@ bool veLexer::ReadString(veToken& token, char quote) {
     if (token.type == TT_STRING) {
         token.subtype = token.Length();
     } else {
-        if (!(flags & LexAllowMultiCharLiterals) && token.Length() != 1)
-            Warning("literal is not one character long");
+        if (!(flags & LexAllowMultiCharLiterals) && token.Length() != 1) Warning("literal is not one character long");
         token.subtype = static_cast<unsigned char>(token[0]);
     }
     return true;
@@ -313,35 +351,38 @@ bool veLexer::ReadEscapeCharacter(veToken& token) {
         position += count;
         return true;
     }
-    ++position;  // the backslash
+    ++position;                        // the backslash
     if (position >= end) return true;  // the caller reports the missing quote
     char c = *position++;
     int value;
     switch (c) {
-        case '\\': case '\'': case '"': case '?': value = c; break;
-        case 'a': value = 7; break;
-        case 'b': value = 8; break;
-        case 'f': value = 12; break;
-        case 'n': value = 10; break;
-        case 'r': value = 13; break;
-        case 't': value = 9; break;
-        case 'v': value = 11; break;
-        default: {
-            int base = c == 'x' ? 16 : 10;
-            if (base == 10) {
-                if (!IsDigit(c)) {
-                    Error("unknown escape char");
-                    return false;
-                }
-                --position;  // the first digit
+    case '\\':
+    case '\'':
+    case '"':
+    case '?': value = c; break;
+    case 'a': value = 7; break;
+    case 'b': value = 8; break;
+    case 'f': value = 12; break;
+    case 'n': value = 10; break;
+    case 'r': value = 13; break;
+    case 't': value = 9; break;
+    case 'v': value = 11; break;
+    default: {
+        int base = c == 'x' ? 16 : 10;
+        if (base == 10) {
+            if (!IsDigit(c)) {
+                Error("unknown escape char");
+                return false;
             }
-            value = 0;
-            for (; position < end && (base == 16 ? IsHexDigit(*position) : IsDigit(*position)); ++position) {
-                int digit = IsDigit(*position) ? *position - '0' : (*position | 0x20) - 'a' + 10;
-                value = std::min(value * base + digit, 256);  // anything above 255 is clamped below
-            }
-            break;
+            --position;  // the first digit
         }
+        value = 0;
+        for (; position < end && (base == 16 ? IsHexDigit(*position) : IsDigit(*position)); ++position) {
+            int digit = IsDigit(*position) ? *position - '0' : (*position | 0x20) - 'a' + 10;
+            value = std::min(value * base + digit, 256);  // anything above 255 is clamped below
+        }
+        break;
+    }
     }
     if (value > 255) {
         Warning("too large value in escape character");
@@ -359,7 +400,9 @@ bool veLexer::JoinFollowingString(char quote) {
     if (backslashOnly && !((flags & LexAllowBackslashStringConcat) && quote == '"')) return false;
     const char* afterQuote = position;
     int lineAfterQuote = line;
-    auto skipBlanks = [this] { while (position < end && IsWhiteSpace(*position) && *position != '\n') ++position; };
+    auto skipBlanks = [this] {
+        while (position < end && IsWhiteSpace(*position) && *position != '\n') ++position;
+    };
     bool joined = true;
     if (backslashOnly) {  // only across a line that ends in a backslash
         skipBlanks();
@@ -473,7 +516,8 @@ bool veLexer::ReadFloatException(veToken& token) {
     static const struct {
         const char* text;
         int flag;
-    } forms[] = {{"#INF", TT_INFINITE}, {"#IND", TT_INDEFINITE}, {"#NAN", TT_NAN}, {"#QNAN", TT_NAN}, {"#SNAN", TT_NAN}};
+    } forms[] = {
+        {"#INF", TT_INFINITE}, {"#IND", TT_INDEFINITE}, {"#NAN", TT_NAN}, {"#QNAN", TT_NAN}, {"#SNAN", TT_NAN}};
     for (const auto& form : forms) {
         size_t length = strlen(form.text);
         if (size_t(end - position) < length || memcmp(position, form.text, length) != 0) continue;

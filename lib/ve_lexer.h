@@ -12,36 +12,78 @@
 
 // Behaviour flags.
 enum veLexerFlags {
-    LexNoErrors = 0x1,                     // errors are not printed (the error flag is still set)
-    LexNoWarnings = 0x2,                   // warnings are not printed (the warning flag is still set)
-    LexNoFatalErrors = 0x4,                // errors go to the host's warning output, not its error call
-    LexIdeMessages = 0x8,                  // "file(line) : error : text" through the host's plain print
-    LexNoStringConcat = 0x10,              // adjacent strings are not joined
-    LexNoStringEscapeChars = 0x20,         // a backslash in a string is an ordinary character
-    LexAllowPathNames = 0x100,             // names may hold / \ : . and start with / \ .
-    LexAllowNumberNames = 0x200,           // a number followed by a letter or _ continues as a name
-    LexAllowIpAddresses = 0x400,           // numbers with three dots are IP addresses
-    LexAllowFloatExceptions = 0x800,       // 1.#INF, 1.#IND, 1.#NAN, 1.#QNAN, 1.#SNAN are accepted
-    LexAllowMultiCharLiterals = 0x1000,    // a literal may hold more than one character
+    LexNoErrors = 0x1,                       // errors are not printed (the error flag is still set)
+    LexNoWarnings = 0x2,                     // warnings are not printed (the warning flag is still set)
+    LexNoFatalErrors = 0x4,                  // errors go to the host's warning output, not its error call
+    LexIdeMessages = 0x8,                    // "file(line) : error : text" through the host's plain print
+    LexNoStringConcat = 0x10,                // adjacent strings are not joined
+    LexNoStringEscapeChars = 0x20,           // a backslash in a string is an ordinary character
+    LexAllowPathNames = 0x100,               // names may hold / \ : . and start with / \ .
+    LexAllowNumberNames = 0x200,             // a number followed by a letter or _ continues as a name
+    LexAllowIpAddresses = 0x400,             // numbers with three dots are IP addresses
+    LexAllowFloatExceptions = 0x800,         // 1.#INF, 1.#IND, 1.#NAN, 1.#QNAN, 1.#SNAN are accepted
+    LexAllowMultiCharLiterals = 0x1000,      // a literal may hold more than one character
     LexAllowBackslashStringConcat = 0x2000,  // with LexNoStringConcat, "a" \ <newline> "b" still joins
-    LexOnlyStrings = 0x4000,               // everything not quoted is a name (names may hold -)
-    LexKeepEscapes = 0x8000,               // escapes are kept as written, backslash included
-    LexAllowPercentIdentifiers = 0x10000,  // <% ... %> is one string token
+    LexOnlyStrings = 0x4000,                 // everything not quoted is a name (names may hold -)
+    LexKeepEscapes = 0x8000,                 // escapes are kept as written, backslash included
+    LexAllowPercentIdentifiers = 0x10000,    // <% ... %> is one string token
 };
 
 // Punctuation ids of the default table.
 enum veLexerPunctuationId {
-    P_RSHIFT_ASSIGN = 1, P_LSHIFT_ASSIGN = 2, P_PARMS = 3, P_PRECOMPMERGE = 4,
-    P_LOGIC_AND = 5, P_LOGIC_OR = 6, P_LOGIC_GEQ = 7, P_LOGIC_LEQ = 8, P_LOGIC_EQ = 9,
-    P_LOGIC_UNEQ = 10, P_MUL_ASSIGN = 11, P_DIV_ASSIGN = 12, P_MOD_ASSIGN = 13,
-    P_ADD_ASSIGN = 14, P_SUB_ASSIGN = 15, P_INC = 16, P_DEC = 17, P_BIN_AND_ASSIGN = 18,
-    P_BIN_OR_ASSIGN = 19, P_BIN_XOR_ASSIGN = 20, P_RSHIFT = 21, P_LSHIFT = 22, P_SCOPE = 23,
-    P_DOT = 24, P_POINTERREF = 25, P_MEMBER_POINTER = 26, P_POINTER_MEMBER_POINTER = 27,
-    P_MUL = 28, P_DIV = 29, P_MOD = 30, P_ADD = 31, P_SUB = 32, P_ASSIGN = 33, P_BIN_AND = 34,
-    P_BIN_OR = 35, P_BIN_XOR = 36, P_BIN_NOT = 37, P_LOGIC_NOT = 38, P_LOGIC_GREATER = 39,
-    P_LOGIC_LESS = 40, P_COMMA = 41, P_SEMICOLON = 42, P_COLON = 43, P_QUESTIONMARK = 44,
-    P_PARENTHESESOPEN = 45, P_PARENTHESESCLOSE = 46, P_BRACEOPEN = 47, P_BRACECLOSE = 48,
-    P_SQBRACKETOPEN = 49, P_SQBRACKETCLOSE = 50, P_BACKSLASH = 51, P_PRECOMP = 52, P_DOLLAR = 53,
+    P_RSHIFT_ASSIGN = 1,
+    P_LSHIFT_ASSIGN = 2,
+    P_PARMS = 3,
+    P_PRECOMPMERGE = 4,
+    P_LOGIC_AND = 5,
+    P_LOGIC_OR = 6,
+    P_LOGIC_GEQ = 7,
+    P_LOGIC_LEQ = 8,
+    P_LOGIC_EQ = 9,
+    P_LOGIC_UNEQ = 10,
+    P_MUL_ASSIGN = 11,
+    P_DIV_ASSIGN = 12,
+    P_MOD_ASSIGN = 13,
+    P_ADD_ASSIGN = 14,
+    P_SUB_ASSIGN = 15,
+    P_INC = 16,
+    P_DEC = 17,
+    P_BIN_AND_ASSIGN = 18,
+    P_BIN_OR_ASSIGN = 19,
+    P_BIN_XOR_ASSIGN = 20,
+    P_RSHIFT = 21,
+    P_LSHIFT = 22,
+    P_SCOPE = 23,
+    P_DOT = 24,
+    P_POINTERREF = 25,
+    P_MEMBER_POINTER = 26,
+    P_POINTER_MEMBER_POINTER = 27,
+    P_MUL = 28,
+    P_DIV = 29,
+    P_MOD = 30,
+    P_ADD = 31,
+    P_SUB = 32,
+    P_ASSIGN = 33,
+    P_BIN_AND = 34,
+    P_BIN_OR = 35,
+    P_BIN_XOR = 36,
+    P_BIN_NOT = 37,
+    P_LOGIC_NOT = 38,
+    P_LOGIC_GREATER = 39,
+    P_LOGIC_LESS = 40,
+    P_COMMA = 41,
+    P_SEMICOLON = 42,
+    P_COLON = 43,
+    P_QUESTIONMARK = 44,
+    P_PARENTHESESOPEN = 45,
+    P_PARENTHESESCLOSE = 46,
+    P_BRACEOPEN = 47,
+    P_BRACECLOSE = 48,
+    P_SQBRACKETOPEN = 49,
+    P_SQBRACKETCLOSE = 50,
+    P_BACKSLASH = 51,
+    P_PRECOMP = 52,
+    P_DOLLAR = 53,
 };
 
 // One entry of a punctuation table; a table ends with an entry whose text is null.
@@ -165,8 +207,8 @@ private:
     int lastLine = 1;  // the line on which the last token ended
     int flags = 0;
     const veLexerPunctuation* punctuations = nullptr;
-    int firstPunctuation[256];          // index of the first punctuation starting with a byte, or -1
-    veList<int> nextPunctuation;        // next punctuation with the same first byte, or -1
+    int firstPunctuation[256];    // index of the first punctuation starting with a byte, or -1
+    veList<int> nextPunctuation;  // next punctuation with the same first byte, or -1
     veList<veToken> unreadTokens;
     int64_t fileTime = 0;
     bool hadError = false;

@@ -5,12 +5,12 @@ namespace {
 
 const char* TokenTypeName(int type) {
     switch (type) {
-        case TT_STRING: return "string";
-        case TT_LITERAL: return "literal";
-        case TT_NUMBER: return "number";
-        case TT_NAME: return "name";
-        case TT_PUNCTUATION: return "punctuation";
-        default: return "unknown type";
+    case TT_STRING: return "string";
+    case TT_LITERAL: return "literal";
+    case TT_NUMBER: return "number";
+    case TT_NAME: return "name";
+    case TT_PUNCTUATION: return "punctuation";
+    default: return "unknown type";
     }
 }
 
@@ -19,9 +19,8 @@ veStr NumberDescription(int subtype) {
     static const struct {
         int flag;
         const char* word;
-    } words[] = {{TT_DECIMAL, "decimal"}, {TT_HEX, "hex"},       {TT_OCTAL, "octal"},
-                 {TT_BINARY, "binary"},   {TT_LONG, "long"},     {TT_UNSIGNED, "unsigned"},
-                 {TT_FLOAT, "float"},     {TT_INTEGER, "integer"}};
+    } words[] = {{TT_DECIMAL, "decimal"}, {TT_HEX, "hex"},           {TT_OCTAL, "octal"}, {TT_BINARY, "binary"},
+                 {TT_LONG, "long"},       {TT_UNSIGNED, "unsigned"}, {TT_FLOAT, "float"}, {TT_INTEGER, "integer"}};
     veStr description;
     for (const auto& entry : words) {
         if (!(subtype & entry.flag)) continue;

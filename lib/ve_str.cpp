@@ -152,13 +152,9 @@ veStr veStr::Formatted(const char* fmt, ...) {
     return result;
 }
 
-int veStr::Cmp(const char* a, const char* b) {
-    return strcmp(a ? a : "", b ? b : "");
-}
+int veStr::Cmp(const char* a, const char* b) { return strcmp(a ? a : "", b ? b : ""); }
 
-int veStr::Icmp(const char* a, const char* b) {
-    return Icmpn(a, b, -1);
-}
+int veStr::Icmp(const char* a, const char* b) { return Icmpn(a, b, -1); }
 
 int veStr::Icmpn(const char* a, const char* b, int count) {
     a = a ? a : "";
@@ -179,8 +175,7 @@ int veStr::Hash(const char* text) {
 
 int veStr::IHash(const char* text) {
     unsigned hash = 0;
-    for (int i = 0; text[i]; ++i)
-        hash += unsigned(int(static_cast<signed char>(ToLower(text[i]))) * (119 + i));
+    for (int i = 0; text[i]; ++i) hash += unsigned(int(static_cast<signed char>(ToLower(text[i]))) * (119 + i));
     return int(hash);
 }
 
@@ -193,8 +188,8 @@ int veStr::Find(char c, int start) const {
 int veStr::Find(const char* text, bool caseSensitive, int start) const {
     int textLength = int(strlen(text));
     for (int i = start < 0 ? 0 : start; i + textLength <= length; ++i) {
-        bool same = caseSensitive ? strncmp(data + i, text, size_t(textLength)) == 0
-                                  : Icmpn(data + i, text, textLength) == 0;
+        bool same =
+            caseSensitive ? strncmp(data + i, text, size_t(textLength)) == 0 : Icmpn(data + i, text, textLength) == 0;
         if (same) return i;
     }
     return -1;

@@ -63,12 +63,12 @@ public:
 
     // Path helpers. Names may use either slash; BackSlashesToSlashes settles on '/'.
     veStr& BackSlashesToSlashes();
-    veStr& StripPath();           // "a/b/c.tga" -> "c.tga"
-    veStr& StripFileName();       // "a/b/c.tga" -> "a/b"
-    veStr& StripFileExtension();  // cuts from the last '.' after the last slash
-    veStr& SetFileExtension(const char* extension);  // "x.a" + ".tga" -> "x.tga"
+    veStr& StripPath();                                  // "a/b/c.tga" -> "c.tga"
+    veStr& StripFileName();                              // "a/b/c.tga" -> "a/b"
+    veStr& StripFileExtension();                         // cuts from the last '.' after the last slash
+    veStr& SetFileExtension(const char* extension);      // "x.a" + ".tga" -> "x.tga"
     veStr& DefaultFileExtension(const char* extension);  // only when there is none
-    veStr ExtractFileExtension() const;  // without the dot; empty when none
+    veStr ExtractFileExtension() const;                  // without the dot; empty when none
     veStr ExtractFileName() const;
     veStr ExtractFilePath() const;
 

@@ -37,9 +37,7 @@ int ClampCell(double cell, int cellsPerSide) {
     return int(std::clamp(std::floor(cell), 0.0, double(cellsPerSide - 1)));
 }
 
-veVec3 ToVec3(const double weights[3]) {
-    return {float(weights[0]), float(weights[1]), float(weights[2])};
-}
+veVec3 ToVec3(const double weights[3]) { return {float(weights[0]), float(weights[1]), float(weights[2])}; }
 
 }  // namespace
 
@@ -86,8 +84,8 @@ struct veTriangleHash::Segment {
     }
 };
 
-veTriangleHash::veTriangleHash(const float* positions, int strideBytes, int vertexCount,
-                               const uint32_t* indexes, int indexCount, int cellsPerSide)
+veTriangleHash::veTriangleHash(const float* positions, int strideBytes, int vertexCount, const uint32_t* indexes,
+                               int indexCount, int cellsPerSide)
     : cellsPerSide(std::clamp(cellsPerSide, 1, MaxCellsPerSide)) {
     int triangleCount = indexes && indexCount > 0 ? indexCount / 3 : 0;
     if (!positions || strideBytes < int(3 * sizeof(float))) vertexCount = 0;
@@ -96,8 +94,8 @@ veTriangleHash::veTriangleHash(const float* positions, int strideBytes, int vert
     FillCells();
 }
 
-void veTriangleHash::CopyTriangles(const float* positions, int strideBytes, int vertexCount,
-                                   const uint32_t* indexes, int triangleCount) {
+void veTriangleHash::CopyTriangles(const float* positions, int strideBytes, int vertexCount, const uint32_t* indexes,
+                                   int triangleCount) {
     corners.assign(size_t(triangleCount), Triangle{});
     use.assign(size_t(triangleCount), Unused);
     const char* base = reinterpret_cast<const char*>(positions);
@@ -186,13 +184,9 @@ veTriangleHash::CellRange veTriangleHash::CellsOf(int triangle) const {
     return {CellX(minX - margin), CellY(minY - margin), CellX(maxX + margin), CellY(maxY + margin)};
 }
 
-int veTriangleHash::CellX(double x) const {
-    return ClampCell((x - gridMin[0]) * cellsPerUnit[0], cellsPerSide);
-}
+int veTriangleHash::CellX(double x) const { return ClampCell((x - gridMin[0]) * cellsPerUnit[0], cellsPerSide); }
 
-int veTriangleHash::CellY(double y) const {
-    return ClampCell((y - gridMin[1]) * cellsPerUnit[1], cellsPerSide);
-}
+int veTriangleHash::CellY(double y) const { return ClampCell((y - gridMin[1]) * cellsPerUnit[1], cellsPerSide); }
 
 bool veTriangleHash::InsideGrid(double x, double y) const {
     return x >= gridMin[0] && x <= gridMax[0] && y >= gridMin[1] && y <= gridMax[1];

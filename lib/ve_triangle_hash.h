@@ -50,8 +50,8 @@ public:
     // vertices; less than 12 uses no vertex). Every three entries of indexes
     // make one triangle; a trailing incomplete triangle is ignored.
     // cellsPerSide is clamped to 1 to MaxCellsPerSide.
-    veTriangleHash(const float* positions, int strideBytes, int vertexCount,
-                   const uint32_t* indexes, int indexCount, int cellsPerSide = DefaultCellsPerSide);
+    veTriangleHash(const float* positions, int strideBytes, int vertexCount, const uint32_t* indexes, int indexCount,
+                   int cellsPerSide = DefaultCellsPerSide);
 
     int NumTriangles() const { return int(corners.size()); }
     int CellsPerSide() const { return cellsPerSide; }
@@ -72,8 +72,7 @@ public:
     // The rules above applied to one triangle, without the grid: a scan of
     // every triangle with these gives the same answers as the lookups.
     bool PointInTriangle(int triangle, float x, float y, veTriangleHit& hit) const;
-    bool SegmentHitsTriangle(int triangle, const veVec3& start, const veVec3& end,
-                             veTriangleHit& hit) const;
+    bool SegmentHitsTriangle(int triangle, const veVec3& start, const veVec3& end, veTriangleHit& hit) const;
 
     // The surface position at a hit, interpolated from the triangle's corners.
     veVec3 HitPosition(const veTriangleHit& hit) const;
@@ -88,8 +87,8 @@ private:
         int x0, y0, x1, y1;
     };
 
-    void CopyTriangles(const float* positions, int strideBytes, int vertexCount,
-                       const uint32_t* indexes, int triangleCount);
+    void CopyTriangles(const float* positions, int strideBytes, int vertexCount, const uint32_t* indexes,
+                       int triangleCount);
     void SetUpGrid();
     void FillCells();
     CellRange CellsOf(int triangle) const;

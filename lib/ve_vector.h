@@ -29,7 +29,12 @@ struct veVec3 {
     veVec3 operator-() const { return {-x, -y, -z}; }
     veVec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     float operator*(const veVec3& o) const { return x * o.x + y * o.y + z * o.z; }
-    veVec3& operator+=(const veVec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
+    veVec3& operator+=(const veVec3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     bool operator==(const veVec3& o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const veVec3& o) const { return !(*this == o); }
     veVec3 Cross(const veVec3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
@@ -37,7 +42,11 @@ struct veVec3 {
     // Scales to unit length and returns the old length; a zero vector stays zero.
     float Normalize() {
         float length = Length();
-        if (length > 0) { x /= length; y /= length; z /= length; }
+        if (length > 0) {
+            x /= length;
+            y /= length;
+            z /= length;
+        }
         return length;
     }
     const veVec2& ToVec2() const { return *reinterpret_cast<const veVec2*>(this); }

@@ -46,7 +46,8 @@ float Lit(float nx, float ny, float nz) {
 StampSample Boulder(float u, float v) {
     float dx = u - 0.5f, dy = v - 0.5f, distance = std::sqrt(dx * dx + dy * dy);
     float angle = std::atan2(dy, dx);
-    float radius = 0.38f + 0.07f * FractalNoise(0.5f + 0.45f * std::cos(angle), 0.5f + 0.45f * std::sin(angle), 3, 2, 301);
+    float radius =
+        0.38f + 0.07f * FractalNoise(0.5f + 0.45f * std::cos(angle), 0.5f + 0.45f * std::sin(angle), 3, 2, 301);
     float inside = distance / radius;
     float dome = std::sqrt(std::max(0.0f, 1 - inside * inside));
     float grain = FractalNoise(u, v, 8, 3, 302);
@@ -165,7 +166,8 @@ void PlaceCraters(const twHeightfield& terrain, std::vector<Stamp>& stamps) {
             });
             if (crowded) continue;
             craters.push_back({x / terrain.Size(), 1 - y / terrain.Size(), 360 * PixelNoise(i, j, 414),
-                               2.2f + 1.2f * PixelNoise(i, j, 415), 0.9f + 0.15f * PixelNoise(i, j, 416), "demo_crater"});
+                               2.2f + 1.2f * PixelNoise(i, j, 415), 0.9f + 0.15f * PixelNoise(i, j, 416),
+                               "demo_crater"});
         }
     stamps.insert(stamps.end(), craters.begin(), craters.end());
 }

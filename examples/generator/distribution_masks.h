@@ -10,11 +10,11 @@
 #include "generated_image.h"
 
 struct twDistributionMasks {
-    twGeneratedImage sand;   // low and flat: the lake shore and the river's floor
-    twGeneratedImage grass;  // what the others leave visible: mid altitudes, gentle slopes
-    twGeneratedImage rock;   // steep slopes
-    twGeneratedImage snow;   // high altitude, where the slope lets snow lie
-    twGeneratedImage height; // altitude from the lowest (0) to the highest point (1)
+    twGeneratedImage sand;    // low and flat: the lake shore and the river's floor
+    twGeneratedImage grass;   // what the others leave visible: mid altitudes, gentle slopes
+    twGeneratedImage rock;    // steep slopes
+    twGeneratedImage snow;    // high altitude, where the slope lets snow lie
+    twGeneratedImage height;  // altitude from the lowest (0) to the highest point (1)
 };
 
 twDistributionMasks MakeDistributionMasks(const twHeightfield& terrain, int size);

@@ -109,10 +109,10 @@ struct GroundRecipe {
 
 GroundRecipe RecipeOf(twGround ground) {
     switch (ground) {
-        case twGround::Grass: return {Grass, 6};
-        case twGround::Rock: return {Rock, 10};
-        case twGround::Sand: return {Sand, 5};
-        case twGround::Snow: return {Snow, 4};
+    case twGround::Grass: return {Grass, 6};
+    case twGround::Rock: return {Rock, 10};
+    case twGround::Sand: return {Sand, 5};
+    case twGround::Snow: return {Snow, 4};
     }
     return {Grass, 6};
 }

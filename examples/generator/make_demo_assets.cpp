@@ -45,8 +45,8 @@ std::string MaterialText() {
 bool WriteRoadTextures(const std::string& folder, std::string& error) {
     twRoadTextures roads = MakeRoadTextures();
     const std::pair<const twGeneratedImage*, const char*> images[] = {
-        {&roads.asphaltColour, "asphalt_d"},   {&roads.asphaltNormals, "asphalt_local"},
-        {&roads.shoulderColour, "shoulder_d"}, {&roads.shoulderNormals, "shoulder_local"},
+        {&roads.asphaltColour, "asphalt_d"},    {&roads.asphaltNormals, "asphalt_local"},
+        {&roads.shoulderColour, "shoulder_d"},  {&roads.shoulderNormals, "shoulder_local"},
         {&roads.shoulderMask, "shoulder_mask"}, {&roads.dirtColour, "dirt_d"},
         {&roads.dirtNormals, "dirt_local"},     {&roads.trackMask, "track_mask"},
         {&roads.rutsColour, "ruts_d"},          {&roads.rutsNormals, "ruts_local"},
@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     int quads = terrain.QuadsPerSide();
-    std::printf("make_demo_assets: wrote the demo assets to %s: terrain of %d triangles over %.0f x %.0f units, "
-                "heights %.1f to %.1f\n",
-                folder.c_str(), 2 * quads * quads, terrain.Size(), terrain.Size(), terrain.Lowest(),
-                terrain.Highest());
+    std::printf(
+        "make_demo_assets: wrote the demo assets to %s: terrain of %d triangles over %.0f x %.0f units, "
+        "heights %.1f to %.1f\n",
+        folder.c_str(), 2 * quads * quads, terrain.Size(), terrain.Size(), terrain.Lowest(), terrain.Highest());
     return 0;
 }

@@ -119,13 +119,16 @@ twGeneratedImage RutsMask(int width, int height) {
     twGeneratedImage mask(width, height, 1);
     ForEachRow(height, [&](int y) {
         float v = float(y) / float(height);
-        for (int x = 0; x < width; ++x) mask.SetGrey(x, y, std::min(1.6f * Ruts((float(x) + 0.5f) / float(width), v), 1.0f));
+        for (int x = 0; x < width; ++x)
+            mask.SetGrey(x, y, std::min(1.6f * Ruts((float(x) + 0.5f) / float(width), v), 1.0f));
     });
     return mask;
 }
 
 // A ragged edge: the fraction u of the width at which a side lies, wandering along v.
-float RaggedEdge(float v, float at, float wander, uint32_t seed) { return at + wander * FractalNoise(0.5f, v, 8, 4, seed); }
+float RaggedEdge(float v, float at, float wander, uint32_t seed) {
+    return at + wander * FractalNoise(0.5f, v, 8, 4, seed);
+}
 
 twGeneratedImage ShoulderMask(int width, int height) {
     twGeneratedImage mask(width, height, 1);
@@ -167,7 +170,8 @@ SurfaceSample AsphaltGrain(float u, float v, int x, int y) {
 twGeneratedImage DetailOf(const SurfacePattern& pattern, int size) {
     twGeneratedImage detail(size, size, 1);
     ForEachRow(size, [&](int y) {
-        for (int x = 0; x < size; ++x) detail.SetGrey(x, y, pattern(float(x) / float(size), float(y) / float(size), x, y).height);
+        for (int x = 0; x < size; ++x)
+            detail.SetGrey(x, y, pattern(float(x) / float(size), float(y) / float(size), x, y).height);
     });
     return detail;
 }
@@ -175,13 +179,20 @@ twGeneratedImage DetailOf(const SurfacePattern& pattern, int size) {
 }  // namespace
 
 twRoadTextures MakeRoadTextures() {
-    twRoadTextures textures{twGeneratedImage(256, 1024, 3), twGeneratedImage(256, 1024, 3),
-                            twGeneratedImage(128, 256, 3),  twGeneratedImage(128, 256, 3),
-                            ShoulderMask(128, 256),         twGeneratedImage(512, 512, 3),
-                            twGeneratedImage(512, 512, 3),  TrackMask(128, 512),
-                            twGeneratedImage(128, 512, 3),  twGeneratedImage(128, 512, 3),
-                            RutsMask(128, 512),             DetailOf(AsphaltGrain, 256),
-                            DetailOf(Gravel, 256),          DetailOf(Dirt, 256)};
+    twRoadTextures textures{twGeneratedImage(256, 1024, 3),
+                            twGeneratedImage(256, 1024, 3),
+                            twGeneratedImage(128, 256, 3),
+                            twGeneratedImage(128, 256, 3),
+                            ShoulderMask(128, 256),
+                            twGeneratedImage(512, 512, 3),
+                            twGeneratedImage(512, 512, 3),
+                            TrackMask(128, 512),
+                            twGeneratedImage(128, 512, 3),
+                            twGeneratedImage(128, 512, 3),
+                            RutsMask(128, 512),
+                            DetailOf(AsphaltGrain, 256),
+                            DetailOf(Gravel, 256),
+                            DetailOf(Dirt, 256)};
     MakeSurface(Asphalt, 256, 1024, 2.0f, textures.asphaltColour, textures.asphaltNormals);
     MakeSurface(Gravel, 128, 256, 3.0f, textures.shoulderColour, textures.shoulderNormals);
     MakeSurface(Dirt, 512, 512, 4.0f, textures.dirtColour, textures.dirtNormals);

@@ -53,6 +53,6 @@ std::string TerrainObjText(const twHeightfield& terrain, const std::string& libr
 }
 
 std::string TerrainMtlText(const std::string& material) {
-    return "# The demo terrain's material; the Broadmap it shows is named in materials/demo.mtr.\nnewmtl " +
-           material + "\nKd 0.5 0.55 0.4\n";
+    return "# The demo terrain's material; the Broadmap it shows is named in materials/demo.mtr.\nnewmtl " + material +
+           "\nKd 0.5 0.55 0.4\n";
 }

@@ -83,8 +83,8 @@ twDeclToken twDeclTokenizer::Next() {
     }
     char c = text[position];
     if (c == '{' || c == '}' || c == ',') {
-        token.kind = c == '{' ? twDeclTokenKind::OpenBrace
-                              : (c == '}' ? twDeclTokenKind::CloseBrace : twDeclTokenKind::Comma);
+        token.kind =
+            c == '{' ? twDeclTokenKind::OpenBrace : (c == '}' ? twDeclTokenKind::CloseBrace : twDeclTokenKind::Comma);
         token.text.assign(1, c);
         Advance(1);
     } else if (c == '"') {
@@ -149,7 +149,8 @@ std::vector<twDeclEntry> ReadDeclFile(const char* text, size_t length, std::vect
         }
         header.clear();
     }
-    if (!header.empty()) errors.push_back({header.front().line, "'" + header.front().text + "' is not followed by '{'"});
+    if (!header.empty())
+        errors.push_back({header.front().line, "'" + header.front().text + "' is not followed by '{'"});
     for (const twDeclReadError& error : tokens.Errors()) errors.push_back(error);
     std::stable_sort(errors.begin(), errors.end(),
                      [](const twDeclReadError& a, const twDeclReadError& b) { return a.line < b.line; });

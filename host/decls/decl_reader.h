@@ -10,9 +10,9 @@ enum class twDeclTokenKind { Word, String, Block, OpenBrace, CloseBrace, Comma, 
 
 struct twDeclToken {
     twDeclTokenKind kind = twDeclTokenKind::End;
-    std::string text;   // a word, a string's contents, a block's contents
-    int line = 0;       // where the token starts
-    size_t begin = 0;   // byte offsets of the token in the text
+    std::string text;  // a word, a string's contents, a block's contents
+    int line = 0;      // where the token starts
+    size_t begin = 0;  // byte offsets of the token in the text
     size_t end = 0;
 };
 
@@ -53,8 +53,8 @@ private:
 struct twDeclEntry {
     std::string typeWord;  // empty when left out
     std::string name;
-    std::string text;      // from the name to the closing brace
-    int line;              // the line of the name
+    std::string text;  // from the name to the closing brace
+    int line;          // the line of the name
 };
 
 // Splits a declaration file into its declarations. A malformed part is reported in

@@ -4,8 +4,8 @@
 
 #include "host/console.h"
 
-twNativeDeclReader::twNativeDeclReader(twConsole& console, const veDecl& decl, const char* typeName,
-                                       const char* text, int length)
+twNativeDeclReader::twNativeDeclReader(twConsole& console, const veDecl& decl, const char* typeName, const char* text,
+                                       int length)
     : console(console), decl(decl), typeName(typeName), tokens(text, size_t(length), decl.GetLineNum()) {}
 
 bool twNativeDeclReader::Open() {

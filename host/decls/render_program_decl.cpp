@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "host/console.h"
-#include "host/gl/gl_functions.h"
 #include "host/decls/native_decl_reader.h"
+#include "host/gl/gl_functions.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ bool twRenderProgram::Parse(const char* text, int length) {
     for (twDeclToken token = reader.Next(); token.kind != twDeclTokenKind::CloseBrace; token = reader.Next()) {
         bool isVertex = IsKeyword(token, "vertex");
         if (!isVertex && !IsKeyword(token, "fragment"))
-            return reader.Fail(token, token.kind == twDeclTokenKind::End ? "'}' missing"
-                                                                          : "'" + token.text + "' is not 'vertex' or 'fragment'");
+            return reader.Fail(token, token.kind == twDeclTokenKind::End
+                                          ? "'}' missing"
+                                          : "'" + token.text + "' is not 'vertex' or 'fragment'");
         twDeclToken block = reader.Next();
         if (block.kind != twDeclTokenKind::Block) return reader.Fail(block, "'<%' expected after '" + token.text + "'");
         (isVertex ? vertex : fragment) = block;
@@ -74,8 +75,7 @@ bool twRenderProgram::Compile(twNativeDeclReader& reader, unsigned target, const
     reader.Report(line, std::string("GL rejects the ") + TargetName(target) + " program at position " +
                             std::to_string(position) + ": " + (message ? message : "no reason given"));
     // The failed load raised GL_INVALID_OPERATION; it is reported here, not left for the next check.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     return false;
 }
 
@@ -108,8 +108,8 @@ bool twRenderBinding::Parse(const char* text, int length) {
         errno = 0;
         long parsed = strtol(number.text.c_str(), &end, 10);
         if (number.kind != twDeclTokenKind::Word || *end || errno || parsed < 0 || parsed >= limit)
-            return reader.Fail(number, "'" + number.text + "' is not a parameter index from 0 to " +
-                                           std::to_string(limit - 1));
+            return reader.Fail(number,
+                               "'" + number.text + "' is not a parameter index from 0 to " + std::to_string(limit - 1));
         target = isVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
         index = int(parsed);
         token = reader.Next();

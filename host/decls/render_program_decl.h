@@ -30,7 +30,8 @@ public:
     void BindParameters() override;
 
 private:
-    [[nodiscard]] bool Compile(twNativeDeclReader& reader, unsigned target, const twDeclToken& block, unsigned& program);
+    [[nodiscard]] bool Compile(twNativeDeclReader& reader, unsigned target, const twDeclToken& block,
+                               unsigned& program);
 
     twConsole& console;
     HostDeclManager& decls;

@@ -25,7 +25,7 @@ bool twTable::Parse(const char* text, int length) {
         float value = token.kind == twDeclTokenKind::Word ? strtof(token.text.c_str(), &end) : 0.0f;
         if (!end || *end || !std::isfinite(value))
             return reader.Fail(token, token.kind == twDeclTokenKind::End ? "'}' missing after the values"
-                                                                          : "'" + token.text + "' is not a number");
+                                                                         : "'" + token.text + "' is not a number");
         values.push_back(value);
     }
     token = reader.Next();

@@ -13,12 +13,12 @@ int GetGLInteger(GLenum name) {
 
 const char* StatusText(GLenum status) {
     switch (status) {
-        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT: return "an attachment is incomplete";
-        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT: return "it has no attachment";
-        case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT: return "its attachments differ in size";
-        case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT: return "its attachments differ in format";
-        case GL_FRAMEBUFFER_UNSUPPORTED_EXT: return "the driver does not support this combination";
-        default: return "GL reports it incomplete";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT: return "an attachment is incomplete";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT: return "it has no attachment";
+    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT: return "its attachments differ in size";
+    case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT: return "its attachments differ in format";
+    case GL_FRAMEBUFFER_UNSUPPORTED_EXT: return "the driver does not support this combination";
+    default: return "GL reports it incomplete";
     }
 }
 
@@ -60,8 +60,8 @@ bool twFramebuffer::Create(std::string& error) {
     const twGLFunctions& gl = twGL();
     for (int i = 0; i < desc.numColorAttachments; ++i) {
         colors.push_back(std::make_unique<twTexture>(name + "_color" + std::to_string(i)));
-        if (!colors.back()->Allocate(desc.width, desc.height, GL_RGBA8, desc.mipmaps ? 0 : 1, desc.textureFlags,
-                                     true, error))
+        if (!colors.back()->Allocate(desc.width, desc.height, GL_RGBA8, desc.mipmaps ? 0 : 1, desc.textureFlags, true,
+                                     error))
             return false;
     }
     gl.glGenFramebuffersEXT(1, &framebufferNum);

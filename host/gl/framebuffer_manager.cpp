@@ -12,9 +12,8 @@ veFramebuffer* twFramebufferManager::Acquire(const char* rawName, const veFrameb
     auto framebuffer = std::make_unique<twFramebuffer>(console, name, desc);
     std::string error;
     if (!framebuffer->Create(error)) {
-        console.Warning("could not make framebuffer '%s' (%d x %d, format %d, %d colour attachments): %s",
-                        name.c_str(), desc.width, desc.height, desc.colorFormat, desc.numColorAttachments,
-                        error.c_str());
+        console.Warning("could not make framebuffer '%s' (%d x %d, format %d, %d colour attachments): %s", name.c_str(),
+                        desc.width, desc.height, desc.colorFormat, desc.numColorAttachments, error.c_str());
         return nullptr;
     }
     return (held[name] = std::move(framebuffer)).get();

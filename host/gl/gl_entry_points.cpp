@@ -11,39 +11,55 @@ struct ExtensionGroup {
     const char* const* entryPoints;
 };
 
-const char* const multitexture[] = {"glMultiTexCoord2fARB", "glMultiTexCoord2fvARB", "glMultiTexCoord4fARB",
-                                    "glMultiTexCoord4fvARB", "glActiveTextureARB", "glClientActiveTextureARB",
+const char* const multitexture[] = {"glMultiTexCoord2fARB",
+                                    "glMultiTexCoord2fvARB",
+                                    "glMultiTexCoord4fARB",
+                                    "glMultiTexCoord4fvARB",
+                                    "glActiveTextureARB",
+                                    "glClientActiveTextureARB",
                                     nullptr};
 const char* const textureCompression[] = {"glCompressedTexImage2DARB", "glCompressedTexSubImage2DARB",
                                           "glGetCompressedTexImageARB", nullptr};
-const char* const registerCombiners[] = {"glCombinerParameterfvNV", "glCombinerParameterivNV",
-                                         "glCombinerParameterfNV", "glCombinerParameteriNV",
-                                         "glCombinerInputNV", "glCombinerOutputNV",
-                                         "glFinalCombinerInputNV", nullptr};
+const char* const registerCombiners[] = {
+    "glCombinerParameterfvNV", "glCombinerParameterivNV", "glCombinerParameterfNV", "glCombinerParameteriNV",
+    "glCombinerInputNV",       "glCombinerOutputNV",      "glFinalCombinerInputNV", nullptr};
 const char* const stencilTwoSide[] = {"glActiveStencilFaceEXT", nullptr};
 const char* const separateStencil[] = {"glStencilFuncSeparateATI", "glStencilOpSeparateATI", nullptr};
 const char* const fragmentShader[] = {
-    "glGenFragmentShadersATI", "glBindFragmentShaderATI", "glDeleteFragmentShaderATI",
-    "glBeginFragmentShaderATI", "glEndFragmentShaderATI", "glPassTexCoordATI", "glSampleMapATI",
-    "glColorFragmentOp1ATI", "glColorFragmentOp2ATI", "glColorFragmentOp3ATI", "glAlphaFragmentOp1ATI",
-    "glAlphaFragmentOp2ATI", "glAlphaFragmentOp3ATI", "glSetFragmentShaderConstantATI", nullptr};
+    "glGenFragmentShadersATI",  "glBindFragmentShaderATI",        "glDeleteFragmentShaderATI",
+    "glBeginFragmentShaderATI", "glEndFragmentShaderATI",         "glPassTexCoordATI",
+    "glSampleMapATI",           "glColorFragmentOp1ATI",          "glColorFragmentOp2ATI",
+    "glColorFragmentOp3ATI",    "glAlphaFragmentOp1ATI",          "glAlphaFragmentOp2ATI",
+    "glAlphaFragmentOp3ATI",    "glSetFragmentShaderConstantATI", nullptr};
 const char* const bufferObjects[] = {
-    "glBindBufferARB", "glDeleteBuffersARB", "glGenBuffersARB", "glIsBufferARB", "glBufferDataARB",
-    "glBufferSubDataARB", "glGetBufferSubDataARB", "glMapBufferARB", "glUnmapBufferARB",
-    "glGetBufferParameterivARB", "glGetBufferPointervARB", nullptr};
-const char* const programs[] = {
-    "glVertexAttribPointerARB", "glEnableVertexAttribArrayARB", "glDisableVertexAttribArrayARB",
-    "glVertexAttrib3fvARB", "glVertexAttrib4fvARB", "glGetProgramivARB", "glProgramStringARB",
-    "glBindProgramARB", "glDeleteProgramsARB", "glGenProgramsARB", "glProgramEnvParameter4fARB",
-    "glProgramEnvParameter4fvARB", "glProgramLocalParameter4fARB", "glProgramLocalParameter4fvARB",
-    "glGetVertexAttribPointervARB", nullptr};
-const char* const framebufferObjects[] = {
-    "glIsRenderbufferEXT", "glBindRenderbufferEXT", "glDeleteRenderbuffersEXT", "glGenRenderbuffersEXT",
-    "glRenderbufferStorageEXT", "glGetRenderbufferParameterivEXT", "glIsFramebufferEXT",
-    "glBindFramebufferEXT", "glDeleteFramebuffersEXT", "glGenFramebuffersEXT", "glCheckFramebufferStatusEXT",
-    "glFramebufferTexture1DEXT", "glFramebufferTexture2DEXT", "glFramebufferTexture3DEXT",
-    "glFramebufferRenderbufferEXT", "glGetFramebufferAttachmentParameterivEXT", "glGenerateMipmapEXT",
-    nullptr};
+    "glBindBufferARB",  "glDeleteBuffersARB",        "glGenBuffersARB",        "glIsBufferARB",
+    "glBufferDataARB",  "glBufferSubDataARB",        "glGetBufferSubDataARB",  "glMapBufferARB",
+    "glUnmapBufferARB", "glGetBufferParameterivARB", "glGetBufferPointervARB", nullptr};
+const char* const programs[] = {"glVertexAttribPointerARB",
+                                "glEnableVertexAttribArrayARB",
+                                "glDisableVertexAttribArrayARB",
+                                "glVertexAttrib3fvARB",
+                                "glVertexAttrib4fvARB",
+                                "glGetProgramivARB",
+                                "glProgramStringARB",
+                                "glBindProgramARB",
+                                "glDeleteProgramsARB",
+                                "glGenProgramsARB",
+                                "glProgramEnvParameter4fARB",
+                                "glProgramEnvParameter4fvARB",
+                                "glProgramLocalParameter4fARB",
+                                "glProgramLocalParameter4fvARB",
+                                "glGetVertexAttribPointervARB",
+                                nullptr};
+const char* const framebufferObjects[] = {"glIsRenderbufferEXT",          "glBindRenderbufferEXT",
+                                          "glDeleteRenderbuffersEXT",     "glGenRenderbuffersEXT",
+                                          "glRenderbufferStorageEXT",     "glGetRenderbufferParameterivEXT",
+                                          "glIsFramebufferEXT",           "glBindFramebufferEXT",
+                                          "glDeleteFramebuffersEXT",      "glGenFramebuffersEXT",
+                                          "glCheckFramebufferStatusEXT",  "glFramebufferTexture1DEXT",
+                                          "glFramebufferTexture2DEXT",    "glFramebufferTexture3DEXT",
+                                          "glFramebufferRenderbufferEXT", "glGetFramebufferAttachmentParameterivEXT",
+                                          "glGenerateMipmapEXT",          nullptr};
 
 const ExtensionGroup groups[] = {
     {"GL_ARB_multitexture", multitexture},

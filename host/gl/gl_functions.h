@@ -4,23 +4,23 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#define TW_HOST_GL_FUNCTIONS(X)                                           \
-    X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)                      \
-    X(PFNGLGENFRAMEBUFFERSEXTPROC, glGenFramebuffersEXT)                  \
-    X(PFNGLDELETEFRAMEBUFFERSEXTPROC, glDeleteFramebuffersEXT)            \
-    X(PFNGLBINDFRAMEBUFFEREXTPROC, glBindFramebufferEXT)                  \
-    X(PFNGLFRAMEBUFFERTEXTURE2DEXTPROC, glFramebufferTexture2DEXT)        \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC, glCheckFramebufferStatusEXT)    \
-    X(PFNGLGENRENDERBUFFERSEXTPROC, glGenRenderbuffersEXT)                \
-    X(PFNGLDELETERENDERBUFFERSEXTPROC, glDeleteRenderbuffersEXT)          \
-    X(PFNGLBINDRENDERBUFFEREXTPROC, glBindRenderbufferEXT)                \
-    X(PFNGLRENDERBUFFERSTORAGEEXTPROC, glRenderbufferStorageEXT)          \
-    X(PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC, glFramebufferRenderbufferEXT)  \
-    X(PFNGLGENERATEMIPMAPEXTPROC, glGenerateMipmapEXT)                    \
-    X(PFNGLGENPROGRAMSARBPROC, glGenProgramsARB)                          \
-    X(PFNGLDELETEPROGRAMSARBPROC, glDeleteProgramsARB)                    \
-    X(PFNGLBINDPROGRAMARBPROC, glBindProgramARB)                          \
-    X(PFNGLPROGRAMSTRINGARBPROC, glProgramStringARB)                      \
+#define TW_HOST_GL_FUNCTIONS(X)                                          \
+    X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)                     \
+    X(PFNGLGENFRAMEBUFFERSEXTPROC, glGenFramebuffersEXT)                 \
+    X(PFNGLDELETEFRAMEBUFFERSEXTPROC, glDeleteFramebuffersEXT)           \
+    X(PFNGLBINDFRAMEBUFFEREXTPROC, glBindFramebufferEXT)                 \
+    X(PFNGLFRAMEBUFFERTEXTURE2DEXTPROC, glFramebufferTexture2DEXT)       \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC, glCheckFramebufferStatusEXT)   \
+    X(PFNGLGENRENDERBUFFERSEXTPROC, glGenRenderbuffersEXT)               \
+    X(PFNGLDELETERENDERBUFFERSEXTPROC, glDeleteRenderbuffersEXT)         \
+    X(PFNGLBINDRENDERBUFFEREXTPROC, glBindRenderbufferEXT)               \
+    X(PFNGLRENDERBUFFERSTORAGEEXTPROC, glRenderbufferStorageEXT)         \
+    X(PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC, glFramebufferRenderbufferEXT) \
+    X(PFNGLGENERATEMIPMAPEXTPROC, glGenerateMipmapEXT)                   \
+    X(PFNGLGENPROGRAMSARBPROC, glGenProgramsARB)                         \
+    X(PFNGLDELETEPROGRAMSARBPROC, glDeleteProgramsARB)                   \
+    X(PFNGLBINDPROGRAMARBPROC, glBindProgramARB)                         \
+    X(PFNGLPROGRAMSTRINGARBPROC, glProgramStringARB)                     \
     X(PFNGLPROGRAMENVPARAMETER4FVARBPROC, glProgramEnvParameter4fvARB)
 
 struct twGLFunctions {

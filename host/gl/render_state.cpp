@@ -6,16 +6,20 @@ int twRenderState::GetGLError(bool clear) {
     // glGetError reports and resets one flag at a time; drain the rest when asked to clear.
     GLenum first = glGetError();
     if (clear)
-        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-        }
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
     return int(first);
 }
 
 unsigned twRenderState::SourceFactor(uint32_t stateWord) {
-    static const GLenum factors[] = {GL_ONE,           GL_ZERO,      GL_ONE,
-                                     GL_DST_COLOR,     GL_ONE_MINUS_DST_COLOR,
-                                     GL_SRC_ALPHA,     GL_ONE_MINUS_SRC_ALPHA,
-                                     GL_DST_ALPHA,     GL_ONE_MINUS_DST_ALPHA,
+    static const GLenum factors[] = {GL_ONE,
+                                     GL_ZERO,
+                                     GL_ONE,
+                                     GL_DST_COLOR,
+                                     GL_ONE_MINUS_DST_COLOR,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA,
+                                     GL_ONE_MINUS_DST_ALPHA,
                                      GL_SRC_ALPHA_SATURATE};
     uint32_t code = stateWord & RS_SRC_MASK;
     return code < sizeof(factors) / sizeof(factors[0]) ? factors[code] : GL_ONE;
@@ -23,9 +27,15 @@ unsigned twRenderState::SourceFactor(uint32_t stateWord) {
 
 unsigned twRenderState::DestinationFactor(uint32_t stateWord) {
     // Codes 1 and 2 both mean GL_ONE: declarations write GL_ONE as 0x20.
-    static const GLenum factors[] = {GL_ZERO,      GL_ONE,                 GL_ONE,
-                                     GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-                                     GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+    static const GLenum factors[] = {GL_ZERO,
+                                     GL_ONE,
+                                     GL_ONE,
+                                     GL_SRC_COLOR,
+                                     GL_ONE_MINUS_SRC_COLOR,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA,
+                                     GL_ONE_MINUS_DST_ALPHA};
     uint32_t code = (stateWord & RS_DST_MASK) >> 4;
     return code < sizeof(factors) / sizeof(factors[0]) ? factors[code] : GL_ZERO;
 }

@@ -14,8 +14,8 @@ void PutShort(unsigned char* at, int value) {
 
 }  // namespace
 
-std::vector<unsigned char> EncodeTarga(const unsigned char* pixels, int width, int height, int bytesPerPixel,
-                                       bool swap, bool flip, std::string& error) {
+std::vector<unsigned char> EncodeTarga(const unsigned char* pixels, int width, int height, int bytesPerPixel, bool swap,
+                                       bool flip, std::string& error) {
     if (!pixels) {
         error = "no pixels";
         return {};

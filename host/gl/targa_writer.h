@@ -8,5 +8,5 @@
 // image (type 2; 4 with 8 alpha bits). swap: the pixels are red-green-blue and
 // are stored blue-green-red as Targa wants; flip: the rows are bottom-up, as GL
 // reads them back. Empty, with the reason in `error`, for an impossible request.
-std::vector<unsigned char> EncodeTarga(const unsigned char* pixels, int width, int height, int bytesPerPixel,
-                                       bool swap, bool flip, std::string& error);
+std::vector<unsigned char> EncodeTarga(const unsigned char* pixels, int width, int height, int bytesPerPixel, bool swap,
+                                       bool flip, std::string& error);

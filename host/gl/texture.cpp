@@ -38,7 +38,8 @@ bool twTexture::Allocate(int newWidth, int newHeight, int internalFormat, int le
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (newWidth < 1 || newHeight < 1 || newWidth > maxSize || newHeight > maxSize || levels < 0) {
         error = "size " + std::to_string(newWidth) + " x " + std::to_string(newHeight) + " with " +
-                std::to_string(levels) + " levels is outside 1 to GL_MAX_TEXTURE_SIZE (" + std::to_string(maxSize) + ")";
+                std::to_string(levels) + " levels is outside 1 to GL_MAX_TEXTURE_SIZE (" + std::to_string(maxSize) +
+                ")";
         return false;
     }
     if (!ProxyAccepts(newWidth, newHeight, internalFormat)) {

@@ -14,7 +14,8 @@ public:
 
     // (Re)makes the storage with undefined contents, leaving the unit's binding as it
     // was. False, with the reason in `error`, when GL refuses the size or format.
-    [[nodiscard]] bool Allocate(int width, int height, int internalFormat, int levels, int flags, bool clamp, std::string& error);
+    [[nodiscard]] bool Allocate(int width, int height, int internalFormat, int levels, int flags, bool clamp,
+                                std::string& error);
     // Replaces level 0 with RGBA bytes (rows first to last).
     void Upload(const unsigned char* rgba);
 

@@ -88,7 +88,8 @@ arCombinedTexture CombineTextures(const veList<veStr>& names) {
     combined.pixels.resize(size_t(combined.width) * size_t(combined.height) * bytesPerTexel);
     for (int k = 0; k < numChannels; ++k) {
         std::vector<uint8_t> texels = ChannelTexels(images[k], combined.width, combined.height);
-        for (size_t texel = 0; texel < texels.size(); texel += bytesPerTexel) combined.pixels[texel + k] = texels[texel];
+        for (size_t texel = 0; texel < texels.size(); texel += bytesPerTexel)
+            combined.pixels[texel + k] = texels[texel];
     }
     return combined;
 }

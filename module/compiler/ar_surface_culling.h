@@ -14,9 +14,7 @@ struct arTexelRect {
     float s0, t0, s1, t1;
 
     // The square of `size` texels starting at texel (s, t), its far edge included.
-    static arTexelRect Square(int s, int t, int size) {
-        return {float(s), float(t), float(s + size), float(t + size)};
-    }
+    static arTexelRect Square(int s, int t, int size) { return {float(s), float(t), float(s + size), float(t + size)}; }
 };
 
 // Replaces `culled` with the triangles of `source` whose texel rectangle at

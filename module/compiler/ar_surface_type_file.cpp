@@ -23,8 +23,8 @@ bool WriteContents(arOutputFile& file, const veList<veStr>& names, const uint8_t
     if (!file.Write(diffuse, diffuseBytes)) return false;
 
     uint8_t header[headerSize] = {'V', 'S', 'T', 'M'};
-    const uint32_t fields[] = {version, side, side, uint32_t(names.Num()), headerSize, uint32_t(maskOffset),
-                               uint32_t(diffuseOffset)};
+    const uint32_t fields[] = {
+        version, side, side, uint32_t(names.Num()), headerSize, uint32_t(maskOffset), uint32_t(diffuseOffset)};
     for (int i = 0; i < 7; ++i) PutLittleEndian(header + 4 * (i + 1), fields[i]);
     return file.Seek(0) && file.Write(header, headerSize) && file.Commit();
 }

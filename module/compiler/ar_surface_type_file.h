@@ -38,8 +38,7 @@ constexpr int diffuseBytes = side * side * 3;
 // under its name unless every byte was written). False after the warning
 // "...GenerateSurfaceTypeMap : Failed open output file" or "... Failed to
 // write '<name>'".
-[[nodiscard]] bool Write(const char* fileName, const veList<veStr>& names, const uint8_t* mask,
-                         const uint8_t* diffuse);
+[[nodiscard]] bool Write(const char* fileName, const veList<veStr>& names, const uint8_t* mask, const uint8_t* diffuse);
 
 }  // namespace arSurfaceTypeFile
 

@@ -4,12 +4,12 @@
 
 #include "compiler/ar_block_writer.h"
 #include "compiler/ar_surface_culling.h"
-#include "gl/gl_error.h"
 #include "gl/ar_gl_table.h"
+#include "gl/gl_error.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-#include "tool/host_services.h"
 #include "tool/ar_tilewright.h"
+#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -146,8 +146,7 @@ bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurfa
     return memoryLeft;
 }
 
-void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface& blockSurface,
-                                       arBlockWriter& writer) {
+void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface& blockSurface, arBlockWriter& writer) {
     const arTerrain& terrain = rootNode->GetTerrain();
     veSurface areaSurface;
     for (int column = 0; column < areasPerSide; ++column) {

@@ -107,8 +107,8 @@ private:
     void RenderDestination(arRenderTargets& targets, int destination, int attachment, const float (&clear)[3]);
     // Writes a Targa file as an arOutputFile; a failure is warned about and
     // fails the compile.
-    void WriteTarga(const char* fileName, const uint8_t* pixels, int width, int height, int bytesPerPixel,
-                    bool swap, bool flip);
+    void WriteTarga(const char* fileName, const uint8_t* pixels, int width, int height, int bytesPerPixel, bool swap,
+                    bool flip);
 
     std::unique_ptr<arRootNode> rootNode;
     int32_t resolution = 0;

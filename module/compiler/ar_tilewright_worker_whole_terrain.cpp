@@ -22,8 +22,8 @@ constexpr int wholeTerrainSize = 1024;
 static_assert(arSurfaceTypeFile::side == wholeTerrainSize && arDetailTexture::maskSide == wholeTerrainSize);
 
 // RGBA8, seven colour attachments, no depth.
-const veFramebufferDesc wholeTerrainFramebuffer = {wholeTerrainSize, wholeTerrainSize, FB_FORMAT_RGBA8, 0, 0, 7,
-                                                   false, false, 0};
+const veFramebufferDesc wholeTerrainFramebuffer = {
+    wholeTerrainSize, wholeTerrainSize, FB_FORMAT_RGBA8, 0, 0, 7, false, false, 0};
 
 // Texels no node draws: diffuse (1, 0.5, 0), as in the texture pass; a
 // surface type index of 255, which names no type.

@@ -8,8 +8,7 @@ arConsoleVariable* lastStatic = nullptr;
 bool staticsRegistered = false;
 }  // namespace
 
-arConsoleVariable::arConsoleVariable(const char* name, const char* defaultValue, int flags,
-                                     const char* description)
+arConsoleVariable::arConsoleVariable(const char* name, const char* defaultValue, int flags, const char* description)
     : declaration{name, defaultValue, flags, description} {
     if (staticsRegistered) {
         hostCVarSystem->Register(declaration);

@@ -2,8 +2,8 @@
 
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
-#include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/decls/ar_stamp_rasterizer.h"
 #include "surfacetree/document/ar_conversion_commands.h"
 #include "surfacetree/images/ar_image_source_manager.h"
@@ -60,7 +60,8 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
     if (withRenderer) {
         largestImageSize = arSurfaceTree::arImageManager::ChooseLargestImageSize();
         largeScratchFramebuffer = arSurfaceTree::arImageManager::AcquireLargeScratchFramebuffer(largestImageSize);
-        for (int i = 0; i < numBuiltInBlends; ++i) builtInBlends[i] = arSurfaceTree::declBlendType.Find(builtInBlendNames[i]);
+        for (int i = 0; i < numBuiltInBlends; ++i)
+            builtInBlends[i] = arSurfaceTree::declBlendType.Find(builtInBlendNames[i]);
         stampRasterizer = std::make_unique<arSurfaceTree::arStampRasterizer>();
     }
 

@@ -13,7 +13,7 @@ namespace arSurfaceTree {
 class arDeclBlend;
 class arRootNode;
 class arStampRasterizer;
-}
+}  // namespace arSurfaceTree
 
 class arSurfaceTreeSystem {
 public:

@@ -8,9 +8,9 @@
 
 #include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
+#include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"
-#include "tool/ar_surface_tree_system.h"
 
 arTilewrightLocal tilewrightLocal;
 arTilewright* tilewright = &tilewrightLocal;
@@ -120,10 +120,9 @@ arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args
         if (word[0] == '-') ++word;
         if (word[0] == '\0') continue;
 
-        const FlagOption* flagOption = std::find_if(std::begin(flagOptions), std::end(flagOptions),
-                                                    [word](const FlagOption& option) {
-                                                        return veStr::Icmp(word, option.word) == 0;
-                                                    });
+        const FlagOption* flagOption =
+            std::find_if(std::begin(flagOptions), std::end(flagOptions),
+                         [word](const FlagOption& option) { return veStr::Icmp(word, option.word) == 0; });
         if (veStr::Icmp(word, "h") == 0 || veStr::Icmp(word, "help") == 0) {
             hostConsole->Printf("%s", tilewrightUsage);
             return WalkEnd::Help;

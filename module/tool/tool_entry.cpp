@@ -1,8 +1,8 @@
 // The module's one exported function.
 #include "api/tool_api.h"
 #include "tool/ar_console_variable.h"
-#include "tool/host_services.h"
 #include "tool/ar_tilewright_compiler.h"
+#include "tool/host_services.h"
 
 namespace {
 ToolExportTable exportTable;

@@ -65,8 +65,8 @@ void arDynamicBlockManagerBase::Release(void* storage) {
 }
 
 void arDynamicBlockManagerBase::AddBlock() {
-    char* block = static_cast<char*>(::operator new(size_t(itemsPerBlock) * itemSize + sizeof(char*),
-                                                    std::align_val_t(alignment)));
+    char* block = static_cast<char*>(
+        ::operator new(size_t(itemsPerBlock) * itemSize + sizeof(char*), std::align_val_t(alignment)));
     PreviousBlock(block) = state->blocks;
     state->blocks = block;
     // Pushed in address order, so items are handed out from the block's end.
@@ -78,7 +78,9 @@ void arDynamicBlockManagerBase::AddBlock() {
     state->total += itemsPerBlock;
 }
 
-void arDynamicBlockManagerBase::DeleteBlock(char* block) const { ::operator delete(block, std::align_val_t(alignment)); }
+void arDynamicBlockManagerBase::DeleteBlock(char* block) const {
+    ::operator delete(block, std::align_val_t(alignment));
+}
 
 int arDynamicBlockManagerBase::Compact() {
     if (state == nullptr) return 0;
@@ -141,8 +143,8 @@ void arDynamicBlockManagerBase::FreeAllBlocks() {
 void arDynamicBlockManagerBase::PrintStats() const {
     veLib::console->Printf("\n%s\n", GetName());
     veLib::console->Printf("===================\n");
-    veLib::console->Printf("Base Block Memory %i bytes free, %i bytes total\n", (NumItems() - NumUsed()) * GetItemSize(),
-                           NumItems() * GetItemSize());
+    veLib::console->Printf("Base Block Memory %i bytes free, %i bytes total\n",
+                           (NumItems() - NumUsed()) * GetItemSize(), NumItems() * GetItemSize());
 }
 
 void arDynamicBlockManagerBase::AccumulateStats(int& totalItems, int& freeItems) const {
@@ -152,7 +154,8 @@ void arDynamicBlockManagerBase::AccumulateStats(int& totalItems, int& freeItems)
 
 int arDynamicBlockManagerBase::NumBlocks() const {
     int count = 0;
-    for (char* block = state != nullptr ? state->blocks : nullptr; block != nullptr; block = PreviousBlock(block)) ++count;
+    for (char* block = state != nullptr ? state->blocks : nullptr; block != nullptr; block = PreviousBlock(block))
+        ++count;
     return count;
 }
 

@@ -57,9 +57,7 @@ bool ReadFlag(veLexer& lexer, bool& value) {
     return true;
 }
 
-veStr WriteFlag(const char* keyword, const bool& value) {
-    return value ? veStr::Formatted("%s\n", keyword) : veStr();
-}
+veStr WriteFlag(const char* keyword, const bool& value) { return value ? veStr::Formatted("%s\n", keyword) : veStr(); }
 
 bool ReadToken(veLexer& lexer, veStr& value) {
     veToken token;

@@ -30,7 +30,8 @@ public:
     // unless given), binds reference to the handle, records this instance in
     // the info and the info in this instance. Returns the handle.
     template <typename T>
-    arProperties::arPropertyHandle* BindProperty(arProperties::arPropertyTable& table, arProperties::arPropertyInfo& info,
+    arProperties::arPropertyHandle* BindProperty(arProperties::arPropertyTable& table,
+                                                 arProperties::arPropertyInfo& info,
                                                  arProperties::arPropertyValue<T>& value,
                                                  arProperties::arPropertyReference& reference) {
         arProperties::arPropertyHandle* handle = table.Register(info.GetName(), value);
@@ -40,7 +41,8 @@ public:
     }
     // The same with a reference that the instance keeps itself.
     template <typename T>
-    arProperties::arPropertyHandle* BindProperty(arProperties::arPropertyTable& table, arProperties::arPropertyInfo& info,
+    arProperties::arPropertyHandle* BindProperty(arProperties::arPropertyTable& table,
+                                                 arProperties::arPropertyInfo& info,
                                                  arProperties::arPropertyValue<T>& value) {
         return BindProperty(table, info, value, ownReferences.emplace_back());
     }

@@ -297,8 +297,8 @@ private:
             int index = IndexOf(name);
             bool mayName = std::find(expected.begin(), expected.end(), index) != expected.end();
             if (!mayName || std::find(ordered.begin(), ordered.end(), index) != ordered.end())
-                Misdeclared(veStr::Formatted("the %s order names '%s': no row it may name, or one named before", order,
-                                             name));
+                Misdeclared(
+                    veStr::Formatted("the %s order names '%s': no row it may name, or one named before", order, name));
             ordered.push_back(index);
         }
         if (ordered.size() != expected.size()) Misdeclared(veStr::Formatted("the %s order leaves a row out", order));

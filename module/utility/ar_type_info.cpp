@@ -83,7 +83,8 @@ void arTypeInfo::NumberTypes() {
 
 uint64_t arTypeInfo::NumberSubtree(uint64_t next) {
     typeNum = next++;
-    for (arTypeInfo* child = firstChild; child != nullptr; child = child->nextSibling) next = child->NumberSubtree(next);
+    for (arTypeInfo* child = firstChild; child != nullptr; child = child->nextSibling)
+        next = child->NumberSubtree(next);
     lastChild = next - 1;
     return next;
 }

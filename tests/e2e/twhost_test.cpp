@@ -18,7 +18,8 @@ struct HostCase {
 };
 
 const HostCase hostCases[] = {
-    {"tilewright -r 10000 foo", 0,
+    {"tilewright -r 10000 foo",
+     0,
      {"resolution = 8192\n", "Rendering from block ( 0, 0 ) to ( 2, 2 )\n",
       "WARNING: arTilewrightWorker::Run : Couldn't load Surface Tree file: 'maps/foo'"}},
     {"tilewright -r 8192 -rx 5 9 foo", 0, {"Rendering from block ( 1, 0 ) to ( 2, 2 )\n"}},
@@ -33,7 +34,9 @@ const HostCase hostCases[] = {
     {"--game /etc/hostname tilewright foo", 2, {"'/etc/hostname' is not a folder"}},
     {"--set novalue tilewright foo", 2, {"NAME=VALUE"}},
     {"--set st_imageCacheSize=64 tilewright foo", 0, {"Image cache size: 64MB\n"}},
-    {"--module /nonexistent/libnothing.so tilewright foo", 1, {"ERROR: cannot load module '/nonexistent/libnothing.so'"}},
+    {"--module /nonexistent/libnothing.so tilewright foo",
+     1,
+     {"ERROR: cannot load module '/nonexistent/libnothing.so'"}},
     {"--module libm.so.6 tilewright foo", 1, {"ERROR: module 'libm.so.6' has no GetToolAPI entry point"}},
 };
 
@@ -45,7 +48,8 @@ TEST_P(Twhost, ExitStatusAndMessages) {
     const HostCase& c = GetParam();
     twCommandResult result = RunCommand(TwhostCommand(c.arguments));
     EXPECT_EQ(c.status, result.status) << result.output;
-    for (const char* text : c.output) EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    for (const char* text : c.output)
+        EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Twhost, ::testing::ValuesIn(hostCases));
@@ -59,7 +63,8 @@ TEST(TwhostBadEnvironment, NoGLContextIsAnError) {
 }
 
 TEST(TwhostConsole, CommandsFromStandardInputUntilQuit) {
-    twCommandResult result = RunCommand("printf 'tilewright -v\\nquit\\ntilewright -r 8192 foo\\n' | " + TwhostCommand(""));
+    twCommandResult result =
+        RunCommand("printf 'tilewright -v\\nquit\\ntilewright -r 8192 foo\\n' | " + TwhostCommand(""));
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(result.output.find("verbose = true"), std::string::npos);
     EXPECT_EQ(result.output.find("resolution = 8192"), std::string::npos) << "ran past quit";

@@ -62,7 +62,8 @@ TEST_F(DemoAssetsTest, TheTerrainIsALargeHeightfieldMappedFromAboveWithItsBroadm
     float low[5] = {1e30f, 1e30f, 1e30f, 1e30f, 1e30f}, high[5] = {-1e30f, -1e30f, -1e30f, -1e30f, -1e30f};
     for (int i = 0; i < terrain.numVertices; ++i) {
         const veTerrainVertex& vertex = terrain.vertices[i];
-        const float values[5] = {vertex.position[0], vertex.position[1], vertex.position[2], vertex.st[0], vertex.st[1]};
+        const float values[5] = {vertex.position[0], vertex.position[1], vertex.position[2], vertex.st[0],
+                                 vertex.st[1]};
         for (int k = 0; k < 5; ++k) {
             low[k] = std::min(low[k], values[k]);
             high[k] = std::max(high[k], values[k]);
@@ -128,7 +129,8 @@ TEST_F(DemoAssetsTest, TheGradientRisesFromLeftToRightInRed) {
     for (int y : {0, 100, 255})
         for (int x = 0; x < 256; ++x) {
             twRGBA texel = gradient.Texel(x, y);
-            ASSERT_EQ(std::vector<int>(texel.begin(), texel.begin() + 3), (std::vector<int>{x, 0, 0})) << x << ", " << y;
+            ASSERT_EQ(std::vector<int>(texel.begin(), texel.begin() + 3), (std::vector<int>{x, 0, 0}))
+                << x << ", " << y;
         }
 }
 
@@ -240,14 +242,20 @@ TEST_F(DemoAssetsTest, RoadImagesRepeatAlongTheRoad) {
         int width, height;
         bool tilesAcross;
     };
-    const Case cases[] = {
-        {"demo/roads/asphalt_d", 256, 1024, false},   {"demo/roads/asphalt_local", 256, 1024, false},
-        {"demo/roads/shoulder_d", 128, 256, false},   {"demo/roads/shoulder_local", 128, 256, false},
-        {"demo/roads/shoulder_mask", 128, 256, false}, {"demo/roads/track_mask", 128, 512, false},
-        {"demo/roads/dirt_d", 512, 512, true},        {"demo/roads/dirt_local", 512, 512, true},
-        {"demo/roads/ruts_d", 128, 512, false},       {"demo/roads/ruts_local", 128, 512, false},
-        {"demo/roads/ruts_mask", 128, 512, false},    {"detail/asphalt", 256, 256, true},
-        {"detail/gravel", 256, 256, true},            {"detail/dirt", 256, 256, true}};
+    const Case cases[] = {{"demo/roads/asphalt_d", 256, 1024, false},
+                          {"demo/roads/asphalt_local", 256, 1024, false},
+                          {"demo/roads/shoulder_d", 128, 256, false},
+                          {"demo/roads/shoulder_local", 128, 256, false},
+                          {"demo/roads/shoulder_mask", 128, 256, false},
+                          {"demo/roads/track_mask", 128, 512, false},
+                          {"demo/roads/dirt_d", 512, 512, true},
+                          {"demo/roads/dirt_local", 512, 512, true},
+                          {"demo/roads/ruts_d", 128, 512, false},
+                          {"demo/roads/ruts_local", 128, 512, false},
+                          {"demo/roads/ruts_mask", 128, 512, false},
+                          {"detail/asphalt", 256, 256, true},
+                          {"detail/gravel", 256, 256, true},
+                          {"detail/dirt", 256, 256, true}};
     for (const Case& c : cases) {
         std::string name = std::string("textures/") + c.name + ".tga";
         SCOPED_TRACE(name);

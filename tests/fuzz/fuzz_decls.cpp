@@ -15,8 +15,8 @@
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_road_template.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -65,25 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     twDeclRecordStub record;
     fuzzHost.console.Clear();
     switch (data[0] % 3) {
-        case 0: {
-            arDeclBlend blend;
-            blend.base = &record;
-            if (Parse(blend, text)) RunProgram(blend);
-            else if (blend.GetBlendOp()) abort();  // a failed parse leaves no operation
-            break;
-        }
-        case 1: {
-            arRoadTemplate road;
-            road.base = &record;
-            Parse(road, text);
-            break;
-        }
-        default: {
-            arDeclStampMaterial material;
-            material.base = &record;
-            if (Parse(material, text)) material.GetDiffuseWidth();
-            break;
-        }
+    case 0: {
+        arDeclBlend blend;
+        blend.base = &record;
+        if (Parse(blend, text))
+            RunProgram(blend);
+        else if (blend.GetBlendOp())
+            abort();  // a failed parse leaves no operation
+        break;
+    }
+    case 1: {
+        arRoadTemplate road;
+        road.base = &record;
+        Parse(road, text);
+        break;
+    }
+    default: {
+        arDeclStampMaterial material;
+        material.base = &record;
+        if (Parse(material, text)) material.GetDiffuseWidth();
+        break;
+    }
     }
     return 0;
 }

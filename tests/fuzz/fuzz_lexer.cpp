@@ -16,24 +16,24 @@ bool ReadSomething(veLexer& lexer, uint32_t choice) {
     veToken token;
     float values[3];
     switch (choice % 10) {
-        case 0: return lexer.ReadTokenOnLine(token);
-        case 1:
-            if (!lexer.ReadToken(token)) return false;
-            lexer.UnreadToken(token);
-            lexer.UnreadToken(token);
-            return lexer.ReadToken(token) && lexer.ReadToken(token);
-        case 2: lexer.ParseInt(); return true;
-        case 3: lexer.ParseFloat(); return true;
-        case 4: lexer.ParseBool(); return true;
-        case 5: return lexer.Parse1DMatrix(3, values);
-        case 6: return lexer.ExpectTokenString("{");
-        case 7: return lexer.ExpectTokenType(TT_NUMBER, TT_INTEGER, token);
-        default:
-            if (!lexer.ReadToken(token)) return false;
-            token.GetDoubleValue();
-            token.GetFloatValue();
-            token.GetIntValue();
-            return true;
+    case 0: return lexer.ReadTokenOnLine(token);
+    case 1:
+        if (!lexer.ReadToken(token)) return false;
+        lexer.UnreadToken(token);
+        lexer.UnreadToken(token);
+        return lexer.ReadToken(token) && lexer.ReadToken(token);
+    case 2: lexer.ParseInt(); return true;
+    case 3: lexer.ParseFloat(); return true;
+    case 4: lexer.ParseBool(); return true;
+    case 5: return lexer.Parse1DMatrix(3, values);
+    case 6: return lexer.ExpectTokenString("{");
+    case 7: return lexer.ExpectTokenType(TT_NUMBER, TT_INTEGER, token);
+    default:
+        if (!lexer.ReadToken(token)) return false;
+        token.GetDoubleValue();
+        token.GetFloatValue();
+        token.GetIntValue();
+        return true;
     }
 }
 

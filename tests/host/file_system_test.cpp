@@ -104,8 +104,7 @@ TEST_F(FileSystem, ListingMergesEverySearchPath) {
 }
 
 TEST_F(FileSystem, NamesLeavingTheSearchPathAreRefused) {
-    const char* refused[] = {"../secret.txt", "maps/../../x", "/etc/passwd", "C:/x", "", "maps/..",
-                             "..\\up.txt"};
+    const char* refused[] = {"../secret.txt", "maps/../../x", "/etc/passwd", "C:/x", "", "maps/..", "..\\up.txt"};
     for (const char* name : refused) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(nullptr, files().OpenFileRead(name)) << name;

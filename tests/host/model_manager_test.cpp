@@ -113,7 +113,8 @@ TEST_F(ModelManagerTest, WhatCannotBeLoadedIsThePlaceholderWithTheReason) {
         ASSERT_NE(at, std::string::npos) << warnings;
         std::string reason = warnings.substr(at + prefix.size());
         EXPECT_NE(reason.find(c.reason), std::string::npos) << warnings;
-        EXPECT_NE(reason.find_first_not_of(' '), reason.find("; using the placeholder")) << "empty reason: " << warnings;
+        EXPECT_NE(reason.find_first_not_of(' '), reason.find("; using the placeholder"))
+            << "empty reason: " << warnings;
     }
     EXPECT_EQ(Models().FindModel(""), nullptr);
     EXPECT_EQ(Models().FindModel(nullptr), nullptr);

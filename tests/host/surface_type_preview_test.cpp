@@ -28,8 +28,8 @@ std::vector<unsigned char> StmBytes(uint32_t width, uint32_t height, const std::
         for (uint32_t x = 0; x < width; ++x) bytes.push_back(static_cast<unsigned char>((x + y) % 3));
     size_t diffuseOffset = bytes.size();
     for (uint32_t i = 0; i < width * height * 3; ++i) bytes.push_back(static_cast<unsigned char>(i));
-    const uint32_t fields[] = {2, width, height, uint32_t(names.size()), 32, uint32_t(maskOffset),
-                               uint32_t(diffuseOffset)};
+    const uint32_t fields[] = {
+        2, width, height, uint32_t(names.size()), 32, uint32_t(maskOffset), uint32_t(diffuseOffset)};
     for (size_t i = 0; i < 7; ++i) PutLittleEndian(bytes, 4 + 4 * i, fields[i]);
     return bytes;
 }
@@ -62,8 +62,7 @@ const DamagedCase damagedCases[] = {
      "an impossible size"},
     {"mask past the end", [](std::vector<unsigned char>& bytes) { PutLittleEndian(bytes, 24, 0xfffffff0); },
      "the mask runs past the end"},
-    {"picture cut short", [](std::vector<unsigned char>& bytes) { bytes.pop_back(); },
-     "the picture runs past the end"},
+    {"picture cut short", [](std::vector<unsigned char>& bytes) { bytes.pop_back(); }, "the picture runs past the end"},
     {"more names than there are", [](std::vector<unsigned char>& bytes) { PutLittleEndian(bytes, 16, 1000); },
      "a name has no terminating zero"},
     {"names past the end", [](std::vector<unsigned char>& bytes) { PutLittleEndian(bytes, 20, 0x7fffffff); },

@@ -19,8 +19,8 @@ TEST_F(UtilityTest, AConstantImageStaysConstantAtOneAndFourBytes) {
         for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(77 + 40 * (i % size_t(bytes)));
         for (auto [width, height] : {std::pair{16, 11}, std::pair{3, 2}, std::pair{7, 5}}) {
             std::vector<uint8_t> destination(size_t(width * height * bytes));
-            ASSERT_TRUE(Utility().ResampleImage("bspline", source.data(), 7, 5, destination.data(), width, height,
-                                                bytes));
+            ASSERT_TRUE(
+                Utility().ResampleImage("bspline", source.data(), 7, 5, destination.data(), width, height, bytes));
             for (size_t i = 0; i < destination.size(); ++i)
                 ASSERT_EQ(destination[i], 77 + 40 * (i % size_t(bytes))) << bytes << " bytes, " << width << " wide";
         }
@@ -117,7 +117,7 @@ TEST_F(UtilityTest, ASlopeTiltsNormalAndTangentTogether) {
 
 TEST_F(UtilityTest, UnusedVerticesAndBadIndicesGetDefaultsNotACrash) {
     twGrid grid = MakeGrid([](float, float) { return 0.0f; }, false);
-    grid.vertices.push_back(veTerrainVertex{});          // used by no triangle
+    grid.vertices.push_back(veTerrainVertex{});           // used by no triangle
     grid.indices.insert(grid.indices.end(), {0, 1, 99});  // beyond the vertices
     std::string warnings = CaptureStderr([&] {
         Utility().DeriveSurfaceVectors(grid.vertices.data(), 10, grid.indices.data(), int(grid.indices.size()));

@@ -71,28 +71,33 @@ TEST_P(CurveTest, DerivativesAreThoseOfTheValueOverTime) {
     float h = duration * 0.01f;  // a cubic's central differences err only by h² f''' / 6
     for (int step = 1; step < 10; ++step) {
         float x = c.times.front() + duration * (float(step) + 0.37f) / 10;
-        veVec3 before = curve.GetCurrentValue(x - h), here = curve.GetCurrentValue(x), after = curve.GetCurrentValue(x + h);
+        veVec3 before = curve.GetCurrentValue(x - h), here = curve.GetCurrentValue(x),
+               after = curve.GetCurrentValue(x + h);
         veVec3 slope = (after - before) * (0.5f / h);
         veVec3 bend = (after - here * 2 + before) * (1 / (h * h));
         float scale = curve.GetCurrentFirstDerivative(x).Length() + 1;
         ExpectNear(curve.GetCurrentFirstDerivative(x), slope, 2e-3f * scale);
-        ExpectNear(curve.GetCurrentSecondDerivative(x), bend, 0.05f * (curve.GetCurrentSecondDerivative(x).Length() + 1));
+        ExpectNear(curve.GetCurrentSecondDerivative(x), bend,
+                   0.05f * (curve.GetCurrentSecondDerivative(x).Length() + 1));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Curves, CurveTest,
-    testing::Values(
-        // The times a road segment uses.
-        CurveCase{"RoadSegment", {0, 1 / 3.0f, 2 / 3.0f, 1},
-                  {veVec3(0, 0, 0), veVec3(100, 0, 0), veVec3(200, 300, 10), veVec3(300, 300, 20)}},
-        // Times that do not start at 0 or span 1 scale the derivatives.
-        CurveCase{"ShiftedAndStretched", {2, 3, 4, 6},
-                  {veVec3(-5, 1, 0), veVec3(4, 9, 2), veVec3(9, -3, 1), veVec3(12, 2, -4)}},
-        CurveCase{"TwoSegments", {0, 1, 2, 3, 4, 5, 6},
-                  {veVec3(0, 0, 0), veVec3(1, 2, 0), veVec3(3, 2, 0), veVec3(4, 0, 0), veVec3(5, -2, 0),
-                   veVec3(7, -2, 1), veVec3(8, 0, 2)}}),
-    [](const testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Curves, CurveTest,
+                         testing::Values(
+                             // The times a road segment uses.
+                             CurveCase{
+                                 "RoadSegment",
+                                 {0, 1 / 3.0f, 2 / 3.0f, 1},
+                                 {veVec3(0, 0, 0), veVec3(100, 0, 0), veVec3(200, 300, 10), veVec3(300, 300, 20)}},
+                             // Times that do not start at 0 or span 1 scale the derivatives.
+                             CurveCase{"ShiftedAndStretched",
+                                       {2, 3, 4, 6},
+                                       {veVec3(-5, 1, 0), veVec3(4, 9, 2), veVec3(9, -3, 1), veVec3(12, 2, -4)}},
+                             CurveCase{"TwoSegments",
+                                       {0, 1, 2, 3, 4, 5, 6},
+                                       {veVec3(0, 0, 0), veVec3(1, 2, 0), veVec3(3, 2, 0), veVec3(4, 0, 0),
+                                        veVec3(5, -2, 0), veVec3(7, -2, 1), veVec3(8, 0, 2)}}),
+                         [](const testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.label); });
 
 TEST(CurveTest, FewerThanFourValuesAreNoCurve) {
     veCurve_CubicBezier<veVec3> curve;

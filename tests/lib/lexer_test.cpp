@@ -25,8 +25,8 @@ bool operator==(const ExpectedToken& a, const ExpectedToken& b) {
 }
 
 void PrintTo(const ExpectedToken& token, std::ostream* out) {
-    *out << "{type " << token.type << ", subtype 0x" << std::hex << token.subtype << std::dec << ", \""
-         << token.text << "\"}";
+    *out << "{type " << token.type << ", subtype 0x" << std::hex << token.subtype << std::dec << ", \"" << token.text
+         << "\"}";
 }
 
 // A lexer over a text, with a console that records what it prints.
@@ -71,67 +71,93 @@ const int doubleFloat = TT_DECIMAL | TT_FLOAT | TT_DOUBLE_PRECISION;
 INSTANTIATE_TEST_SUITE_P(
     Table, LexerTokens,
     ::testing::Values(
-        TokenCase{"", 0, {}},
-        TokenCase{" \t\r\n // line comment\n /* block\n comment */ \n", 0, {}},
+        TokenCase{"", 0, {}}, TokenCase{" \t\r\n // line comment\n /* block\n comment */ \n", 0, {}},
         TokenCase{"a/*x*/b", 0, {{TT_NAME, 1, "a"}, {TT_NAME, 1, "b"}}},
         TokenCase{"name_1 _x", 0, {{TT_NAME, 6, "name_1"}, {TT_NAME, 2, "_x"}}},
         // punctuations: the longest match of the table
         TokenCase{">>=", 0, {{TT_PUNCTUATION, P_RSHIFT_ASSIGN, ">>="}}},
-        TokenCase{">>>=>", 0,
-                  {{TT_PUNCTUATION, P_RSHIFT, ">>"}, {TT_PUNCTUATION, P_LOGIC_GEQ, ">="},
+        TokenCase{">>>=>",
+                  0,
+                  {{TT_PUNCTUATION, P_RSHIFT, ">>"},
+                   {TT_PUNCTUATION, P_LOGIC_GEQ, ">="},
                    {TT_PUNCTUATION, P_LOGIC_GREATER, ">"}}},
         TokenCase{"->* -> ... .* :: . $ \\ #",
                   0,
-                  {{TT_PUNCTUATION, 27, "->*"}, {TT_PUNCTUATION, 25, "->"}, {TT_PUNCTUATION, 3, "..."},
-                   {TT_PUNCTUATION, 26, ".*"}, {TT_PUNCTUATION, 23, "::"}, {TT_PUNCTUATION, 24, "."},
-                   {TT_PUNCTUATION, 53, "$"}, {TT_PUNCTUATION, 51, "\\"}, {TT_PUNCTUATION, 52, "#"}}},
+                  {{TT_PUNCTUATION, 27, "->*"},
+                   {TT_PUNCTUATION, 25, "->"},
+                   {TT_PUNCTUATION, 3, "..."},
+                   {TT_PUNCTUATION, 26, ".*"},
+                   {TT_PUNCTUATION, 23, "::"},
+                   {TT_PUNCTUATION, 24, "."},
+                   {TT_PUNCTUATION, 53, "$"},
+                   {TT_PUNCTUATION, 51, "\\"},
+                   {TT_PUNCTUATION, 52, "#"}}},
         // path names
-        TokenCase{"textures/white.tga", 0,
-                  {{TT_NAME, 8, "textures"}, {TT_PUNCTUATION, P_DIV, "/"}, {TT_NAME, 5, "white"},
-                   {TT_PUNCTUATION, P_DOT, "."}, {TT_NAME, 3, "tga"}}},
+        TokenCase{"textures/white.tga",
+                  0,
+                  {{TT_NAME, 8, "textures"},
+                   {TT_PUNCTUATION, P_DIV, "/"},
+                   {TT_NAME, 5, "white"},
+                   {TT_PUNCTUATION, P_DOT, "."},
+                   {TT_NAME, 3, "tga"}}},
         TokenCase{"textures/white.tga", LexAllowPathNames, {{TT_NAME, 18, "textures/white.tga"}}},
         TokenCase{"./a\\b c:/d", LexAllowPathNames, {{TT_NAME, 5, "./a\\b"}, {TT_NAME, 4, "c:/d"}}},
         // numbers
-        TokenCase{"42 0x1F 017 0b101", 0,
-                  {{TT_NUMBER, decimalInteger, "42"}, {TT_NUMBER, TT_HEX | TT_INTEGER, "0x1F"},
-                   {TT_NUMBER, TT_OCTAL | TT_INTEGER, "017"}, {TT_NUMBER, TT_BINARY | TT_INTEGER, "0b101"}}},
-        TokenCase{"10u 10ul 10LU", 0,
+        TokenCase{"42 0x1F 017 0b101",
+                  0,
+                  {{TT_NUMBER, decimalInteger, "42"},
+                   {TT_NUMBER, TT_HEX | TT_INTEGER, "0x1F"},
+                   {TT_NUMBER, TT_OCTAL | TT_INTEGER, "017"},
+                   {TT_NUMBER, TT_BINARY | TT_INTEGER, "0b101"}}},
+        TokenCase{"10u 10ul 10LU",
+                  0,
                   {{TT_NUMBER, decimalInteger | TT_UNSIGNED, "10u"},
                    {TT_NUMBER, decimalInteger | TT_UNSIGNED | TT_LONG, "10ul"},
                    {TT_NUMBER, decimalInteger | TT_UNSIGNED | TT_LONG, "10LU"}}},
-        TokenCase{"1.5 .5 2. 1e3 2.5e-2", 0,
-                  {{TT_NUMBER, doubleFloat, "1.5"}, {TT_NUMBER, doubleFloat, ".5"}, {TT_NUMBER, doubleFloat, "2."},
-                   {TT_NUMBER, doubleFloat, "1e3"}, {TT_NUMBER, doubleFloat, "2.5e-2"}}},
-        TokenCase{"1.5f 2.5L", 0,
+        TokenCase{"1.5 .5 2. 1e3 2.5e-2",
+                  0,
+                  {{TT_NUMBER, doubleFloat, "1.5"},
+                   {TT_NUMBER, doubleFloat, ".5"},
+                   {TT_NUMBER, doubleFloat, "2."},
+                   {TT_NUMBER, doubleFloat, "1e3"},
+                   {TT_NUMBER, doubleFloat, "2.5e-2"}}},
+        TokenCase{"1.5f 2.5L",
+                  0,
                   {{TT_NUMBER, TT_DECIMAL | TT_FLOAT | TT_SINGLE_PRECISION, "1.5f"},
                    {TT_NUMBER, TT_DECIMAL | TT_FLOAT | TT_EXTENDED_PRECISION, "2.5L"}}},
         // a leading zero that goes on as a decimal number is not octal
         TokenCase{"010.5 09", 0, {{TT_NUMBER, doubleFloat, "010.5"}, {TT_NUMBER, decimalInteger, "09"}}},
-        TokenCase{"1.#INF 1.#IND 1.#QNAN 1.#SNAN", LexAllowFloatExceptions,
+        TokenCase{"1.#INF 1.#IND 1.#QNAN 1.#SNAN",
+                  LexAllowFloatExceptions,
                   {{TT_NUMBER, doubleFloat | TT_INFINITE, "1.#INF"},
                    {TT_NUMBER, doubleFloat | TT_INDEFINITE, "1.#IND"},
-                   {TT_NUMBER, doubleFloat | TT_NAN, "1.#QNAN"}, {TT_NUMBER, doubleFloat | TT_NAN, "1.#SNAN"}}},
-        TokenCase{"1.#X", 0,
-                  {{TT_NUMBER, doubleFloat, "1."}, {TT_PUNCTUATION, P_PRECOMP, "#"}, {TT_NAME, 1, "X"}}},
-        TokenCase{"127.0.0.1 10.0.0.2:8080", LexAllowIpAddresses,
+                   {TT_NUMBER, doubleFloat | TT_NAN, "1.#QNAN"},
+                   {TT_NUMBER, doubleFloat | TT_NAN, "1.#SNAN"}}},
+        TokenCase{"1.#X", 0, {{TT_NUMBER, doubleFloat, "1."}, {TT_PUNCTUATION, P_PRECOMP, "#"}, {TT_NAME, 1, "X"}}},
+        TokenCase{"127.0.0.1 10.0.0.2:8080",
+                  LexAllowIpAddresses,
                   {{TT_NUMBER, TT_IPADDRESS, "127.0.0.1"}, {TT_NUMBER, TT_IPADDRESS | TT_IPPORT, "10.0.0.2:8080"}}},
         TokenCase{"3dtexture 2.5x", LexAllowNumberNames, {{TT_NAME, 9, "3dtexture"}, {TT_NAME, 4, "2.5x"}}},
         TokenCase{"3dtexture", 0, {{TT_NUMBER, decimalInteger, "3"}, {TT_NAME, 8, "dtexture"}}},
         // strings and literals
         TokenCase{"\"abc\" 'x'", 0, {{TT_STRING, 3, "abc"}, {TT_LITERAL, 'x', "x"}}},
-        TokenCase{"\"a\" /* c */ \"b\"\n\"c\" 'd' 'e'", LexAllowMultiCharLiterals,
+        TokenCase{"\"a\" /* c */ \"b\"\n\"c\" 'd' 'e'",
+                  LexAllowMultiCharLiterals,
                   {{TT_STRING, 3, "abc"}, {TT_LITERAL, 'd', "de"}}},
         TokenCase{"\"a\" \"b\"", LexNoStringConcat, {{TT_STRING, 1, "a"}, {TT_STRING, 1, "b"}}},
         TokenCase{"\"a\" \\\n \"b\"", LexNoStringConcat | LexAllowBackslashStringConcat, {{TT_STRING, 2, "ab"}}},
-        TokenCase{"\"a\" \\ x \"b\"", LexNoStringConcat | LexAllowBackslashStringConcat,
+        TokenCase{"\"a\" \\ x \"b\"",
+                  LexNoStringConcat | LexAllowBackslashStringConcat,
                   {{TT_STRING, 1, "a"}, {TT_PUNCTUATION, P_BACKSLASH, "\\"}, {TT_NAME, 1, "x"}, {TT_STRING, 1, "b"}}},
         TokenCase{"\"\\n\\t\\x41\\66\\\\\\\"\\'\\?\"", 0, {{TT_STRING, 8, "\n\tAB\\\"'?"}}},
         TokenCase{"\"a\\nb\"", LexNoStringEscapeChars, {{TT_STRING, 4, "a\\nb"}}},
         TokenCase{"\"a\\\"b\"", LexKeepEscapes, {{TT_STRING, 4, "a\\\"b"}}},
         TokenCase{"'ab'", LexAllowMultiCharLiterals, {{TT_LITERAL, 'a', "ab"}}},
-        TokenCase{"a-b x.y \"q r\"", LexOnlyStrings,
+        TokenCase{"a-b x.y \"q r\"",
+                  LexOnlyStrings,
                   {{TT_NAME, 3, "a-b"}, {TT_NAME, 1, "x"}, {TT_NAME, 2, ".y"}, {TT_STRING, 3, "q r"}}},
-        TokenCase{"<% a\n b %> <x", LexAllowPercentIdentifiers,
+        TokenCase{"<% a\n b %> <x",
+                  LexAllowPercentIdentifiers,
                   {{TT_STRING, 6, " a\n b "}, {TT_PUNCTUATION, P_LOGIC_LESS, "<"}, {TT_NAME, 1, "x"}}}));
 
 struct MessageCase {
@@ -154,21 +180,22 @@ TEST_P(LexerMessages, ReportsBadInputWithFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LexerMessages,
-    ::testing::Values(
-        MessageCase{"\n1.#INF", 0, "file maps/test.sft, line 2: parsed 1.#INF", true},
-        MessageCase{"1.2.3", 0, "file maps/test.sft, line 1: more than one dot in number", true},
-        MessageCase{"1.2.3", LexAllowIpAddresses, "file maps/test.sft, line 1: ip address should have three dots", true},
-        MessageCase{"\"abc", 0, "file maps/test.sft, line 1: missing trailing quote", true},
-        MessageCase{"\"ab\ncd\"", 0, "file maps/test.sft, line 1: newline inside string", true},
-        MessageCase{"\"\\q\"", 0, "file maps/test.sft, line 1: unknown escape char", true},
-        MessageCase{"\"\\400\"", 0, "file maps/test.sft, line 1: too large value in escape character", false},
-        MessageCase{"\"\\x1234567890123\"", 0, "file maps/test.sft, line 1: too large value in escape character",
-                    false},
-        MessageCase{"'ab'", 0, "file maps/test.sft, line 1: literal is not one character long", false},
-        MessageCase{"a /* x\n /* y */ b", 0, "file maps/test.sft, line 2: nested comment", false},
-        MessageCase{"<% abc", LexAllowPercentIdentifiers, "file maps/test.sft, line 1: missing trailing identifier",
-                    true},
-        MessageCase{"a @", 0, "file maps/test.sft, line 1: unknown punctuation @", true}));
+    ::testing::Values(MessageCase{"\n1.#INF", 0, "file maps/test.sft, line 2: parsed 1.#INF", true},
+                      MessageCase{"1.2.3", 0, "file maps/test.sft, line 1: more than one dot in number", true},
+                      MessageCase{"1.2.3", LexAllowIpAddresses,
+                                  "file maps/test.sft, line 1: ip address should have three dots", true},
+                      MessageCase{"\"abc", 0, "file maps/test.sft, line 1: missing trailing quote", true},
+                      MessageCase{"\"ab\ncd\"", 0, "file maps/test.sft, line 1: newline inside string", true},
+                      MessageCase{"\"\\q\"", 0, "file maps/test.sft, line 1: unknown escape char", true},
+                      MessageCase{"\"\\400\"", 0, "file maps/test.sft, line 1: too large value in escape character",
+                                  false},
+                      MessageCase{"\"\\x1234567890123\"", 0,
+                                  "file maps/test.sft, line 1: too large value in escape character", false},
+                      MessageCase{"'ab'", 0, "file maps/test.sft, line 1: literal is not one character long", false},
+                      MessageCase{"a /* x\n /* y */ b", 0, "file maps/test.sft, line 2: nested comment", false},
+                      MessageCase{"<% abc", LexAllowPercentIdentifiers,
+                                  "file maps/test.sft, line 1: missing trailing identifier", true},
+                      MessageCase{"a @", 0, "file maps/test.sft, line 1: unknown punctuation @", true}));
 
 TEST_F(LexerTest, ErrorsGoToTheHostErrorCallUnlessNotFatal) {
     Load("@", 0, "maps/test.sft");
@@ -257,8 +284,8 @@ TEST_F(LexerTest, MinusIsAPunctuationUnlessParsed) {
 }
 
 TEST_F(LexerTest, NumberValuesAreComputedOnDemand) {
-    Load("0x1F 017 0b101 4294967295 1.5 1e3 1e999 1e-999 12.75 127.0.0.1 1.#INF", LexAllowIpAddresses |
-                                                                                   LexAllowFloatExceptions);
+    Load("0x1F 017 0b101 4294967295 1.5 1e3 1e999 1e-999 12.75 127.0.0.1 1.#INF",
+         LexAllowIpAddresses | LexAllowFloatExceptions);
     veToken token;
     auto next = [&] {
         EXPECT_TRUE(lexer.ReadToken(token));
@@ -415,8 +442,8 @@ TEST_F(LexerTest, VeryLongNamesAndStringsComeBackWhole) {
     const std::string name(100000, 'n');
     const std::string text(100000, 't');
     Load(name + " \"" + text + "\"", 0);
-    EXPECT_EQ(ReadAll(), (std::vector<ExpectedToken>{{TT_NAME, int(name.size()), name},
-                                                      {TT_STRING, int(text.size()), text}}));
+    EXPECT_EQ(ReadAll(),
+              (std::vector<ExpectedToken>{{TT_NAME, int(name.size()), name}, {TT_STRING, int(text.size()), text}}));
     EXPECT_TRUE(console.warnings.empty());
 }
 

@@ -36,24 +36,19 @@ TEST_P(PathHelpers, Apply) { EXPECT_EQ(ApplyPathHelper(GetParam()), GetParam().r
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PathHelpers,
-    ::testing::Values(PathCase{"StripPath", "a/b/c.tga", "", "c.tga"}, PathCase{"StripPath", "a\\b\\c.tga", "", "c.tga"},
-                      PathCase{"StripPath", "c.tga", "", "c.tga"}, PathCase{"StripPath", "dir/", "", ""},
-                      PathCase{"StripFileName", "a/b/c.tga", "", "a/b"}, PathCase{"StripFileName", "c.tga", "", ""},
-                      PathCase{"StripFileExtension", "a/b/c.tga", "", "a/b/c"},
-                      PathCase{"StripFileExtension", "a.b/c", "", "a.b/c"},
-                      PathCase{"StripFileExtension", "c.tar.gz", "", "c.tar"},
-                      PathCase{"SetFileExtension", "x.a", ".tga", "x.tga"},
-                      PathCase{"SetFileExtension", "x", "tga", "x.tga"},
-                      PathCase{"SetFileExtension", "a.b/c", ".tga", "a.b/c.tga"},
-                      PathCase{"DefaultFileExtension", "maps/demo", "sft", "maps/demo.sft"},
-                      PathCase{"DefaultFileExtension", "maps/demo.old", "sft", "maps/demo.old"},
-                      PathCase{"DefaultFileExtension", "maps.v2/demo", ".sft", "maps.v2/demo.sft"},
-                      PathCase{"ExtractFileExtension", "a/b.TGA", "", "TGA"},
-                      PathCase{"ExtractFileExtension", "a.b/c", "", ""},
-                      PathCase{"ExtractFileName", "a/b/c.tga", "", "c.tga"},
-                      PathCase{"ExtractFilePath", "a/b/c.tga", "", "a/b/"},
-                      PathCase{"ExtractFilePath", "c.tga", "", ""},
-                      PathCase{"BackSlashesToSlashes", "a\\b/c\\", "", "a/b/c/"}));
+    ::testing::Values(
+        PathCase{"StripPath", "a/b/c.tga", "", "c.tga"}, PathCase{"StripPath", "a\\b\\c.tga", "", "c.tga"},
+        PathCase{"StripPath", "c.tga", "", "c.tga"}, PathCase{"StripPath", "dir/", "", ""},
+        PathCase{"StripFileName", "a/b/c.tga", "", "a/b"}, PathCase{"StripFileName", "c.tga", "", ""},
+        PathCase{"StripFileExtension", "a/b/c.tga", "", "a/b/c"}, PathCase{"StripFileExtension", "a.b/c", "", "a.b/c"},
+        PathCase{"StripFileExtension", "c.tar.gz", "", "c.tar"}, PathCase{"SetFileExtension", "x.a", ".tga", "x.tga"},
+        PathCase{"SetFileExtension", "x", "tga", "x.tga"}, PathCase{"SetFileExtension", "a.b/c", ".tga", "a.b/c.tga"},
+        PathCase{"DefaultFileExtension", "maps/demo", "sft", "maps/demo.sft"},
+        PathCase{"DefaultFileExtension", "maps/demo.old", "sft", "maps/demo.old"},
+        PathCase{"DefaultFileExtension", "maps.v2/demo", ".sft", "maps.v2/demo.sft"},
+        PathCase{"ExtractFileExtension", "a/b.TGA", "", "TGA"}, PathCase{"ExtractFileExtension", "a.b/c", "", ""},
+        PathCase{"ExtractFileName", "a/b/c.tga", "", "c.tga"}, PathCase{"ExtractFilePath", "a/b/c.tga", "", "a/b/"},
+        PathCase{"ExtractFilePath", "c.tga", "", ""}, PathCase{"BackSlashesToSlashes", "a\\b/c\\", "", "a/b/c/"}));
 
 TEST(VeStr, ComparesWithAndWithoutCase) {
     struct {
@@ -61,7 +56,7 @@ TEST(VeStr, ComparesWithAndWithoutCase) {
         const char* b;
         int cmp, icmp;
     } cases[] = {{"abc", "abc", 0, 0}, {"Hello", "hELLO", -1, 0}, {"abc", "ABD", 1, -1},
-                 {"", "a", -1, -1},    {"ab", "a", 1, 1},        {"a_", "A", 1, 1}};
+                 {"", "a", -1, -1},    {"ab", "a", 1, 1},         {"a_", "A", 1, 1}};
     auto sign = [](int value) { return (value > 0) - (value < 0); };
     for (const auto& c : cases) {
         EXPECT_EQ(sign(veStr::Cmp(c.a, c.b)), c.cmp) << c.a << " " << c.b;
@@ -82,9 +77,9 @@ TEST(VeStr, ReplaceChangesEveryOccurrenceOnceLeftToRight) {
         const char* replaced;
     } cases[] = {
         {"node { node {node {", "node {", "arNode \"\" {", "arNode \"\" { arNode \"\" {arNode \"\" {"},
-        {"aaaa", "aa", "b", "bb"},                          // overlapping
-        {"texture { texture {", "texture {", "", " "},       // shrinking
-        {"Road {", "road {", "arRoad {", "Road {"},         // untouched: case counts
+        {"aaaa", "aa", "b", "bb"},                      // overlapping
+        {"texture { texture {", "texture {", "", " "},  // shrinking
+        {"Road {", "road {", "arRoad {", "Road {"},     // untouched: case counts
     };
     for (const auto& c : cases) {
         veStr text(c.text);

@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CompactFloats,
                                            FloatCase{"%f", 0.0, "0"}, FloatCase{"%f", 0.25, "0.25"},
                                            FloatCase{"%g", 1e-11, "0"}, FloatCase{"%e", 1234.5, "1234.5"},
                                            FloatCase{"%.2f", 2.0, "2.00"}, FloatCase{"%5f", 1.5, "1.500000"},
-                                           FloatCase{"%-6.1f|", 2.0, "2.0   |"},
-                                           FloatCase{"(%f)", 1.5, "(1.5)"}));
+                                           FloatCase{"%-6.1f|", 2.0, "2.0   |"}, FloatCase{"(%f)", 1.5, "(1.5)"}));
 
 TEST(FloatStringFormat, OtherConversionsAreThoseOfPrintf) {
     EXPECT_STREQ(FloatStringFormat("%d %s", 42, "text"), "42 text");

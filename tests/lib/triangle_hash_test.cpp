@@ -15,8 +15,8 @@
 namespace {
 
 veTriangleHash HashOf(const twHeightfieldMesh& mesh, int cellsPerSide = 128) {
-    return veTriangleHash(mesh.Positions(), mesh.Stride(), mesh.NumVertices(), mesh.indexes.data(),
-                          mesh.NumIndexes(), cellsPerSide);
+    return veTriangleHash(mesh.Positions(), mesh.Stride(), mesh.NumVertices(), mesh.indexes.data(), mesh.NumIndexes(),
+                          cellsPerSide);
 }
 
 std::vector<veTriangleHit> IndexedUnder(const veTriangleHash& hash, float x, float y) {
@@ -37,8 +37,7 @@ bool ScannedTrace(const veTriangleHash& hash, const veVec3& start, const veVec3&
     best = {};
     veTriangleHit hit;
     for (int t = 0; t < hash.NumTriangles(); t++)
-        if (hash.SegmentHitsTriangle(t, start, end, hit) &&
-            (best.triangle < 0 || hit.fraction < best.fraction))
+        if (hash.SegmentHitsTriangle(t, start, end, hit) && (best.triangle < 0 || hit.fraction < best.fraction))
             best = hit;
     return best.triangle >= 0;
 }
@@ -61,8 +60,7 @@ veVec3 Corner(const twHeightfieldMesh& mesh, int triangle, int k) {
 
 // An independent check of the point rule in double precision: triangles that
 // clearly contain the point must be found, and nothing clearly outside.
-void ExpectBetweenClearCases(const twHeightfieldMesh& mesh, float x, float y,
-                             const std::vector<veTriangleHit>& hits) {
+void ExpectBetweenClearCases(const twHeightfieldMesh& mesh, float x, float y, const std::vector<veTriangleHit>& hits) {
     const double tolerance = 1e-9;
     for (int t = 0; t < mesh.NumTriangles(); t++) {
         veVec3 a = Corner(mesh, t, 0), b = Corner(mesh, t, 1), c = Corner(mesh, t, 2);
@@ -254,9 +252,7 @@ struct SmallSurface {
 
 // The unit square at z = 0 as triangles 0 (0, 1, 2) and 1 (0, 2, 3), sharing
 // the diagonal from (0, 0) to (1, 1); the second wound the other way round.
-SmallSurface UnitSquare() {
-    return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 3, 2}};
-}
+SmallSurface UnitSquare() { return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 3, 2}}; }
 
 std::vector<int> TrianglesAt(const veTriangleHash& hash, float x, float y) {
     std::vector<int> found;
@@ -271,17 +267,17 @@ TEST(TriangleHashEdges, ClosedTrianglesShareTheirEdgesAndVertices) {
         std::vector<int> triangles;
     };
     std::vector<Case> cases = {
-        {0.75f, 0.25f, {0}},     // inside the first
-        {0.25f, 0.75f, {1}},     // inside the second (other winding)
-        {0.5f, 0.5f, {0, 1}},    // on the shared diagonal
-        {0, 0, {0, 1}},          // on a shared corner
-        {1, 0, {0}},             // a corner of one only
-        {0.5f, 0, {0}},          // on an outer edge
-        {0, 0.5f, {1}},          // on the other's outer edge
-        {1, 1, {0, 1}},          // the far shared corner
-        {1.0001f, 0.5f, {}},     // just outside
-        {-0.5f, -0.5f, {}},      // off the surface
-        {NAN, 0.5f, {}},         // not a number
+        {0.75f, 0.25f, {0}},   // inside the first
+        {0.25f, 0.75f, {1}},   // inside the second (other winding)
+        {0.5f, 0.5f, {0, 1}},  // on the shared diagonal
+        {0, 0, {0, 1}},        // on a shared corner
+        {1, 0, {0}},           // a corner of one only
+        {0.5f, 0, {0}},        // on an outer edge
+        {0, 0.5f, {1}},        // on the other's outer edge
+        {1, 1, {0, 1}},        // the far shared corner
+        {1.0001f, 0.5f, {}},   // just outside
+        {-0.5f, -0.5f, {}},    // off the surface
+        {NAN, 0.5f, {}},       // not a number
     };
     for (const Case& c : cases) EXPECT_EQ(TrianglesAt(hash, c.x, c.y), c.triangles) << c.x << ", " << c.y;
 
@@ -360,8 +356,7 @@ TEST(TriangleHashEdges, UnusableTrianglesAreNeverFound) {
 
 TEST(TriangleHashEdges, AVerticalWallIsHitOnlyFromTheSide) {
     // A flat top at z = 1 for x <= 1, a wall down to z = 0 at x = 1, a flat bottom beyond.
-    SmallSurface cliff = {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
-                           {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
+    SmallSurface cliff = {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
                           {0, 1, 2, 0, 2, 3, 1, 4, 7, 1, 7, 2, 4, 5, 6, 4, 6, 7}};
     veTriangleHash hash = cliff.Build();
     EXPECT_EQ(TrianglesAt(hash, 1, 0.5f), (std::vector<int>{0, 5}));  // top and bottom meet; the wall is not

@@ -98,8 +98,8 @@ testing::AssertionResult TexelNear(const twPixels& actual, int x, int y, const s
             std::string wanted;
             for (int value : expected) wanted += (wanted.empty() ? "" : " ") + std::to_string(value);
             return Failure(actual, "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                       "): " + Describe(actual.Texel(x, y)) + ", expected " + wanted +
-                                       " within " + std::to_string(tolerance));
+                                       "): " + Describe(actual.Texel(x, y)) + ", expected " + wanted + " within " +
+                                       std::to_string(tolerance));
         }
     return testing::AssertionSuccess();
 }

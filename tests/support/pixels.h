@@ -46,7 +46,8 @@ bool AllTexels(const twPixels& pixels, const twRGBA& colour, int tolerance = 0);
 testing::AssertionResult PixelsNear(const twPixels& actual, const twPixels& expected, int tolerance, int channels = 4);
 // Success when the texel at (x, y) is within tolerance of the expected
 // channels (as many as given); a failure writes `actual` as PixelsNear does.
-testing::AssertionResult TexelNear(const twPixels& actual, int x, int y, const std::vector<int>& expected, int tolerance);
+testing::AssertionResult TexelNear(const twPixels& actual, int x, int y, const std::vector<int>& expected,
+                                   int tolerance);
 
 // Writes the pixels as an RGBA PNG file, row y = 0 at the top; false when it cannot.
 bool WritePNG(const twPixels& pixels, const std::string& path);

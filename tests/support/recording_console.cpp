@@ -14,18 +14,16 @@ bool AnyHolds(const std::vector<std::string>& messages, const std::string& text)
     return false;
 }
 
-void SetLibraryConsole(HostConsole* console) {
-    veLib::Init(veLib::sys, console, veLib::cvarSystem, veLib::fileSystem);
-}
+void SetLibraryConsole(HostConsole* console) { veLib::Init(veLib::sys, console, veLib::cvarSystem, veLib::fileSystem); }
 
 }  // namespace
 
 // Appends the formatted message of a variadic member to a list.
-#define TW_RECORD(list)                                   \
-    va_list args;                                         \
-    va_start(args, fmt);                                  \
-    veStr text;                                           \
-    text.VFormat(fmt, args);                              \
+#define TW_RECORD(list)                                     \
+    va_list args;                                           \
+    va_start(args, fmt);                                    \
+    veStr text;                                             \
+    text.VFormat(fmt, args);                                \
     list.emplace_back(text.c_str(), size_t(text.Length())); \
     va_end(args)
 

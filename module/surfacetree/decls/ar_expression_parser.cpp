@@ -23,8 +23,8 @@ struct arBinaryOperator {
 
 // Add and multiply are folded where they are met; the rest always emit.
 const arBinaryOperator binaryOperators[] = {
-    {"*", 1, OP_MULTIPLY}, {"/", 1, OP_DIVIDE}, {"%", 1, OP_MOD},  {"+", 2, OP_ADD},  {"-", 2, OP_SUBTRACT},
-    {">", 3, OP_GT},       {">=", 3, OP_GE},    {"<", 3, OP_LT},   {"<=", 3, OP_LE},  {"==", 3, OP_EQ},
+    {"*", 1, OP_MULTIPLY}, {"/", 1, OP_DIVIDE}, {"%", 1, OP_MOD}, {"+", 2, OP_ADD}, {"-", 2, OP_SUBTRACT},
+    {">", 3, OP_GT},       {">=", 3, OP_GE},    {"<", 3, OP_LT},  {"<=", 3, OP_LE}, {"==", 3, OP_EQ},
     {"!=", 3, OP_NE},      {"&&", 4, OP_AND},   {"||", 4, OP_OR},
 };
 
@@ -176,8 +176,7 @@ int arExpressionParser::ParseTerm(veLexer& lexer) {
         if (token.Icmp(variables[i]) == 0) return EmitOp(OP_VARIABLE, i, 0);
     if (token == "-") {
         veToken number;
-        if (lexer.ReadToken(number) && number.type == TT_NUMBER)
-            return GetExpressionConstant(-number.GetFloatValue());
+        if (lexer.ReadToken(number) && number.type == TT_NUMBER) return GetExpressionConstant(-number.GetFloatValue());
         lexer.Error("Bad negative number '%s'", number.c_str());
         return 0;
     }
@@ -210,22 +209,22 @@ void arExpressionParser::EvaluateRegisters(float* out, const arExpressionProgram
         float a = aIsRegister ? out[op.a] : 0.0f, b = op.opcode != OP_VARIABLE ? out[op.b] : 0.0f;
         float& c = out[op.c];
         switch (op.opcode) {
-            case OP_ADD: c = a + b; break;
-            case OP_SUBTRACT: c = a - b; break;
-            case OP_MULTIPLY: c = a * b; break;
-            case OP_DIVIDE: c = a / b; break;
-            case OP_MOD: c = Modulo(a, b); break;
-            case OP_TABLE: c = TableLookup(op.a, b); break;
-            case OP_GT: c = a > b ? 1.0f : 0.0f; break;
-            case OP_GE: c = a < b ? 0.0f : 1.0f; break;
-            case OP_LT: c = b > a ? 1.0f : 0.0f; break;
-            case OP_LE: c = b < a ? 0.0f : 1.0f; break;
-            case OP_EQ: c = a == b ? 1.0f : 0.0f; break;
-            case OP_NE: c = a == b ? 0.0f : 1.0f; break;
-            case OP_AND: c = (a == 0.0f || b == 0.0f) ? 0.0f : 1.0f; break;
-            case OP_OR: c = (a == 0.0f && b == 0.0f) ? 0.0f : 1.0f; break;
-            case OP_VARIABLE: c = program.parameters[op.a]; break;
-            default: hostConsole->FatalError("arExpressionParser::EvaluateRegisters : bad opcode");
+        case OP_ADD: c = a + b; break;
+        case OP_SUBTRACT: c = a - b; break;
+        case OP_MULTIPLY: c = a * b; break;
+        case OP_DIVIDE: c = a / b; break;
+        case OP_MOD: c = Modulo(a, b); break;
+        case OP_TABLE: c = TableLookup(op.a, b); break;
+        case OP_GT: c = a > b ? 1.0f : 0.0f; break;
+        case OP_GE: c = a < b ? 0.0f : 1.0f; break;
+        case OP_LT: c = b > a ? 1.0f : 0.0f; break;
+        case OP_LE: c = b < a ? 0.0f : 1.0f; break;
+        case OP_EQ: c = a == b ? 1.0f : 0.0f; break;
+        case OP_NE: c = a == b ? 0.0f : 1.0f; break;
+        case OP_AND: c = (a == 0.0f || b == 0.0f) ? 0.0f : 1.0f; break;
+        case OP_OR: c = (a == 0.0f && b == 0.0f) ? 0.0f : 1.0f; break;
+        case OP_VARIABLE: c = program.parameters[op.a]; break;
+        default: hostConsole->FatalError("arExpressionParser::EvaluateRegisters : bad opcode");
         }
     }
 }

@@ -29,8 +29,8 @@ enum arExpressionOpCode : int32_t {
     OP_SUBTRACT = 1,
     OP_MULTIPLY = 2,
     OP_DIVIDE = 3,
-    OP_MOD = 4,            // (int)a modulo (int)b; a divisor of 0 counts as 1
-    OP_TABLE = 5,          // table declaration number a, looked up at b
+    OP_MOD = 4,    // (int)a modulo (int)b; a divisor of 0 counts as 1
+    OP_TABLE = 5,  // table declaration number a, looked up at b
     OP_GT = 6,
     OP_GE = 7,
     OP_LT = 8,
@@ -39,7 +39,7 @@ enum arExpressionOpCode : int32_t {
     OP_NE = 11,
     OP_AND = 12,
     OP_OR = 13,
-    OP_VARIABLE = 14,      // the parameter source's value at index a
+    OP_VARIABLE = 14,  // the parameter source's value at index a
 };
 
 // One operation: c = a <opcode> b, with a, b and c register indexes.

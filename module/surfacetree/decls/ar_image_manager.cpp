@@ -70,8 +70,7 @@ void arImageManager::FreeLoadBuffer(uint8_t* buffer) {
 
 uint8_t* arImageManager::AllocImageData(arImageSource* owner, size_t size) {
     uint64_t limit = BudgetBytes(st_imageCacheSize);
-    while (size + memoryStats.bytesInUse >= limit && !memoryCache.empty())
-        memoryCache.front().owner->ReleaseTexture();
+    while (size + memoryStats.bytesInUse >= limit && !memoryCache.empty()) memoryCache.front().owner->ReleaseTexture();
 
     uint8_t* buffer = TakeRecycledBuffer(size);
     if (buffer != nullptr) {

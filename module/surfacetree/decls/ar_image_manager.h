@@ -108,7 +108,8 @@ public:
 private:
     using ListHook = boost::intrusive::list_base_hook<>;
     // A pixel buffer of the memory cache; many come and go, so they are pooled.
-    struct MemoryEntry : ListHook, arUtility::arPoolAllocator<MemoryEntry, arUtility::arPoolAllocator_DefaultIdentifier, 512> {
+    struct MemoryEntry : ListHook,
+                         arUtility::arPoolAllocator<MemoryEntry, arUtility::arPoolAllocator_DefaultIdentifier, 512> {
         MemoryEntry(arImageSource* owner, uint8_t* buffer, uint64_t size) : owner(owner), buffer(buffer), size(size) {}
         arImageSource* owner;
         uint8_t* buffer;

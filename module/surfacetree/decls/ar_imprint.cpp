@@ -5,8 +5,8 @@
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -59,7 +59,8 @@ bool arImprint::Save(veFile& file) const {
     WriteLine(file, GetType().GetName());
     arTextUtilities::Write(&file, " {\n", false);
     arTextUtilities::Indent(&file);
-    WriteLine(file, veStr::Formatted("origin\t\t( %s )\n", FixedComponentsText(&origin.x, 2, componentDecimals).c_str()));
+    WriteLine(file,
+              veStr::Formatted("origin\t\t( %s )\n", FixedComponentsText(&origin.x, 2, componentDecimals).c_str()));
     WriteLine(file, veStr::Formatted("color\t\t( %s )\n", FixedComponentsText(&color.x, 4, componentDecimals).c_str()));
     WriteLine(file, FloatStringFormat("angle\t\t%f\n", double(angle)));
     WriteLine(file, FloatStringFormat("scale\t\t%f\n", double(scale)));

@@ -57,8 +57,10 @@ private:
 
 // Binds a layer texture to a unit; without one the unit reads white.
 void BindLayer(arRenderGuard& guard, int unit, veTexture* layer) {
-    if (layer != nullptr) guard.BindTexture(unit, *layer);
-    else guard.BindWholeImage(unit, nullptr, clampOption);
+    if (layer != nullptr)
+        guard.BindTexture(unit, *layer);
+    else
+        guard.BindWholeImage(unit, nullptr, clampOption);
 }
 
 // The indexes of the current tree's lists, or -1.
@@ -189,8 +191,10 @@ void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform
     guard.BindTexture(UNIT_RESULT, *framebuffer->GetColorTexture(result));
     guard.BindWholeImage(UNIT_COVER, material.GetCoverImage(), clampOption);
     if (pass == PASS_LOCAL) {
-        if (readsLayer) BindLayer(guard, UNIT_LOCAL, parameters.localLayer);
-        else guard.BindWholeImage(UNIT_LOCAL, material.GetLocalImage(), clampOption);
+        if (readsLayer)
+            BindLayer(guard, UNIT_LOCAL, parameters.localLayer);
+        else
+            guard.BindWholeImage(UNIT_LOCAL, material.GetLocalImage(), clampOption);
     } else if (readsLayer) {
         BindLayer(guard, UNIT_DIFFUSE, parameters.diffuseLayer);
     } else if (parameters.destination == DESTINATION_DIFFUSE) {
@@ -240,10 +244,10 @@ void arStampRasterizer::ExchangeAttachments(int32_t& result, int32_t target) {
 }
 
 void arStampRasterizer::WarnSingular(const arImprintFile& file, int index, const arImprint& stamp) {
-    hostConsole->Warning("arStampRasterizer: stamp %d of '%s' (material '%s' at ( %s )) cannot be placed: its "
-                         "transform is singular; it is skipped",
-                         index, file.GetName().c_str(), stamp.material->GetName(),
-                         FixedComponentsText(&stamp.origin.x, 2, 6).c_str());
+    hostConsole->Warning(
+        "arStampRasterizer: stamp %d of '%s' (material '%s' at ( %s )) cannot be placed: its "
+        "transform is singular; it is skipped",
+        index, file.GetName().c_str(), stamp.material->GetName(), FixedComponentsText(&stamp.origin.x, 2, 6).c_str());
 }
 
 }  // namespace arSurfaceTree

@@ -60,8 +60,7 @@ arPixelRect arStampTransform::PixelBounds() const {
 }
 
 void arStampTransform::NormalMatrix(veVec2 matrixRows[2]) const {
-    for (int row = 0; row < 2; ++row)
-        matrixRows[row] = veVec2(float(inverse[row][0] * k), float(inverse[row][1] * k));
+    for (int row = 0; row < 2; ++row) matrixRows[row] = veVec2(float(inverse[row][0] * k), float(inverse[row][1] * k));
 }
 
 }  // namespace arSurfaceTree

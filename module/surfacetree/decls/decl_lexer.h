@@ -8,8 +8,7 @@ namespace arSurfaceTree {
 
 // No string joining or escapes, path names, multi-character literals, <% %> blocks.
 constexpr int declLexerFlags = LexNoStringConcat | LexNoStringEscapeChars | LexAllowPathNames |
-                               LexAllowMultiCharLiterals | LexAllowBackslashStringConcat |
-                               LexAllowPercentIdentifiers;
+                               LexAllowMultiCharLiterals | LexAllowBackslashStringConcat | LexAllowPercentIdentifiers;
 static_assert(declLexerFlags == 0x13130, "the declaration lexer flags");
 
 // Loads the text, named and numbered from the declaration's record, and reads up

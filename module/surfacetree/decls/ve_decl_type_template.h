@@ -15,9 +15,7 @@
 using arDeclListener = void (*)(veDecl* decl);
 
 struct arDeclInfo {
-    arDeclInfo(uint32_t flags, const char* typeName) : flags(flags) {
-        snprintf(name, sizeof(name), "%s", typeName);
-    }
+    arDeclInfo(uint32_t flags, const char* typeName) : flags(flags) { snprintf(name, sizeof(name), "%s", typeName); }
 
     uint32_t flags;  // DECL_TYPE_ bits
     char name[256];

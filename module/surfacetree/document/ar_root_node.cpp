@@ -1,8 +1,8 @@
 #include "surfacetree/document/ar_root_node.h"
 
 #include "lib/ve_lexer.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -23,49 +23,78 @@ const arMetaDataPair modelBrowsing[] = {
     {"relativePath", ""},
     {nullptr, nullptr}};
 
-const arMetaDataPair overlayBrowsing[] = {
-    {"showBrowseButton", ""},           {"browseFilter", "tga;Targa Files (*.tga)"},
-    {"browseTitle", "Choose an overlay texture"}, {"browseInitialPath", "/masks/"},
-    {"browsePreview", ""},              {"relativePath", ""},
-    {nullptr, nullptr}};
+const arMetaDataPair overlayBrowsing[] = {{"showBrowseButton", ""},
+                                          {"browseFilter", "tga;Targa Files (*.tga)"},
+                                          {"browseTitle", "Choose an overlay texture"},
+                                          {"browseInitialPath", "/masks/"},
+                                          {"browsePreview", ""},
+                                          {"relativePath", ""},
+                                          {nullptr, nullptr}};
 
 const arMetaDataPair alphaSlider[] = {
     {"range", "0.01|1.0|"}, {"step", "0.01"}, {"numeric", ""}, {"useredit", ""}, {nullptr, nullptr}};
 
-const arMetaDataPair detailBrowsing[] = {
-    {"showBrowseButton", ""},           {"browseFilter", "tga;Targa Files (*.tga)"},
-    {"browseTitle", "Choose a detail texture"}, {"browseInitialPath", "/textures/"},
-    {"browsePreview", ""},              {"relativePath", ""},
-    {nullptr, nullptr}};
+const arMetaDataPair detailBrowsing[] = {{"showBrowseButton", ""},
+                                         {"browseFilter", "tga;Targa Files (*.tga)"},
+                                         {"browseTitle", "Choose a detail texture"},
+                                         {"browseInitialPath", "/textures/"},
+                                         {"browsePreview", ""},
+                                         {"relativePath", ""},
+                                         {nullptr, nullptr}};
 
 }  // namespace
 
 // Keyed by their header keys; the header is read, never written, by this system.
 const arProperties::arPropertyRows<arRootNode> arRootNode::propertyRows{{
-    {"modelName", {"edit", "The model used as the base of the tree.", "Properties/Model", modelBrowsing},
-     &arRootNode::modelName, "<none>", "model", arFileForms::quoted},
+    {"modelName",
+     {"edit", "The model used as the base of the tree.", "Properties/Model", modelBrowsing},
+     &arRootNode::modelName,
+     "<none>",
+     "model",
+     arFileForms::quoted},
     {"stModelName",
      {"edit", "The model used for generation of the Broadmap grid.", "Properties/ST Model", modelBrowsing},
-     &arRootNode::stModelName, "", "stmodel", arFileForms::quoted},
+     &arRootNode::stModelName,
+     "",
+     "stmodel",
+     arFileForms::quoted},
     {"overlayImage",
      {"edit", "The model used for generation of the Broadmap grid.", "Editor/Overlay Image", overlayBrowsing},
-     &arRootNode::overlayImage, "", "overlayImage", arFileForms::quoted},
+     &arRootNode::overlayImage,
+     "",
+     "overlayImage",
+     arFileForms::quoted},
     // Stored as read: the editor's slider range does not apply to files.
     {"overlayImageAlpha",
      {"slider", "Alpha for drawing the overlay image.", "Editor/Overlay Image Alpha", alphaSlider},
-     &arRootNode::overlayImageAlpha, 0.0f, "overlayImageAlpha", arFileForms::number},
+     &arRootNode::overlayImageAlpha,
+     0.0f,
+     "overlayImageAlpha",
+     arFileForms::number},
     {"detailTexture0",
      {"edit", "Detail texture type 0.", "Properties/Detail Textures/Detail Texture 0", detailBrowsing},
-     arElement<&arRootNode::detailTextures, 0>(), "", "detailTexture0", arFileForms::quoted},
+     arElement<&arRootNode::detailTextures, 0>(),
+     "",
+     "detailTexture0",
+     arFileForms::quoted},
     {"detailTexture1",
      {"edit", "Detail texture type 1.", "Properties/Detail Textures/Detail Texture 1", detailBrowsing},
-     arElement<&arRootNode::detailTextures, 1>(), "", "detailTexture1", arFileForms::quoted},
+     arElement<&arRootNode::detailTextures, 1>(),
+     "",
+     "detailTexture1",
+     arFileForms::quoted},
     {"detailTexture2",
      {"edit", "Detail texture type 2.", "Properties/Detail Textures/Detail Texture 2", detailBrowsing},
-     arElement<&arRootNode::detailTextures, 2>(), "", "detailTexture2", arFileForms::quoted},
+     arElement<&arRootNode::detailTextures, 2>(),
+     "",
+     "detailTexture2",
+     arFileForms::quoted},
     {"detailTexture3",
      {"edit", "Detail texture type 3.", "Properties/Detail Textures/Detail Texture 3", detailBrowsing},
-     arElement<&arRootNode::detailTextures, 3>(), "", "detailTexture3", arFileForms::quoted},
+     arElement<&arRootNode::detailTextures, 3>(),
+     "",
+     "detailTexture3",
+     arFileForms::quoted},
 }};
 
 arRootNode::arRootNode() {

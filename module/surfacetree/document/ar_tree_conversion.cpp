@@ -81,10 +81,9 @@ veStr ConvertControlPoint(veLexer& lexer) {
     veVec3 forward = Normalized(a);
     veVec3 up = Normalized(forward.Cross(c));
     veVec3 side = Normalized(up.Cross(forward));
-    return FloatStringFormat(
-        "arControlPoint ( %f %f %f ) ( ( %f %f %f ) ( %f %f %f ) ( %f %f %f ) ) %f %f %f\n", position.x, position.y,
-        position.z, forward.x, forward.y, forward.z, side.x, side.y, side.z, up.x, up.y, up.z, width, inLength,
-        outLength);
+    return FloatStringFormat("arControlPoint ( %f %f %f ) ( ( %f %f %f ) ( %f %f %f ) ( %f %f %f ) ) %f %f %f\n",
+                             position.x, position.y, position.z, forward.x, forward.y, forward.z, side.x, side.y,
+                             side.z, up.x, up.y, up.z, width, inLength, outLength);
 }
 
 // Reads "{" then tokens up to the matching "}", giving each to read; stops at

@@ -46,8 +46,8 @@ void arDynamicTexture::ReleaseTexture() {
 bool arDynamicTexture::SetPixels(int newWidth, int newHeight, int bytesPerTexel, std::unique_ptr<uint8_t[]> newPixels) {
     bool texelSizeShown = bytesPerTexel == 1 || bytesPerTexel == 3 || bytesPerTexel == 4;
     if (newWidth <= 0 || newHeight <= 0 || !texelSizeShown || newPixels == nullptr) {
-        hostConsole->Warning("arDynamicTexture::SetPixels : can't show %d x %d texels of %d bytes", newWidth,
-                             newHeight, bytesPerTexel);
+        hostConsole->Warning("arDynamicTexture::SetPixels : can't show %d x %d texels of %d bytes", newWidth, newHeight,
+                             bytesPerTexel);
         return false;
     }
     ReleaseTexture();

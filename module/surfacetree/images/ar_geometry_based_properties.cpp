@@ -21,10 +21,14 @@ using Self = arGeometryBased_Properties;
 const arMetaDataPair numericMetaData[] = {{"numeric", ""}, {nullptr, nullptr}};
 
 // The compound editor of each limit names the properties behind its sub-fields.
-const arMetaDataPair lowerAltitudeFields[] = {
-    {"enabled", "minAltitudeEnabled"}, {"value", "minAltitude"}, {"fuzziness", "minAltitudeFuzziness"}, {nullptr, nullptr}};
-const arMetaDataPair upperAltitudeFields[] = {
-    {"enabled", "maxAltitudeEnabled"}, {"value", "maxAltitude"}, {"fuzziness", "maxAltitudeFuzziness"}, {nullptr, nullptr}};
+const arMetaDataPair lowerAltitudeFields[] = {{"enabled", "minAltitudeEnabled"},
+                                              {"value", "minAltitude"},
+                                              {"fuzziness", "minAltitudeFuzziness"},
+                                              {nullptr, nullptr}};
+const arMetaDataPair upperAltitudeFields[] = {{"enabled", "maxAltitudeEnabled"},
+                                              {"value", "maxAltitude"},
+                                              {"fuzziness", "maxAltitudeFuzziness"},
+                                              {nullptr, nullptr}};
 const arMetaDataPair lowerSlopeFields[] = {
     {"enabled", "minSlopeEnabled"}, {"value", "minSlope"}, {"fuzziness", "minSlopeFuzziness"}, {nullptr, nullptr}};
 const arMetaDataPair upperSlopeFields[] = {
@@ -57,28 +61,45 @@ const char* const limitKeywords[NUM_GEOMETRY_LIMITS] = {"minAltitude", "maxAltit
 
 }  // namespace
 
-// The rows of each limit: its edge with the compound editor, then the flag
-// and the fuzziness that editor shows as fields. Limits in the order editors
-// list them: lower altitude, lower slope, upper altitude, upper slope.
-#define GEOMETRY_LIMIT_ROWS(index, name, description, path, fields)                                               \
-    {name, {"geometryParms", description, path, fields}, arElement<&Self::value, index>(), 0.0f},                  \
-        {name "Enabled", arFieldOf(name), arElement<&Self::enabled, index>(), false, name "Enabled", boolean},     \
-        {name "Fuzziness", arFieldOf(name), arElement<&Self::fuzziness, index>(), 0.0f}
-
+// Per limit: its edge with the compound editor, then the flag and the
+// fuzziness that editor shows as fields. Limits in the order editors list
+// them: lower altitude, lower slope, upper altitude, upper slope.
 const arProperties::arPropertyRows<arGeometryBased_Properties> arGeometryBased_Properties::propertyRows{{
-    {"resolution", {"edit", "Width and height of the output.", "Image Properties/Resolution", numericMetaData},
-     &Self::resolution, 256, "resolution", clampedResolution},
-    GEOMETRY_LIMIT_ROWS(LOWER_ALTITUDE, "minAltitude", "Altitude.",
-                        "Image Properties/Altitude Properties/Altitude Lower", lowerAltitudeFields),
-    GEOMETRY_LIMIT_ROWS(LOWER_SLOPE, "minSlope", "Slope.", "Image Properties/Slope Properties/Slope Lower",
-                        lowerSlopeFields),
-    GEOMETRY_LIMIT_ROWS(UPPER_ALTITUDE, "maxAltitude", "Altitude.",
-                        "Image Properties/Altitude Properties/Altitude Upper", upperAltitudeFields),
-    GEOMETRY_LIMIT_ROWS(UPPER_SLOPE, "maxSlope", "Slope.", "Image Properties/Slope Properties/Slope Upper",
-                        upperSlopeFields),
+    {"resolution",
+     {"edit", "Width and height of the output.", "Image Properties/Resolution", numericMetaData},
+     &Self::resolution,
+     256,
+     "resolution",
+     clampedResolution},
+    {"minAltitude",
+     {"geometryParms", "Altitude.", "Image Properties/Altitude Properties/Altitude Lower", lowerAltitudeFields},
+     arElement<&Self::value, LOWER_ALTITUDE>(),
+     0.0f},
+    {"minAltitudeEnabled", arFieldOf("minAltitude"), arElement<&Self::enabled, LOWER_ALTITUDE>(), false,
+     "minAltitudeEnabled", boolean},
+    {"minAltitudeFuzziness", arFieldOf("minAltitude"), arElement<&Self::fuzziness, LOWER_ALTITUDE>(), 0.0f},
+    {"minSlope",
+     {"geometryParms", "Slope.", "Image Properties/Slope Properties/Slope Lower", lowerSlopeFields},
+     arElement<&Self::value, LOWER_SLOPE>(),
+     0.0f},
+    {"minSlopeEnabled", arFieldOf("minSlope"), arElement<&Self::enabled, LOWER_SLOPE>(), false, "minSlopeEnabled",
+     boolean},
+    {"minSlopeFuzziness", arFieldOf("minSlope"), arElement<&Self::fuzziness, LOWER_SLOPE>(), 0.0f},
+    {"maxAltitude",
+     {"geometryParms", "Altitude.", "Image Properties/Altitude Properties/Altitude Upper", upperAltitudeFields},
+     arElement<&Self::value, UPPER_ALTITUDE>(),
+     0.0f},
+    {"maxAltitudeEnabled", arFieldOf("maxAltitude"), arElement<&Self::enabled, UPPER_ALTITUDE>(), false,
+     "maxAltitudeEnabled", boolean},
+    {"maxAltitudeFuzziness", arFieldOf("maxAltitude"), arElement<&Self::fuzziness, UPPER_ALTITUDE>(), 0.0f},
+    {"maxSlope",
+     {"geometryParms", "Slope.", "Image Properties/Slope Properties/Slope Upper", upperSlopeFields},
+     arElement<&Self::value, UPPER_SLOPE>(),
+     0.0f},
+    {"maxSlopeEnabled", arFieldOf("maxSlope"), arElement<&Self::enabled, UPPER_SLOPE>(), false, "maxSlopeEnabled",
+     boolean},
+    {"maxSlopeFuzziness", arFieldOf("maxSlope"), arElement<&Self::fuzziness, UPPER_SLOPE>(), 0.0f},
 }};
-
-#undef GEOMETRY_LIMIT_ROWS
 
 bool arGeometryParameters::operator==(const arGeometryParameters& o) const {
     if (resolution != o.resolution) return false;
@@ -114,10 +135,10 @@ void arGeometryBased_Properties::SaveKeywords(veFile& file) const {
     arImageProperties::SaveKeywords(file);
     propertyRows.Write(*this, file, {"resolution"});
     for (int i = 0; i < NUM_GEOMETRY_LIMITS; ++i)
-        arTextUtilities::Write(&file,
-                               FloatStringFormat("%s %f %f\n", limitKeywords[i], double(value[i].Get()),
-                                                 double(fuzziness[i].Get())),
-                               true);
+        arTextUtilities::Write(
+            &file,
+            FloatStringFormat("%s %f %f\n", limitKeywords[i], double(value[i].Get()), double(fuzziness[i].Get())),
+            true);
     propertyRows.Write(*this, file, {"minAltitudeEnabled", "maxAltitudeEnabled", "minSlopeEnabled", "maxSlopeEnabled"});
 }
 

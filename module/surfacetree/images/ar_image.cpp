@@ -14,8 +14,8 @@ AR_REGISTER_CLASS(arImage, arEditable)
 
 namespace {
 
-const arProperties::arMetaDataPair sourceTypeMetaData[] = {
-    {"choices", "texture|noise|rocky|marble|geometryBased|"}, {nullptr, nullptr}};
+const arProperties::arMetaDataPair sourceTypeMetaData[] = {{"choices", "texture|noise|rocky|marble|geometryBased|"},
+                                                           {nullptr, nullptr}};
 arProperties::arPropertyInfo sourceTypeInfo("choice", arProperties::PT_STRING, "Image type.",
                                             "Image Properties/Source Type", "imageSourceType", sourceTypeMetaData);
 

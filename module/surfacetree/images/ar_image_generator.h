@@ -64,9 +64,8 @@ public:
     const ParameterSet& GetParameters() const { return static_cast<const Pattern&>(*pattern).Parameters(); }
 };
 
-class arImage_Generator_RawNoise
-    : public arImage_GeneratorOf<arImage_Generator_RawNoise, arNoisePattern_RawNoise,
-                                 arImage_Generator_RawNoise_Properties> {
+class arImage_Generator_RawNoise : public arImage_GeneratorOf<arImage_Generator_RawNoise, arNoisePattern_RawNoise,
+                                                              arImage_Generator_RawNoise_Properties> {
 public:
     AR_CLASS_TYPE(arImage_Generator_RawNoise)
     AR_CLASS_CREATABLE(arImage_Generator_RawNoise)
@@ -82,8 +81,7 @@ public:
 };
 
 class arImage_Generator_Marble
-    : public arImage_GeneratorOf<arImage_Generator_Marble, arNoisePattern_Marble,
-                                 arImage_Generator_Marble_Properties> {
+    : public arImage_GeneratorOf<arImage_Generator_Marble, arNoisePattern_Marble, arImage_Generator_Marble_Properties> {
 public:
     AR_CLASS_TYPE(arImage_Generator_Marble)
     AR_CLASS_CREATABLE(arImage_Generator_Marble)

@@ -24,8 +24,8 @@ const arMetaDataPair numericMetaData[] = {{"numeric", ""}, {nullptr, nullptr}};
 // factor (its first part for Marble) read as one is warned about.
 void WarnUnlessPositive(veLexer& lexer, const char* className, const char* keyword, const float& value) {
     if (value > 0 && std::isfinite(value)) return;
-    lexer.Warning("%s::Load : %s %g is not a positive number; no noise is made at the frequencies it gives",
-                  className, keyword, value);
+    lexer.Warning("%s::Load : %s %g is not a positive number; no noise is made at the frequencies it gives", className,
+                  keyword, value);
 }
 
 template <typename V>
@@ -35,8 +35,8 @@ void WarnUnlessFirstPositive(veLexer& lexer, const char* className, const char* 
 
 constexpr arFileForm<float> positiveNumber = arFileForms::Checked(arFileForms::number, &WarnUnlessPositive);
 template <typename V>
-constexpr arFileForm<V> positiveVector =
-    arFileForms::Checked(arFileForms::compactVector<V>, &WarnUnlessFirstPositive<V>);
+constexpr arFileForm<V> positiveVector = arFileForms::Checked(arFileForms::compactVector<V>,
+                                                              &WarnUnlessFirstPositive<V>);
 
 int NextSeed() { return int(hostSystem->GetSeedValue()); }
 
@@ -45,14 +45,30 @@ int NextSeed() { return int(hostSystem->GetSeedValue()); }
 // Every generator.
 
 const arProperties::arPropertyRows<arImage_Generator_Properties> arImage_Generator_Properties::propertyRows{{
-    {"resolution", {"edit", "Width and height of the output.", "Image Properties/Resolution", numericMetaData},
-     &arImage_Generator_Properties::resolution, 256, "resolution", arFileForms::integer},
-    {"seed", {"edit", "Random seed used to generate the output.", "Image Properties/Seed", numericMetaData},
-     &arImage_Generator_Properties::seed, &NextSeed, "seed", arFileForms::unsignedInteger},
-    {"bias", {"edit", "Overall brightness.", "Image Properties/Bias", numericMetaData},
-     &arImage_Generator_Properties::bias, 0.5f, "bias", arFileForms::number},
-    {"gain", {"edit", "How quickly extremes are reached.", "Image Properties/Gain", numericMetaData},
-     &arImage_Generator_Properties::gain, 0.5f, "gain", arFileForms::number},
+    {"resolution",
+     {"edit", "Width and height of the output.", "Image Properties/Resolution", numericMetaData},
+     &arImage_Generator_Properties::resolution,
+     256,
+     "resolution",
+     arFileForms::integer},
+    {"seed",
+     {"edit", "Random seed used to generate the output.", "Image Properties/Seed", numericMetaData},
+     &arImage_Generator_Properties::seed,
+     &NextSeed,
+     "seed",
+     arFileForms::unsignedInteger},
+    {"bias",
+     {"edit", "Overall brightness.", "Image Properties/Bias", numericMetaData},
+     &arImage_Generator_Properties::bias,
+     0.5f,
+     "bias",
+     arFileForms::number},
+    {"gain",
+     {"edit", "How quickly extremes are reached.", "Image Properties/Gain", numericMetaData},
+     &arImage_Generator_Properties::gain,
+     0.5f,
+     "gain",
+     arFileForms::number},
 }};
 
 void arImage_Generator_Properties::OnCreate() {
@@ -85,14 +101,30 @@ void arImage_Generator_Properties::GetBaseParameters(arNoiseParameters& paramete
 
 const arProperties::arPropertyRows<arImage_Generator_LayeredProperties>
     arImage_Generator_LayeredProperties::propertyRows{{
-        {"frequency", {"edit", "Frequency. [ X, Y ]", "Image Properties/Frequency"},
-         &arImage_Generator_LayeredProperties::frequency, 1.0f, "frequency", positiveNumber},
-        {"octaves", {"edit", "Octaves.", "Image Properties/Octaves"}, &arImage_Generator_LayeredProperties::octaves,
-         8, "octaves", arFileForms::integer},
-        {"persistence", {"edit", "Persistence.", "Image Properties/Persistance"},
-         &arImage_Generator_LayeredProperties::persistence, 0.25f, "persistence", arFileForms::number},
-        {"scaleFactor", {"edit", "Scale factor [ X, Y, Z ]", "Image Properties/Scale Factor"},
-         &arImage_Generator_LayeredProperties::scaleFactor, 2.0f, "scaleFactor", positiveNumber},
+        {"frequency",
+         {"edit", "Frequency. [ X, Y ]", "Image Properties/Frequency"},
+         &arImage_Generator_LayeredProperties::frequency,
+         1.0f,
+         "frequency",
+         positiveNumber},
+        {"octaves",
+         {"edit", "Octaves.", "Image Properties/Octaves"},
+         &arImage_Generator_LayeredProperties::octaves,
+         8,
+         "octaves",
+         arFileForms::integer},
+        {"persistence",
+         {"edit", "Persistence.", "Image Properties/Persistance"},
+         &arImage_Generator_LayeredProperties::persistence,
+         0.25f,
+         "persistence",
+         arFileForms::number},
+        {"scaleFactor",
+         {"edit", "Scale factor [ X, Y, Z ]", "Image Properties/Scale Factor"},
+         &arImage_Generator_LayeredProperties::scaleFactor,
+         2.0f,
+         "scaleFactor",
+         positiveNumber},
     }};
 
 void arImage_Generator_LayeredProperties::OnCreate() {
@@ -130,14 +162,29 @@ arLayeredNoiseParameters arImage_Generator_LayeredProperties::GetParameters() co
 // layered generators' ParseInt and ParseFloat.
 const arProperties::arPropertyRows<arImage_Generator_Marble_Properties>
     arImage_Generator_Marble_Properties::propertyRows{{
-        {"frequency", {"edit", "Frequency. [ X, Y ]", "Image Properties/Frequency"},
-         &arImage_Generator_Marble_Properties::frequency, veVec2(1.0f, 1.6f), "frequency", positiveVector<veVec2>},
-        {"octaves", {"edit", "Octaves.", "Image Properties/Octaves"}, &arImage_Generator_Marble_Properties::octaves,
-         8, "octaves", arFileForms::integerOnLine},
-        {"persistence", {"edit", "Persistence.", "Image Properties/Persistance"},
-         &arImage_Generator_Marble_Properties::persistence, 0.25f, "persistence", arFileForms::numberOnLine},
-        {"scaleFactor", {"edit", "Scale factor [ X, Y, Z ]", "Image Properties/Scale Factor"},
-         &arImage_Generator_Marble_Properties::scaleFactor, veVec3(2.0f, 1.0f, 2.0f), "scaleFactor",
+        {"frequency",
+         {"edit", "Frequency. [ X, Y ]", "Image Properties/Frequency"},
+         &arImage_Generator_Marble_Properties::frequency,
+         veVec2(1.0f, 1.6f),
+         "frequency",
+         positiveVector<veVec2>},
+        {"octaves",
+         {"edit", "Octaves.", "Image Properties/Octaves"},
+         &arImage_Generator_Marble_Properties::octaves,
+         8,
+         "octaves",
+         arFileForms::integerOnLine},
+        {"persistence",
+         {"edit", "Persistence.", "Image Properties/Persistance"},
+         &arImage_Generator_Marble_Properties::persistence,
+         0.25f,
+         "persistence",
+         arFileForms::numberOnLine},
+        {"scaleFactor",
+         {"edit", "Scale factor [ X, Y, Z ]", "Image Properties/Scale Factor"},
+         &arImage_Generator_Marble_Properties::scaleFactor,
+         veVec3(2.0f, 1.0f, 2.0f),
+         "scaleFactor",
          positiveVector<veVec3>},
     }};
 

@@ -14,8 +14,8 @@ AR_REGISTER_TYPE(arImageProperties, arEditable)
 
 namespace {
 
-const arProperties::arMetaDataPair clampMetaData[] = {
-    {"choices", "Default|Override with Repeat|Override with Clamp|"}, {nullptr, nullptr}};
+const arProperties::arMetaDataPair clampMetaData[] = {{"choices", "Default|Override with Repeat|Override with Clamp|"},
+                                                      {nullptr, nullptr}};
 
 // The clamp choice is a digit kept as text: read as an integer, written only
 // when it is not 0.
@@ -39,7 +39,10 @@ const arProperties::arPropertyRows<arImageProperties> arImageProperties::propert
     {"clampDistributionToEdge",
      {"choice", "Override clamp for distribution image source.", "Image Properties/Clamp Distribution To Edge",
       clampMetaData},
-     &arImageProperties::clampToEdge, "0", "clamp", clampDigit},
+     &arImageProperties::clampToEdge,
+     "0",
+     "clamp",
+     clampDigit},
 }};
 
 void arImageProperties::OnCreate() {

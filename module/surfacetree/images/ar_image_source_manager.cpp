@@ -1,6 +1,5 @@
 #include "surfacetree/images/ar_image_source_manager.h"
 
-
 #include "surfacetree/images/ar_image_source.h"
 #include "tool/host_services.h"
 

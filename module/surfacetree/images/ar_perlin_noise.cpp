@@ -56,9 +56,7 @@ float SCurve(float t) { return float(t * t * (3.0 - 2.0 * t)); }
 
 float Lerp(float t, float a, float b) { return a + t * (b - a); }
 
-bool IsUsableFrequency(float frequency) {
-    return frequency > 0 && std::isnormal(frequency * frequency);
-}
+bool IsUsableFrequency(float frequency) { return frequency > 0 && std::isnormal(frequency * frequency); }
 
 }  // namespace
 
@@ -95,8 +93,8 @@ float arPerlinNoise::Noise(float x, float y) const {
 float arPerlinNoise::TilingNoise(float u, float v, float frequency) const {
     if (!IsUsableFrequency(frequency)) return 0;
     float f = frequency, x = u * f, y = v * f;
-    return (Noise(x, y) * (f - x) * (f - y) + Noise(x - f, y) * x * (f - y) +
-            Noise(x - f, y - f) * x * y + Noise(x, y - f) * (f - x) * y) /
+    return (Noise(x, y) * (f - x) * (f - y) + Noise(x - f, y) * x * (f - y) + Noise(x - f, y - f) * x * y +
+            Noise(x, y - f) * (f - x) * y) /
            (f * f);
 }
 

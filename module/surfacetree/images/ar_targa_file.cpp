@@ -14,8 +14,7 @@ uint16_t Little16(const uint8_t* bytes) { return uint16_t(bytes[0] | (bytes[1] <
 // RGB or RGBA texels. Works from the last texel back, so that texels may
 // convert in place: destination bytes never run ahead of unread source bytes
 // while bytesPerTexel is at least bytesPerPixel.
-void ConvertTexels(const uint8_t* source, uint8_t* destination, int64_t count, int bytesPerPixel,
-                   int bytesPerTexel) {
+void ConvertTexels(const uint8_t* source, uint8_t* destination, int64_t count, int bytesPerPixel, int bytesPerTexel) {
     for (int64_t i = count - 1; i >= 0; --i) {
         const uint8_t* in = source + i * bytesPerPixel;
         uint8_t* out = destination + i * bytesPerTexel;

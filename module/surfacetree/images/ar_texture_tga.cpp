@@ -4,8 +4,8 @@
 
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_texture_tga_properties.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 

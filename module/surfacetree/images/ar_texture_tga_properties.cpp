@@ -15,8 +15,12 @@ const arProperties::arMetaDataPair fileNameMetaData[] = {{"showBrowseButton", ""
 }  // namespace
 
 const arProperties::arPropertyRows<arTextureTGA_Properties> arTextureTGA_Properties::propertyRows{{
-    {"fileName", {"edit", "Texture image to use for rendering.", "Image Properties/File Name", fileNameMetaData},
-     &arTextureTGA_Properties::fileName, "<none>", "name", arProperties::arFileForms::quotedOnLine},
+    {"fileName",
+     {"edit", "Texture image to use for rendering.", "Image Properties/File Name", fileNameMetaData},
+     &arTextureTGA_Properties::fileName,
+     "<none>",
+     "name",
+     arProperties::arFileForms::quotedOnLine},
 }};
 
 void arTextureTGA_Properties::OnCreate() {
@@ -38,7 +42,9 @@ void arTextureTGA_Properties::SaveKeywords(veFile& file) const {
     propertyRows.Write(*this, file);
 }
 
-bool arTextureTGA_Properties::NamesNoFile(const char* name) { return name[0] == '\0' || veStr::Icmp(name, "<none>") == 0; }
+bool arTextureTGA_Properties::NamesNoFile(const char* name) {
+    return name[0] == '\0' || veStr::Icmp(name, "<none>") == 0;
+}
 
 arImageSource* arTextureTGA_Properties::GetSource() const {
     return NamesNoFile(fileName.Get()) ? nullptr : arImageProperties::GetSource();

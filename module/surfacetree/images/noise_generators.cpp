@@ -34,9 +34,7 @@ float NextOctaveFrequency(float frequency, float scaleFactor) {
 
 // What one octave adds to the sum: nothing when its weighted value is not
 // finite (a weight that overflowed, a band phase beyond float range).
-float Contribution(float weightedValue) {
-    return std::isfinite(weightedValue) ? weightedValue : 0.0f;
-}
+float Contribution(float weightedValue) { return std::isfinite(weightedValue) ? weightedValue : 0.0f; }
 
 }  // namespace
 
@@ -55,8 +53,7 @@ float arNoisePattern::Sample(int x, int y) const {
 
 void arNoisePattern::GenerateRegion(int x, int y, int width, int height, uint8_t* texels) const {
     for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            *texels++ = TexelByte(Sample(x + column, y + row));
+        for (int column = 0; column < width; ++column) *texels++ = TexelByte(Sample(x + column, y + row));
 }
 
 std::vector<uint8_t> arNoisePattern::GenerateImage() const {
@@ -68,8 +65,8 @@ std::vector<uint8_t> arNoisePattern::GenerateImage() const {
 
 float arNoisePattern::Shape(float sum) const {
     float t = (sum + 1.0f) * 0.5f;
-    float gained = t < 0.5f ? 0.5f * Power(2.0f * t, gainExponent)
-                            : 0.5f * (2.0f - Power(2.0f - 2.0f * t, gainExponent));
+    float gained =
+        t < 0.5f ? 0.5f * Power(2.0f * t, gainExponent) : 0.5f * (2.0f - Power(2.0f - 2.0f * t, gainExponent));
     return Power(gained, biasExponent);
 }
 
@@ -81,8 +78,7 @@ uint8_t arNoisePattern::TexelByte(float value) {
     return uint8_t(int32_t(scaled));
 }
 
-arLayeredNoisePattern::arLayeredNoisePattern(const arLayeredNoiseParameters& parameters,
-                                             bool reduceResolution)
+arLayeredNoisePattern::arLayeredNoisePattern(const arLayeredNoiseParameters& parameters, bool reduceResolution)
     : arNoisePattern(parameters, reduceResolution), parameters(parameters) {}
 
 float arLayeredNoisePattern::LayeredSum(float u, float v) const {

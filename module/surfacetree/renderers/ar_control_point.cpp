@@ -27,18 +27,19 @@ bool arControlPoint::Save(veFile& file) const {
     // Adding zero turns the negative zeros of cross products into plain ones.
     auto Plain = [](const veVec3& v) { return v + veVec3(0, 0, 0); };
     veVec3 p = Plain(position), f = Plain(axes[FORWARD]), s = Plain(axes[SIDE]), u = Plain(axes[UP]);
-    arTextUtilities::Write(&file,
-                           FloatStringFormat("( %f %f %f )( ( %f %f %f )( %f %f %f )( %f %f %f ) ) %f %f %f\n", p.x,
-                                             p.y, p.z, f.x, f.y, f.z, s.x, s.y, s.z, u.x, u.y, u.z, width, inLength,
-                                             outLength),
-                           false);
+    arTextUtilities::Write(
+        &file,
+        FloatStringFormat("( %f %f %f )( ( %f %f %f )( %f %f %f )( %f %f %f ) ) %f %f %f\n", p.x, p.y, p.z, f.x, f.y,
+                          f.z, s.x, s.y, s.z, u.x, u.y, u.z, width, inLength, outLength),
+        false);
     return file.Good();
 }
 
 bool arControlPoint::Load(veLexer& lexer) {
     float frame[9];
     if (lexer.Parse1DMatrix(3, &position.x) && lexer.Parse2DMatrix(3, 3, frame)) {
-        for (int axis = 0; axis < 3; ++axis) axes[axis] = veVec3(frame[axis * 3], frame[axis * 3 + 1], frame[axis * 3 + 2]);
+        for (int axis = 0; axis < 3; ++axis)
+            axes[axis] = veVec3(frame[axis * 3], frame[axis * 3 + 1], frame[axis * 3 + 2]);
         width = lexer.ParseFloat();
         inLength = lexer.ParseFloat();
         outLength = lexer.ParseFloat();
@@ -48,14 +49,14 @@ bool arControlPoint::Load(veLexer& lexer) {
 }
 
 arControlPoint arControlPoint::operator+(const arControlPoint& other) const {
-    return arControlPoint(position + other.position, axes[FORWARD] + other.axes[FORWARD],
-                          axes[SIDE] + other.axes[SIDE], axes[UP] + other.axes[UP], width + other.width,
-                          inLength + other.inLength, outLength + other.outLength);
+    return arControlPoint(position + other.position, axes[FORWARD] + other.axes[FORWARD], axes[SIDE] + other.axes[SIDE],
+                          axes[UP] + other.axes[UP], width + other.width, inLength + other.inLength,
+                          outLength + other.outLength);
 }
 
 arControlPoint arControlPoint::operator*(float scale) const {
-    return arControlPoint(position * scale, axes[FORWARD] * scale, axes[SIDE] * scale, axes[UP] * scale,
-                          width * scale, inLength * scale, outLength * scale);
+    return arControlPoint(position * scale, axes[FORWARD] * scale, axes[SIDE] * scale, axes[UP] * scale, width * scale,
+                          inLength * scale, outLength * scale);
 }
 
 }  // namespace arSurfaceTree

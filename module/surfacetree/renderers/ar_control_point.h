@@ -22,9 +22,9 @@ namespace arSurfaceTree {
 
 class arRoad;
 
-class arControlPoint : public arUtility::arSerializable,
-                       public arUtility::arPoolAllocator<arControlPoint, arUtility::arPoolAllocator_DefaultIdentifier,
-                                                         256> {
+class arControlPoint
+    : public arUtility::arSerializable,
+      public arUtility::arPoolAllocator<arControlPoint, arUtility::arPoolAllocator_DefaultIdentifier, 256> {
 public:
     AR_CLASS_TYPE(arControlPoint)
     AR_CLASS_CREATABLE(arControlPoint)

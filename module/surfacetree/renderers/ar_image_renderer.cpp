@@ -13,8 +13,8 @@
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/renderers/ar_parallel_projection.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -82,12 +82,19 @@ arDeclBlend* LocalBlend(arDeclBlend* declared, bool parallel, bool projectionPat
 }  // namespace
 
 const arProperties::arPropertyRows<arImageRenderer> arImageRenderer::propertyRows{{
-    {"uvType", {"choice", "Type of UV projection.", "Properties/Image Renderer/UV Type", uvTypeMetaData},
-     &arImageRenderer::uvType, "mesh", "uvType", arProperties::arFileForms::quoted},
+    {"uvType",
+     {"choice", "Type of UV projection.", "Properties/Image Renderer/UV Type", uvTypeMetaData},
+     &arImageRenderer::uvType,
+     "mesh",
+     "uvType",
+     arProperties::arFileForms::quoted},
     {"projectionAngle",
      {"edit", "Direction to sideways project from. [ Angle ]", "Properties/Image Renderer/Projection Angle",
       projectionAngleMetaData},
-     &arImageRenderer::projectionAngle, 0.0f, "projectionAngle", arProperties::arFileForms::number},
+     &arImageRenderer::projectionAngle,
+     0.0f,
+     "projectionAngle",
+     arProperties::arFileForms::number},
 }};
 
 void arImageRenderer::OnCreate() {

@@ -33,8 +33,8 @@ bool arImageSlot::Bind(bool clampToEdge) const {
                                     texCoordRectangle[1].y};
         return source->PageIn(rectangle, clampToEdge, bindOption);
     }
-    return source->PageInRegion(pixelRectangle[0], pixelRectangle[1], pixelRectangle[2], pixelRectangle[3],
-                                clampToEdge, bindOption);
+    return source->PageInRegion(pixelRectangle[0], pixelRectangle[1], pixelRectangle[2], pixelRectangle[3], clampToEdge,
+                                bindOption);
 }
 
 bool arImageSlot::BindWholeImage(bool clampToEdge) const {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "api/host_render.h"
+#include "compiler/ar_render_targets.h"
 #include "gl/ar_gl_table.h"
 #include "lib/ve_exception.h"
 #include "surfacetree/decls/ar_decl_blend.h"
@@ -15,9 +16,8 @@
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "surfacetree/renderers/ar_render_programs.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
-#include "compiler/ar_render_targets.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -55,9 +55,7 @@ veRenderProgram* arNode_Visual::FinalProgram(int destination, const char* warnin
     case DESTINATION_LOCAL: return arRenderPrograms::Get(arRenderPrograms::DISTRIBUTION_TO_ALPHA);
     case DESTINATION_SURFACE_TYPE: return arRenderPrograms::Get(arRenderPrograms::SURFACE_TYPE_MASK_TO_ALPHA);
     case DESTINATION_DETAIL_MASK: return arRenderPrograms::Get(arRenderPrograms::DETAIL_TEXTURE_MASK_TO_ALPHA);
-    default:
-        hostConsole->Warning("%s: Incorrect image destination used!", warningContext);
-        return nullptr;
+    default: hostConsole->Warning("%s: Incorrect image destination used!", warningContext); return nullptr;
     }
 }
 
@@ -164,7 +162,8 @@ veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool in
 }
 
 bool arNode_Visual::InheritsDistribution() const {
-    for (arNode* node = treeNode != nullptr ? treeNode->GetParent() : nullptr; node != nullptr; node = node->GetParent())
+    for (arNode* node = treeNode != nullptr ? treeNode->GetParent() : nullptr; node != nullptr;
+         node = node->GetParent())
         if (node->GetRenderer() != nullptr && node->GetRenderer()->propagateDistribution.Get()) return true;
     return false;
 }
@@ -176,7 +175,8 @@ veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets) 
     veList<arNode_Visual*> chain;
     chain.Append(this);
     int top = 0;
-    for (arNode* node = treeNode != nullptr ? treeNode->GetParent() : nullptr; node != nullptr; node = node->GetParent()) {
+    for (arNode* node = treeNode != nullptr ? treeNode->GetParent() : nullptr; node != nullptr;
+         node = node->GetParent()) {
         arNode_Visual* renderer = node->GetRenderer();
         if (renderer == nullptr) continue;
         chain.Append(renderer);
@@ -211,7 +211,7 @@ veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool i
     if (target.framebuffer == nullptr) return nullptr;
 
     veTexture* distribution = intoTarget && InheritsDistribution() ? MergePropagatedDistribution(targets)
-                                                                    : GenerateDistribution(targets, intoTarget, false);
+                                                                   : GenerateDistribution(targets, intoTarget, false);
     if (distribution == nullptr) return nullptr;
     arRenderGuard guard;
     arUnitCoordinates coordinates[2];

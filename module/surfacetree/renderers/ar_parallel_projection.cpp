@@ -19,8 +19,8 @@ float Distance(const veVec2& a, const veVec2& b) { return (a - b).Length(); }
 
 }  // namespace
 
-arParallelProjection::arParallelProjection(Kind kind, float projectionAngle, const veVec2& texScale,
-                                           const veVec3& mins, const veVec3& maxs)
+arParallelProjection::arParallelProjection(Kind kind, float projectionAngle, const veVec2& texScale, const veVec3& mins,
+                                           const veVec3& maxs)
     : kind(kind), scale(texScale), mins(mins), maxs(maxs) {
     if (kind != SIDE) return;
     // The forward axis of a rotation with yaw -angle.

@@ -42,8 +42,8 @@ private:
     Kind kind;
     veVec2 scale;
     veVec3 mins, maxs;
-    veVec2 axis;          // horizontal viewing direction, the plane's normal
-    veVec2 start, end;    // where the plane crosses the rectangle, right then left
+    veVec2 axis;        // horizontal viewing direction, the plane's normal
+    veVec2 start, end;  // where the plane crosses the rectangle, right then left
     bool crosses = false;
 };
 

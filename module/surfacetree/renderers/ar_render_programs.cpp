@@ -9,8 +9,9 @@ namespace arSurfaceTree {
 namespace {
 
 const char* const programNames[arRenderPrograms::NUM_PROGRAMS] = {
-    "tilewright/generateDistribution",    "tilewright/distributionToAlpha", "tilewright/surfaceTypeMaskToAlpha",
-    "tilewright/detailTextureMaskToAlpha", "tilewright/mergeDistribution",  "tilewright/roads/following",
+    "tilewright/generateDistribution",   "tilewright/distributionToAlpha",
+    "tilewright/surfaceTypeMaskToAlpha", "tilewright/detailTextureMaskToAlpha",
+    "tilewright/mergeDistribution",      "tilewright/roads/following",
     "tilewright/roads/tiling",
 };
 

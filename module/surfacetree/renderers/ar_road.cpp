@@ -36,8 +36,12 @@ int TileSlot(const arRoadTemplateStage& stage) {
 
 // The template's line is written from the declaration the name found (see Save).
 const arProperties::arPropertyRows<arRoad> arRoad::propertyRows{{
-    {"roadTemplateName", {"edit", "Road template name.", "Image Properties/Road Template", roadTemplateMetaData},
-     &arRoad::roadTemplateName, "", "template", arProperties::arFileForms::quoted},
+    {"roadTemplateName",
+     {"edit", "Road template name.", "Image Properties/Road Template", roadTemplateMetaData},
+     &arRoad::roadTemplateName,
+     "",
+     "template",
+     arProperties::arFileForms::quoted},
 }};
 
 arRoad::arRoad(const arRoad& source) : arNode_Visual(source), roadTemplate(source.roadTemplate) {
@@ -268,9 +272,10 @@ void arRoad::AssignRoadCoordinates(int stageIndex, arStageStrips& stage) const {
     if (source != nullptr) source->Prepare();
     if (!Repetitions(length, AverageWidth(), source != nullptr ? source->GetWidth() : 0,
                      source != nullptr ? source->GetHeight() : 0, stage.repetitions))
-        hostConsole->Warning("arRoad: stage %d of road template '%s' has no %s image to measure its repetitions on; "
-                             "it is laid once along the road",
-                             stageIndex, roadTemplate->GetName(), tiling ? "distribution" : "diffuse");
+        hostConsole->Warning(
+            "arRoad: stage %d of road template '%s' has no %s image to measure its repetitions on; "
+            "it is laid once along the road",
+            stageIndex, roadTemplate->GetName(), tiling ? "distribution" : "diffuse");
 
     float along = 0;
     for (int p = 0; p + 1 < controlPoints.Num(); ++p) {

@@ -147,8 +147,7 @@ private:
     // The stage's image for the destination with its distribution as alpha, in
     // attachment 2 of the large scratch framebuffer; null when there is none.
     veTexture* StageComposite(const arRenderTargets& targets, arRoadTemplateStage& stage);
-    void SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets,
-                            const arRoadTemplateStage& stage);
+    void SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets, const arRoadTemplateStage& stage);
     // The stage's strips with the composite, over a copy of the accumulation,
     // into the merge destination. A blend that runs a fragment program reads
     // what it blends over at the same coordinates as the layer it blends:

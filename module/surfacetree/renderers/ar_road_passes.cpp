@@ -205,7 +205,8 @@ veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTempl
     pass.VertexParameter(0, SinCos(TexMaskRotation().Get()));
     bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
     bool usesPattern = !heightmap && stage.GetImageSlot(IMAGE_DISTRIBUTION_PATTERN).HasSource();
-    pass.FragmentParameter(0, veVec4(Alpha().Get(), InverseAlpha().Get() ? -1.0f : 1.0f, usesPattern ? -1.0f : 1.0f, 0));
+    pass.FragmentParameter(0,
+                           veVec4(Alpha().Get(), InverseAlpha().Get() ? -1.0f : 1.0f, usesPattern ? -1.0f : 1.0f, 0));
     float ramp = heightmap ? 1.0f : RampWidth().Get();
     pass.FragmentParameter(1, veVec4(0.5f - ramp / 2, 1.0f / ramp, 0.5f + ramp / 2, 0));
     arScreenPass::DrawQuad(&coordinates, 1);

@@ -64,8 +64,12 @@ private:
 }  // namespace
 
 const arProperties::arPropertyRows<arStampNode> arStampNode::propertyRows{{
-    {"stampFileName", {"edit", "Stamp file name.", "Image Properties/Stamp File", stampFileNameMetaData},
-     &arStampNode::stampFileName, "", "stampFile", fileNameForm},
+    {"stampFileName",
+     {"edit", "Stamp file name.", "Image Properties/Stamp File", stampFileNameMetaData},
+     &arStampNode::stampFileName,
+     "",
+     "stampFile",
+     fileNameForm},
 }};
 
 arStampNode::arStampNode(const arStampNode& source) : arNode_Visual(source) { propertyRows.Copy(*this, source); }

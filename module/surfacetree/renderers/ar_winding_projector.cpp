@@ -67,18 +67,29 @@ void ProjectRectangle(const float area[4]) {
 }  // namespace
 
 const arProperties::arPropertyRows<arWindingProjector> arWindingProjector::propertyRows{{
-    {"origin", {"edit", "Origin of the projector", "Properties/Projector/Origin"}, &arWindingProjector::origin,
-     veVec3(0, 0, 0), "projectionOrigin", arFileForms::sixDecimalVector<veVec3>},
+    {"origin",
+     {"edit", "Origin of the projector", "Properties/Projector/Origin"},
+     &arWindingProjector::origin,
+     veVec3(0, 0, 0),
+     "projectionOrigin",
+     arFileForms::sixDecimalVector<veVec3>},
     {"parallel",
      {"check", "The projector follows a parallel projection.", "Properties/Projector/Parallel", parallelMetaData},
-     &arWindingProjector::parallel, false, "projectionIsParallel", arFileForms::flag},
+     &arWindingProjector::parallel,
+     false,
+     "projectionIsParallel",
+     arFileForms::flag},
     {"numSides",
      {"slider", "Number of sides that are projected through.", "Properties/Projector/Num. Sides", numSidesMetaData},
-     &arWindingProjector::numSides, 0},
+     &arWindingProjector::numSides,
+     0},
     {"tcFromMesh",
      {"check", "If true the projector gets its texture coordinates from the base model.",
       "Properties/Projector/Tex. Coords", tcFromMeshMetaData},
-     &arWindingProjector::tcFromMesh, false, "projectionTexCoordsFromMesh", arFileForms::flag},
+     &arWindingProjector::tcFromMesh,
+     false,
+     "projectionTexCoordsFromMesh",
+     arFileForms::flag},
 }};
 
 arWindingProjector::arWindingProjector(const arWindingProjector& source)
@@ -107,8 +118,8 @@ bool arWindingProjector::Save(veFile& file) const {
     propertyRows.Write(*this, file, {"origin"});
     WriteLine(file, veStr::Formatted("projectionWindingCount %i\n", polygon.NumPoints()));
     for (int i = 0; i < polygon.NumPoints(); ++i)
-        WriteLine(file,
-                  veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i, FixedComponentsText(&polygon[i].x, 5, 6).c_str()));
+        WriteLine(file, veStr::Formatted("%s%i ( %s ) \n", pointKeyword, i,
+                                         FixedComponentsText(&polygon[i].x, 5, 6).c_str()));
     propertyRows.Write(*this, file, {"parallel", "tcFromMesh"});
     arTextUtilities::Unindent(&file);
     WriteLine(file, "}\n");

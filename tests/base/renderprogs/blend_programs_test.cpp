@@ -11,8 +11,8 @@
 #include "api/host_render.h"
 #include "program_fixture.h"
 #include "surfacetree/decls/ar_decl_blend.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 namespace twPrograms {
 namespace {
@@ -53,9 +53,9 @@ enum class Operation {
 // Where the layer's colour and alpha come from, besides the layer itself.
 enum Inputs : unsigned {
     Layer = 0,
-    Projected = 0x1,  // the colour is the node's image on unit 3, at the projected coordinates
-    Pattern = 0x2,    // the alpha is also multiplied by the projection pattern
-    Heights = 0x4,    // the alpha follows the heightmap
+    Projected = 0x1,       // the colour is the node's image on unit 3, at the projected coordinates
+    Pattern = 0x2,         // the alpha is also multiplied by the projection pattern
+    Heights = 0x4,         // the alpha follows the heightmap
     OwnCoordinates = 0x8,  // the layer is drawn flipped in t, the rest at the area's coordinates
 };
 
@@ -75,12 +75,12 @@ Colour Combine(Operation operation, const Colour& d, const Colour& s, float a) {
     Colour normal = Decoded(d), bend = Decoded(s), result = d;
     for (size_t i = 0; i < 3; ++i) {
         switch (operation) {
-            case Operation::Over: result[i] = d[i] + (s[i] - d[i]) * a; break;
-            case Operation::Add: result[i] = d[i] + s[i] * a; break;
-            case Operation::Multiply: result[i] = d[i] * (1 + a * (s[i] - 1)); break;
-            case Operation::MultiplyBrighter: result[i] = d[i] * (1 + a * (s[i] * 1.6f - 1)); break;
-            case Operation::Perturb: normal[i] += i < 2 ? bend[i] * a : normal[i] * a * (bend[i] - 1); break;
-            case Operation::MixNormals: normal[i] += (bend[i] - normal[i]) * a; break;
+        case Operation::Over: result[i] = d[i] + (s[i] - d[i]) * a; break;
+        case Operation::Add: result[i] = d[i] + s[i] * a; break;
+        case Operation::Multiply: result[i] = d[i] * (1 + a * (s[i] - 1)); break;
+        case Operation::MultiplyBrighter: result[i] = d[i] * (1 + a * (s[i] * 1.6f - 1)); break;
+        case Operation::Perturb: normal[i] += i < 2 ? bend[i] * a : normal[i] * a * (bend[i] - 1); break;
+        case Operation::MixNormals: normal[i] += (bend[i] - normal[i]) * a; break;
         }
     }
     bool normals = operation == Operation::Perturb || operation == Operation::MixNormals;
@@ -161,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BlendPrograms,
     testing::Values(
         // The six of the blend choice list.
-        twBlendCase{"blend", 0, GL, Op::Over, Layer},
-        twBlendCase{"add", colorMod, GL, Op::Add, Layer},
+        twBlendCase{"blend", 0, GL, Op::Over, Layer}, twBlendCase{"add", colorMod, GL, Op::Add, Layer},
         twBlendCase{"multiply", colorMod, FP, Op::Multiply, Layer},
         twBlendCase{"multiply_s16", colorMod, FP, Op::MultiplyBrighter, Layer},
         twBlendCase{"heightmap", heightMap, FP, Op::Over, Heights},
@@ -172,29 +171,46 @@ INSTANTIATE_TEST_SUITE_P(
         twBlendCase{"blendWithParallelProjection", 0, FP, Op::Over, Parallel},
         twBlendCase{"blendWithParallelProjectionAndProjectionPattern", 0, FP, Op::Over, ParallelPattern},
         twBlendCase{"heightMapWithParallelProjection", heightMap, FP, Op::Over, Parallel | Heights},
-        twBlendCase{"heightMapWithParallelProjectionAndProjectionPattern", heightMap, FP, Op::Over,
-                    ParallelPattern | Heights, {-0.1f, 0, 0, 0}},
+        twBlendCase{"heightMapWithParallelProjectionAndProjectionPattern",
+                    heightMap,
+                    FP,
+                    Op::Over,
+                    ParallelPattern | Heights,
+                    {-0.1f, 0, 0, 0}},
         twBlendCase{"addNormals", 0, FP, Op::MixNormals, Layer},
         twBlendCase{"addNormalsWithHeightMaps", heightMap, FP, Op::MixNormals, Heights},
         twBlendCase{"addNormalsWithParallelProjection", 0, FP, Op::MixNormals, Parallel},
         twBlendCase{"addNormalsWithParallelProjectionAndProjectionPattern", 0, FP, Op::MixNormals, ParallelPattern},
-        twBlendCase{"addNormalsWithHeightMapsAndParallelProjection", heightMap, FP, Op::MixNormals,
-                    Parallel | Heights},
-        twBlendCase{"addNormalsWithHeightMapsAndParallelProjectionAndProjectionPattern", heightMap, FP,
-                    Op::MixNormals, ParallelPattern | Heights, {0, 0.5f, 0, 0}},
+        twBlendCase{"addNormalsWithHeightMapsAndParallelProjection", heightMap, FP, Op::MixNormals, Parallel | Heights},
+        twBlendCase{"addNormalsWithHeightMapsAndParallelProjectionAndProjectionPattern",
+                    heightMap,
+                    FP,
+                    Op::MixNormals,
+                    ParallelPattern | Heights,
+                    {0, 0.5f, 0, 0}},
         twBlendCase{"addHeightMaps", 0, GL, Op::Add, Layer},
         twBlendCase{"addHeightMapsWithParallelProjection", 0, FP, Op::Add, Parallel},
         // The heightmap destination hands a pattern blend 1.0 as its fourth parameter.
-        twBlendCase{"addHeightMapsWithParallelProjectionAndProjectionPattern", 0, FP, Op::Add, ParallelPattern,
-                    {0, 0, 0, 1}},
+        twBlendCase{
+            "addHeightMapsWithParallelProjectionAndProjectionPattern", 0, FP, Op::Add, ParallelPattern, {0, 0, 0, 1}},
         // A winding projector's layer lies at its own coordinates, what lies
         // below and the heightmap at the area's.
         twBlendCase{"multiply", colorMod, FP, Op::Multiply, OwnCoordinates, {}, "multiplyAtItsOwnCoordinates"},
         twBlendCase{"heightmap", heightMap, FP, Op::Over, Heights | OwnCoordinates, {}, "heightmapAtItsOwnCoordinates"},
-        twBlendCase{"perturbateNormals", normalMod, FP, Op::Perturb, OwnCoordinates, {},
+        twBlendCase{"perturbateNormals",
+                    normalMod,
+                    FP,
+                    Op::Perturb,
+                    OwnCoordinates,
+                    {},
                     "perturbateNormalsAtItsOwnCoordinates"},
         twBlendCase{"addNormals", 0, FP, Op::MixNormals, OwnCoordinates, {}, "addNormalsAtItsOwnCoordinates"},
-        twBlendCase{"addNormalsWithHeightMaps", heightMap, FP, Op::MixNormals, Heights | OwnCoordinates, {},
+        twBlendCase{"addNormalsWithHeightMaps",
+                    heightMap,
+                    FP,
+                    Op::MixNormals,
+                    Heights | OwnCoordinates,
+                    {},
                     "addNormalsWithHeightMapsAtItsOwnCoordinates"}),
     [](const testing::TestParamInfo<twBlendCase>& info) {
         return std::string(info.param.label ? info.param.label : info.param.name);

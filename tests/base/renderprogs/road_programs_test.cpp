@@ -37,9 +37,8 @@ void SetLocal(unsigned target, int index, float x, float y, float z, float w) {
 }
 
 // Normals leaning every way with a distribution that grows across, and normals below.
-const Image roadImage = MakeImage([](int x, int y) {
-    return EncodedNormal((x - 3.5f) * 0.25f, (3.5f - y) * 0.2f, 1, uint8_t(20 + 30 * x));
-});
+const Image roadImage = MakeImage(
+    [](int x, int y) { return EncodedNormal((x - 3.5f) * 0.25f, (3.5f - y) * 0.2f, 1, uint8_t(20 + 30 * x)); });
 const Image belowImage = MakeImage([](int x, int y) { return EncodedNormal(0.3f, -0.2f + 0.05f * y, 1, 200); });
 
 class RoadPrograms : public ProgramTest {};
@@ -108,7 +107,8 @@ const Image tileImage = MakeImage([](int x, int y) {
 });
 
 // One normal everywhere, for rotations that sample between texel centres.
-const Image uniformTileImage = MakeImage([](int x, int) { return EncodedNormal(0.6f, 0.3f, 0.75f, uint8_t(40 + 25 * x)); });
+const Image uniformTileImage =
+    MakeImage([](int x, int) { return EncodedNormal(0.6f, 0.3f, 0.75f, uint8_t(40 + 25 * x)); });
 
 struct twTilingCase {
     const char* label;
@@ -163,14 +163,15 @@ TEST_P(RoadTiling, TilesTheImageOverTheBroadmapUnderTheDistributionAlongTheRoad)
     EXPECT_TRUE(ImagesNear(ReadBack(), Expected(c), 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoadTiling,
-    testing::Values(twTilingCase{"Colour", &tileImage, false, 1, 1, 0},
-                    twTilingCase{"ColourScaledAndTurned", &tileImage, false, 3, 1, 90},
-                    twTilingCase{"LocalKeepsUnturnedNormals", &tileImage, true, 1, 1, 0},
-                    twTilingCase{"LocalTurnsNormalsWithTheTile", &tileImage, true, 1, 3, 90},
-                    twTilingCase{"LocalTurnedByThirtyDegrees", &uniformTileImage, true, 1, 1, 30}),
-    [](const testing::TestParamInfo<twTilingCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, RoadTiling,
+                         testing::Values(twTilingCase{"Colour", &tileImage, false, 1, 1, 0},
+                                         twTilingCase{"ColourScaledAndTurned", &tileImage, false, 3, 1, 90},
+                                         twTilingCase{"LocalKeepsUnturnedNormals", &tileImage, true, 1, 1, 0},
+                                         twTilingCase{"LocalTurnsNormalsWithTheTile", &tileImage, true, 1, 3, 90},
+                                         twTilingCase{"LocalTurnedByThirtyDegrees", &uniformTileImage, true, 1, 1, 30}),
+                         [](const testing::TestParamInfo<twTilingCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 }  // namespace
 }  // namespace twPrograms

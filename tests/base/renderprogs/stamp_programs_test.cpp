@@ -17,14 +17,20 @@ namespace {
 
 constexpr float degreesToRadians = 0.0174532924f;
 
-const Image belowImage = MakeImage([](int x, int y) { return Texel{uint8_t(20 + 25 * x), uint8_t(200 - 20 * y), 90, 77}; });
+const Image belowImage = MakeImage([](int x, int y) {
+    return Texel{uint8_t(20 + 25 * x), uint8_t(200 - 20 * y), 90, 77};
+});
 // A cover that is never 0 inside the stamp, so that the stamp's square shows.
 const Image coverImage = MakeImage([](int x, int y) {
     uint8_t red = uint8_t(40 + 27 * ((x + 2 * y) % 8));
     return Texel{red, 0, 0, 255};
 });
-const Image diffuseImage = MakeImage([](int x, int y) { return Texel{uint8_t(255 - 30 * y), uint8_t(30 * x), 160, 255}; });
-const Image layerImage = MakeImage([](int x, int y) { return Texel{uint8_t(10 * x + 5 * y), 240, uint8_t(17 * y), 255}; });
+const Image diffuseImage = MakeImage([](int x, int y) {
+    return Texel{uint8_t(255 - 30 * y), uint8_t(30 * x), 160, 255};
+});
+const Image layerImage = MakeImage([](int x, int y) {
+    return Texel{uint8_t(10 * x + 5 * y), 240, uint8_t(17 * y), 255};
+});
 
 // A stamp as the rasteriser places it: origin (u, v) in the target, k, angle.
 struct twStampCase {
@@ -107,7 +113,8 @@ TEST_P(StampPrograms, TheStampsImageTintedOverTheResultWhereItsCoverApplies) {
 
     Image expected = MakeImage([&](int x, int y) {
         std::array<float, 2> st = StampPosition(place, x, y);
-        const Texel& image = c.readsLayer ? Sample(layerImage, Centre(x), Centre(y)) : Sample(diffuseImage, st[0], st[1]);
+        const Texel& image =
+            c.readsLayer ? Sample(layerImage, Centre(x), Centre(y)) : Sample(diffuseImage, st[0], st[1]);
         Colour below = ToColour(Sample(belowImage, Centre(x), Centre(y)));
         float cover = Cover(place, c, x, y);
         Colour out;
@@ -121,7 +128,8 @@ TEST_P(StampPrograms, TheStampsImageTintedOverTheResultWhereItsCoverApplies) {
 // --- normals ---
 
 // The stamp's normals: leaning along s for x < 4, along t below, never flat.
-const Image localImage = MakeImage([](int x, int y) { return x < 4 ? EncodedNormal(0.6f, 0.1f * y, 0.8f) : EncodedNormal(-0.2f, -0.5f, 0.84f); });
+const Image localImage = MakeImage(
+    [](int x, int y) { return x < 4 ? EncodedNormal(0.6f, 0.1f * y, 0.8f) : EncodedNormal(-0.2f, -0.5f, 0.84f); });
 const Image belowNormals = MakeImage([](int x, int y) { return EncodedNormal(0.1f * (x - 4), 0.3f, 0.9f, 200); });
 
 Colour Decoded(const Texel& texel) {
@@ -156,18 +164,18 @@ TEST_P(StampPrograms, NormalsTurnIntoTheAreaAndMixByTheCover) {
     EXPECT_TRUE(ImagesNear(editor, compile, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StampPrograms,
-    testing::Values(
-        // k = 1 over the 8-pixel quad: one texel per pixel, the square's right
-        // columns and top row outside the target's stamp.
-        twStampCase{"Plain", 0.25f, 0.625f, 1, 0, {1, 1, 1, 1}, false},
-        twStampCase{"TintedAndHalfOpaque", 0.25f, 0.625f, 1, 0, {0.5f, 1, 0.25f, 0.5f}, false},
-        // k = 2: two texels per pixel, a quarter of the target.
-        twStampCase{"TwoTexelsPerPixel", 0.28125f, 0.28125f, 2, 0, {1, 1, 1, 1}, false},
-        twStampCase{"TurnedByNinetyDegrees", 0.25f, 0.25f, 1, 90, {1, 1, 1, 1}, false},
-        twStampCase{"TurnedByMinusNinetyDegrees", 0.625f, 0.375f, 1, -90, {1, 0.8f, 0.6f, 1}, false},
-        twStampCase{"ReadingTheLayerBelow", 0.25f, 0.625f, 1, 90, {0.5f, 0.5f, 0.5f, 1}, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, StampPrograms,
+                         testing::Values(
+                             // k = 1 over the 8-pixel quad: one texel per pixel, the square's right
+                             // columns and top row outside the target's stamp.
+                             twStampCase{"Plain", 0.25f, 0.625f, 1, 0, {1, 1, 1, 1}, false},
+                             twStampCase{"TintedAndHalfOpaque", 0.25f, 0.625f, 1, 0, {0.5f, 1, 0.25f, 0.5f}, false},
+                             // k = 2: two texels per pixel, a quarter of the target.
+                             twStampCase{"TwoTexelsPerPixel", 0.28125f, 0.28125f, 2, 0, {1, 1, 1, 1}, false},
+                             twStampCase{"TurnedByNinetyDegrees", 0.25f, 0.25f, 1, 90, {1, 1, 1, 1}, false},
+                             twStampCase{
+                                 "TurnedByMinusNinetyDegrees", 0.625f, 0.375f, 1, -90, {1, 0.8f, 0.6f, 1}, false},
+                             twStampCase{"ReadingTheLayerBelow", 0.25f, 0.625f, 1, 90, {0.5f, 0.5f, 0.5f, 1}, true}));
 
 // --- surface type and detail mask ---
 

@@ -156,14 +156,13 @@ const Colour white{1, 1, 1, 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DistributionToAlpha,
-    testing::Values(
-        twFinalPassCase{"DiffuseTintedByTheColour", false, &normalImage, {1, 0.5f, 0.25f, 1}, 1, 1, 0},
-        twFinalPassCase{"ScaledCoordinatesRepeat", false, &normalImage, white, 3, 1, 0},
-        twFinalPassCase{"DiffuseTurnsItsCoordinatesNotItsColours", false, &normalImage, white, 1, 1, 90},
-        twFinalPassCase{"ScaledBeforeTurned", false, &normalImage, white, 3, 1, 90},
-        twFinalPassCase{"LocalUnturnedKeepsItsNormals", true, &normalImage, white, 1, 1, 0},
-        twFinalPassCase{"LocalTurnsItsNormalsWithTheTexture", true, &normalImage, white, 1, 1, 90},
-        twFinalPassCase{"LocalTurnedByThirtyDegrees", true, &uniformNormalImage, white, 1, 1, 30}),
+    testing::Values(twFinalPassCase{"DiffuseTintedByTheColour", false, &normalImage, {1, 0.5f, 0.25f, 1}, 1, 1, 0},
+                    twFinalPassCase{"ScaledCoordinatesRepeat", false, &normalImage, white, 3, 1, 0},
+                    twFinalPassCase{"DiffuseTurnsItsCoordinatesNotItsColours", false, &normalImage, white, 1, 1, 90},
+                    twFinalPassCase{"ScaledBeforeTurned", false, &normalImage, white, 3, 1, 90},
+                    twFinalPassCase{"LocalUnturnedKeepsItsNormals", true, &normalImage, white, 1, 1, 0},
+                    twFinalPassCase{"LocalTurnsItsNormalsWithTheTexture", true, &normalImage, white, 1, 1, 90},
+                    twFinalPassCase{"LocalTurnedByThirtyDegrees", true, &uniformNormalImage, white, 1, 1, 30}),
     [](const testing::TestParamInfo<twFinalPassCase>& info) { return std::string(info.param.label); });
 
 // Lighting stays consistent: the normals of a turned local image are those of its
@@ -238,14 +237,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Type index 3 where the distribution passes 0.5.
         twMaskCase{"SurfaceTypeWhereTheThresholdIsPassed", "tilewright/surfaceTypeMaskToAlpha", 0.5f, 3 / 255.0f,
-                   [](uint8_t d) { return Texel{3, 0, 0, uint8_t(d > 127 ? 255 : 0)}; }},
+                   [](uint8_t d) {
+                       return Texel{3, 0, 0, uint8_t(d > 127 ? 255 : 0)};
+                   }},
         // A type missing from the list is index -1: it writes 0 where it passes.
         twMaskCase{"UnknownSurfaceTypeWritesZero", "tilewright/surfaceTypeMaskToAlpha", 0.3f, -1 / 255.0f,
-                   [](uint8_t d) { return Texel{0, 0, 0, uint8_t(d > 76 ? 255 : 0)}; }},
+                   [](uint8_t d) {
+                       return Texel{0, 0, 0, uint8_t(d > 76 ? 255 : 0)};
+                   }},
         twMaskCase{"DetailChannelThatMatches", "tilewright/detailTextureMaskToAlpha", 1, 0,
-                   [](uint8_t d) { return Texel{255, 0, 0, d}; }},
+                   [](uint8_t d) {
+                       return Texel{255, 0, 0, d};
+                   }},
         twMaskCase{"DetailChannelThatDoesNotMatch", "tilewright/detailTextureMaskToAlpha", 0, 0,
-                   [](uint8_t d) { return Texel{0, 0, 0, d}; }}),
+                   [](uint8_t d) {
+                       return Texel{0, 0, 0, d};
+                   }}),
     [](const testing::TestParamInfo<twMaskCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

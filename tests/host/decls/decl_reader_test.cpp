@@ -86,15 +86,15 @@ TEST_P(DeclReaderBroken, ReportsTheLineAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeclReaderBroken,
-    testing::Values(
-        twBrokenCase{"unclosed", "good { }\nbad {\n  { }\n", 2, "not closed", {"good"}},
-        twBrokenCase{"stray_brace", "}\ngood { }", 1, "unexpected '}'", {"good"}},
-        twBrokenCase{"no_name", "a { }\n{ x }\nb { }", 2, "without a declaration name", {"a", "b"}},
-        twBrokenCase{"three_words", "one two three { }\nb { }", 1, "more than a type and a name", {"b"}},
-        twBrokenCase{"name_at_end", "a { }\ndangling", 2, "not followed by '{'", {"a"}},
-        twBrokenCase{"unclosed_comment", "a { }\n/* open", 2, "comment not closed", {"a"}},
-        twBrokenCase{"unclosed_block", "p { vertex <% !!ARBvp1.0\n }", 1, "not closed", {}},
-        twBrokenCase{"string_across_lines", "a { key \"open\n }\nb { }", 1, "string not closed", {"a", "b"}}),
+    testing::Values(twBrokenCase{"unclosed", "good { }\nbad {\n  { }\n", 2, "not closed", {"good"}},
+                    twBrokenCase{"stray_brace", "}\ngood { }", 1, "unexpected '}'", {"good"}},
+                    twBrokenCase{"no_name", "a { }\n{ x }\nb { }", 2, "without a declaration name", {"a", "b"}},
+                    twBrokenCase{"three_words", "one two three { }\nb { }", 1, "more than a type and a name", {"b"}},
+                    twBrokenCase{"name_at_end", "a { }\ndangling", 2, "not followed by '{'", {"a"}},
+                    twBrokenCase{"unclosed_comment", "a { }\n/* open", 2, "comment not closed", {"a"}},
+                    twBrokenCase{"unclosed_block", "p { vertex <% !!ARBvp1.0\n }", 1, "not closed", {}},
+                    twBrokenCase{
+                        "string_across_lines", "a { key \"open\n }\nb { }", 1, "string not closed", {"a", "b"}}),
     [](const testing::TestParamInfo<twBrokenCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

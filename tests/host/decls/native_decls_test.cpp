@@ -202,12 +202,11 @@ TEST_F(TableDecl, LookupsWrapOrClampAndInterpolateOrSnap) {
         float position;
         float value;
     } cases[] = {
-        {"ramp", 0.0f, 0.0f},     {"ramp", 1.5f, 15.0f},     {"ramp", 3.5f, 15.0f},  // halfway back to the start
-        {"ramp", 4.25f, 2.5f},    {"ramp", -0.5f, 15.0f},    {"ramp", -4.0f, 0.0f},
-        {"clamped", 3.5f, 30.0f}, {"clamped", -2.0f, 0.0f},  {"clamped", 2.25f, 22.5f},
-        {"snapped", 1.9f, 10.0f}, {"snapped", 5.2f, 10.0f},  {"snapped", -0.1f, 30.0f},
-        {"both", 9.0f, 30.0f},    {"both", -9.0f, 0.0f},     {"single", 7.3f, 5.0f},
-        {"empty", 1.0f, 0.0f},    {"ramp", NAN, 0.0f},
+        {"ramp", 0.0f, 0.0f},      {"ramp", 1.5f, 15.0f},     {"ramp", 3.5f, 15.0f},  // halfway back to the start
+        {"ramp", 4.25f, 2.5f},     {"ramp", -0.5f, 15.0f},    {"ramp", -4.0f, 0.0f},    {"clamped", 3.5f, 30.0f},
+        {"clamped", -2.0f, 0.0f},  {"clamped", 2.25f, 22.5f}, {"snapped", 1.9f, 10.0f}, {"snapped", 5.2f, 10.0f},
+        {"snapped", -0.1f, 30.0f}, {"both", 9.0f, 30.0f},     {"both", -9.0f, 0.0f},    {"single", 7.3f, 5.0f},
+        {"empty", 1.0f, 0.0f},     {"ramp", NAN, 0.0f},
     };
     for (const auto& c : cases) {
         auto* table = static_cast<veTable*>(Decls().FindDecl(type, c.table, false));
@@ -234,10 +233,8 @@ TEST_F(TableDecl, BadTablesAreReportedAndBehaveAsTheDefault) {
         EXPECT_EQ(table->GetNumValues(), 1);
         EXPECT_EQ(table->Lookup(0.5f), 0.0f);
     }
-    EXPECT_NE(warnings.find("tables/bad.table(1): table 'word': 'two' is not a number"), std::string::npos)
-        << warnings;
-    EXPECT_NE(warnings.find("tables/bad.table(3): table 'flag': 'wrap' is not 'snap' or 'clamp'"),
-              std::string::npos)
+    EXPECT_NE(warnings.find("tables/bad.table(1): table 'word': 'two' is not a number"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("tables/bad.table(3): table 'flag': 'wrap' is not 'snap' or 'clamp'"), std::string::npos)
         << warnings;
     EXPECT_NE(warnings.find("tables/bad.table(4): '{' not closed"), std::string::npos) << warnings;
 }

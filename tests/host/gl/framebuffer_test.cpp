@@ -31,7 +31,8 @@ TEST_F(FramebufferTest, SevenAttachmentsEachKeepTheirOwnClearColour) {
     for (int i = 0; i < 7; ++i) Clear(*framebuffer, i, AttachmentColour(i));
     Framebuffers().BindDefault();
     for (int i = 0; i < 7; ++i)
-        EXPECT_TRUE(AllTexels(ReadTexture(*framebuffer->GetColorTexture(i)), AttachmentColour(i))) << "attachment " << i;
+        EXPECT_TRUE(AllTexels(ReadTexture(*framebuffer->GetColorTexture(i)), AttachmentColour(i)))
+            << "attachment " << i;
     EXPECT_EQ(Host().renderState.GetGLError(true), 0);
     Framebuffers().Release(framebuffer);
 }
@@ -97,7 +98,8 @@ TEST_F(FramebufferTest, AMipmappedAttachmentUpdatesItsSmallerLevels) {
 TEST_F(FramebufferTest, ANameIsHeldOnceUntilReleased) {
     veFramebuffer* first = Framebuffers().Acquire("held", Description(8, 1));
     ASSERT_NE(first, nullptr);
-    std::string warnings = CaptureStderr([&] { EXPECT_EQ(Framebuffers().Acquire("held", Description(8, 1)), nullptr); });
+    std::string warnings =
+        CaptureStderr([&] { EXPECT_EQ(Framebuffers().Acquire("held", Description(8, 1)), nullptr); });
     EXPECT_NE(warnings.find("'held' is already acquired"), std::string::npos) << warnings;
     Framebuffers().Release(first);
     Framebuffers().Release(nullptr);

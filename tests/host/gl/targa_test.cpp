@@ -82,9 +82,8 @@ TEST(WriteTGA, AFullDiskIsAFailedWrite) {
     // only when the buffer is written out.
     twTestHost test;
     std::filesystem::create_symlink("/dev/full", test.SavePath() + "/full.tga");
-    std::string warnings = CaptureStderr([&] {
-        EXPECT_FALSE(test.Host().images->WriteTGA("full.tga", rgbImage, 2, 2, 3, false, false));
-    });
+    std::string warnings =
+        CaptureStderr([&] { EXPECT_FALSE(test.Host().images->WriteTGA("full.tga", rgbImage, 2, 2, 3, false, false)); });
     EXPECT_NE(warnings.find("could not write 'full.tga'"), std::string::npos) << warnings;
 }
 

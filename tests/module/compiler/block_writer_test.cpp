@@ -52,8 +52,7 @@ protected:
 
 TEST_F(BlockWriter, NamesAndHeader) {
     EXPECT_STREQ("maps/demo_d_1_0.tga", arBlockWriter::FileName("maps/demo", arBlockWriter::IMAGE_DIFFUSE, 1, 0));
-    EXPECT_STREQ("maps/demo_local_0_12.tga",
-                 arBlockWriter::FileName("maps/demo", arBlockWriter::IMAGE_LOCAL, 0, 12));
+    EXPECT_STREQ("maps/demo_local_0_12.tga", arBlockWriter::FileName("maps/demo", arBlockWriter::IMAGE_LOCAL, 0, 12));
     uint8_t header[arBlockWriter::headerSize];
     arBlockWriter::MakeHeader(header);
     EXPECT_EQ(blockHeader, std::vector<uint8_t>(header, header + sizeof(header)));
@@ -72,8 +71,7 @@ TEST_F(BlockWriter, BandsAreGatheredFromTheAreasInRowOrder) {
         EXPECT_EQ(blockHeader, std::vector<uint8_t>(file.begin(), file.begin() + 18));
         for (int s : {0, 511, 512, 1500, 4095})
             for (int t : {0, 511, 512, 3000, 4095}) {
-                std::array<uint8_t, 3> expected = {uint8_t(s / 512 + 100 * image), uint8_t(t / 512),
-                                                   uint8_t(t % 512)};
+                std::array<uint8_t, 3> expected = {uint8_t(s / 512 + 100 * image), uint8_t(t / 512), uint8_t(t % 512)};
                 EXPECT_EQ(expected, BlockTexel(file, s, t)) << "image " << image << " at " << s << ", " << t;
             }
     }
@@ -83,7 +81,7 @@ TEST_F(BlockWriter, BandsAreGatheredFromTheAreasInRowOrder) {
     EXPECT_EQ((std::vector<uint8_t>{0x00, 0x10, 0x00, 0x02, 24, 0x20}),
               std::vector<uint8_t>(chunk.begin() + 12, chunk.begin() + 18));
     EXPECT_EQ(uint8_t(3 + 100), chunk[18 + (5 * 4096 + 3 * 512) * 3]);  // texel (1536, 5): column 3
-    EXPECT_EQ(uint8_t(7), chunk[18 + 1]);                                 // band 7
+    EXPECT_EQ(uint8_t(7), chunk[18 + 1]);                               // band 7
 
     std::vector<std::string> expected = {"maps/x_d_0_1.tga", "maps/x_local_0_1.tga"};
     for (int image = 0; image < 2; ++image)
@@ -115,13 +113,13 @@ TEST_P(BlockWriterFailure, LeavesNothingUnderTheBlockNames) {
     const FailureCase& c = GetParam();
     testHost.WriteFile("maps/x_d_0_1.tga", "an earlier block");
     switch (c.failure) {
-        case Failure::DiffuseCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_DIFFUSE)); break;
-        case Failure::LocalCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_LOCAL)); break;
-        // /dev/full takes the bytes a stream buffers and refuses them when they are written out.
-        case Failure::LocalDiskFull:
-        case Failure::LocalDiskFullAtTheEnd:
-            fs::create_symlink("/dev/full", TemporaryPath(arBlockWriter::IMAGE_LOCAL));
-            break;
+    case Failure::DiffuseCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_DIFFUSE)); break;
+    case Failure::LocalCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_LOCAL)); break;
+    // /dev/full takes the bytes a stream buffers and refuses them when they are written out.
+    case Failure::LocalDiskFull:
+    case Failure::LocalDiskFullAtTheEnd:
+        fs::create_symlink("/dev/full", TemporaryPath(arBlockWriter::IMAGE_LOCAL));
+        break;
     }
     bool opened = false, completed = false;
     std::string warnings = CaptureStderr([&] {

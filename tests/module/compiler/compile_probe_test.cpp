@@ -10,17 +10,17 @@
 #include <filesystem>
 
 #include "compiler/ar_render_targets.h"
-#include "module/compiler/compile_support.h"
 #include "gl/ar_gl_table.h"
 #include "host/gl/render_state.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
+#include "module/compiler/compile_support.h"
 #include "support/test_host.h"
 #include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-#include "tool/host_services.h"
 #include "tool/ar_tilewright.h"
+#include "tool/host_services.h"
 
 namespace {
 
@@ -112,8 +112,15 @@ bool Flattened(const veSurface& area) {
 }  // namespace
 
 bool compileProbe::Render(arRenderTargets& targets) {
-    ProbeCall call{GetTreeNode()->GetName().c_str(), targets.destination, targets.flags, {}, {},
-                   targets.areaSurface->NumTriangles(), Flattened(*targets.areaSurface), targets.size, targets.scale};
+    ProbeCall call{GetTreeNode()->GetName().c_str(),
+                   targets.destination,
+                   targets.flags,
+                   {},
+                   {},
+                   targets.areaSurface->NumTriangles(),
+                   Flattened(*targets.areaSurface),
+                   targets.size,
+                   targets.scale};
     std::copy(targets.rectangle, targets.rectangle + 4, call.rectangle);
     std::copy(targets.bounds, targets.bounds + 4, call.bounds);
     if (outOfMemoryAt >= 0 && int(calls.size()) >= outOfMemoryAt) {
@@ -144,10 +151,14 @@ namespace fs = std::filesystem;
 std::string ProbeTree(const std::string& aKeywords, const std::string& bKeywords) {
     return "version 5\n{\n\tmodel \"models/terrain/small.obj\"\n}\n"
            "arRootNode \"Root\" {\n"
-           "\tarNode \"a\" { renderer compileProbe { { " + aKeywords + " } } }\n"
+           "\tarNode \"a\" { renderer compileProbe { { " +
+           aKeywords +
+           " } } }\n"
            "\tarNode \"hidden\" { visible 0 renderer compileProbe { { } }\n"
            "\t\tarNode \"child\" { renderer compileProbe { { } } } }\n"
-           "\tarNode \"plain\" { arNode \"b\" { renderer compileProbe { { " + bKeywords + " } } } }\n"
+           "\tarNode \"plain\" { arNode \"b\" { renderer compileProbe { { " +
+           bKeywords +
+           " } } } }\n"
            "}\n";
 }
 
@@ -184,8 +195,7 @@ const TraversalCase traversalCases[] = {
     {"", 64, {"a:0", "b:0", "a:1", "a:2", "b:1", "b:2"}},
     {"-renderHidden ",
      64,
-     {"a:0", "hidden:0", "child:0", "b:0", "a:1", "a:2", "hidden:1", "hidden:2", "child:1", "child:2", "b:1",
-      "b:2"}},
+     {"a:0", "hidden:0", "child:0", "b:0", "a:1", "a:2", "hidden:1", "hidden:2", "child:1", "child:2", "b:1", "b:2"}},
     // Heightmap, diffuse, surface type; then the heightmap and the four channels of the detail mask.
     {"-notex -stm -dtm ",
      1,
@@ -193,8 +203,7 @@ const TraversalCase traversalCases[] = {
       "a:5/32", "b:5/32"}},
     {"-notex -stm -renderHidden ",
      1,
-     {"a:0", "hidden:0", "child:0", "b:0", "a:1", "hidden:1", "child:1", "b:1", "a:4", "hidden:4", "child:4",
-      "b:4"}},
+     {"a:0", "hidden:0", "child:0", "b:0", "a:1", "hidden:1", "child:1", "b:1", "a:4", "hidden:4", "child:4", "b:4"}},
 };
 
 class CompileTraversal : public CompileProbe, public ::testing::WithParamInterface<TraversalCase> {};
@@ -305,15 +314,15 @@ const WholeTerrainMemoryCase wholeTerrainMemoryCases[] = {
     {"-notex -dtm ", "--- Gathering Detail Textures ---", "--- Generating Detail Texture ---"},
 };
 
-class WholeTerrainOutOfMemory : public CompileProbe,
-                                public ::testing::WithParamInterface<WholeTerrainMemoryCase> {};
+class WholeTerrainOutOfMemory : public CompileProbe, public ::testing::WithParamInterface<WholeTerrainMemoryCase> {};
 
 TEST_P(WholeTerrainOutOfMemory, EndsTheCompileWithoutAFile) {
     const WholeTerrainMemoryCase& c = GetParam();
     testHost.WriteFile("maps/probe.sft", ProbeTree("surfaceType grass outOfMemoryAt 0", ""));
     EXPECT_FALSE(Compile(std::string(c.options) + "maps/probe")) << output;
-    for (const char* text : {c.passRun, "arTilewrightWorker::RenderNode: node 'a' generated an OpenGL warning: "
-                                         "'GL_OUT_OF_MEMORY: Try adjusting your render cache sizes.'",
+    for (const char* text : {c.passRun,
+                             "arTilewrightWorker::RenderNode: node 'a' generated an OpenGL warning: "
+                             "'GL_OUT_OF_MEMORY: Try adjusting your render cache sizes.'",
                              "--- Cleaning up ---\n", "Terminating render...\n"})
         EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
     EXPECT_EQ(output.find(c.passNotRun), std::string::npos) << output;

@@ -22,10 +22,11 @@ size_t TexelsOtherThan(const std::vector<uint8_t>& file, std::array<uint8_t, 3> 
 }
 
 std::string TargaFile(int width, int height, const std::function<std::array<uint8_t, 3>(int x, int y)>& texel) {
-    return twTarga::TrueColour(width, height, [&](int x, int y) {
-               std::array<uint8_t, 3> bgr = texel(x, y);
-               return twRGB{bgr[2], bgr[1], bgr[0]};
-           })
+    return twTarga::TrueColour(width, height,
+                               [&](int x, int y) {
+                                   std::array<uint8_t, 3> bgr = texel(x, y);
+                                   return twRGB{bgr[2], bgr[1], bgr[0]};
+                               })
         .Bytes();
 }
 
@@ -35,7 +36,8 @@ std::string SolidTarga(std::array<uint8_t, 3> bgr) {
 
 std::string ImageLayerNode(const std::string& name, const std::string& keywords, bool visible) {
     return "\tarNode \"" + name + "\" {\n\t\tvisible " + (visible ? "1" : "0") +
-           "\n\t\trenderer arImageRenderer {\n\t\t\t{\n" + keywords + "\t\t\t}\n\t\t\t{ uvType \"mesh\" }\n\t\t}\n\t}\n";
+           "\n\t\trenderer arImageRenderer {\n\t\t\t{\n" + keywords +
+           "\t\t\t}\n\t\t\t{ uvType \"mesh\" }\n\t\t}\n\t}\n";
 }
 
 std::string ImageSlot(const std::string& slot, const std::string& fileName) {
@@ -45,7 +47,8 @@ std::string ImageSlot(const std::string& slot, const std::string& fileName) {
 std::string FlatTerrainObj(float width, float depth) {
     std::string w = std::to_string(width), d = std::to_string(depth);
     // Model formats grow v upward; the loader turns it into t = 1 - v.
-    return "v 0 0 0\nv " + w + " 0 0\nv " + w + " " + d + " 0\nv 0 " + d + " 0\n"
+    return "v 0 0 0\nv " + w + " 0 0\nv " + w + " " + d + " 0\nv 0 " + d +
+           " 0\n"
            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
 }
 

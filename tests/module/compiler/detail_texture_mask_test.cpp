@@ -55,9 +55,9 @@ struct CombineCase {
 };
 
 const CombineCase combineCases[] = {
-    {{255, 0, 0, 0}, {255, 0, 0, 0}},       {{128, 128, 0, 0}, {180, 180, 0, 0}},
-    {{0, 0, 0, 0}, {0, 0, 0, 0}},           {{0, 0, 0, 77}, {0, 0, 0, 255}},
-    {{10, 20, 0, 0}, {114, 228, 0, 0}},     {{255, 255, 255, 255}, {127, 127, 127, 127}},
+    {{255, 0, 0, 0}, {255, 0, 0, 0}},   {{128, 128, 0, 0}, {180, 180, 0, 0}},
+    {{0, 0, 0, 0}, {0, 0, 0, 0}},       {{0, 0, 0, 77}, {0, 0, 0, 255}},
+    {{10, 20, 0, 0}, {114, 228, 0, 0}}, {{255, 255, 255, 255}, {127, 127, 127, 127}},
 };
 
 TEST(DetailChannels, EachTexelIsScaledToLengthOneAndStoredBlueGreenRedAlpha) {
@@ -118,21 +118,35 @@ struct DetailCase {
 const DetailCase detailCases[] = {
     {"channel 0 alone, no names", DetailLayer("a", 0), {255, 0, 0, 0}, 0, 2, 2, {127, 127, 127, 127}, {}},
     // Channel 1 covers half of channel 0: about 128 each.
-    {"two channels", DetailLayer("a", 0) + DetailLayer("b", 1, "0.5"), {180, 180, 0, 0}, 1, 2, 2,
-     {127, 127, 127, 127}, {}},
+    {"two channels",
+     DetailLayer("a", 0) + DetailLayer("b", 1, "0.5"),
+     {180, 180, 0, 0},
+     1,
+     2,
+     2,
+     {127, 127, 127, 127},
+     {}},
     {"no node draws", "\tarNode \"plain\" { }\n", {0, 0, 0, 0}, 0, 2, 2, {127, 127, 127, 127}, {"done, 0 found:\n"}},
     // The combined texture takes the size of the largest; a constant image stays constant when resampled.
     {"two textures resampled, one unreadable",
-     DetailLayer("a", 2) + Namer({"textures/detail/wide.tga", "textures/detail/missing.tga", "textures/detail/tall.tga"}),
-     {0, 0, 255, 0}, 0, 8, 16, {200, 127, 40, 127},
+     DetailLayer("a", 2) +
+         Namer({"textures/detail/wide.tga", "textures/detail/missing.tga", "textures/detail/tall.tga"}),
+     {0, 0, 255, 0},
+     0,
+     8,
+     16,
+     {200, 127, 40, 127},
      {"done, 3 found:\n  0: textures/detail/wide.tga\n  1: textures/detail/missing.tga\n",
       "WARNING: Failed to open detail texture textures/detail/missing.tga"}},
     {"more than four",
      Namer({"textures/detail/a.tga", "textures/detail/b.tga", "textures/detail/c.tga", "textures/detail/wide.tga",
             "textures/detail/tall.tga", "textures/detail/A.tga"}),
-     {0, 0, 0, 0}, 0, 8, 4, {127, 127, 127, 200},
-     {"done, 5 found:\n",
-      "WARNING: More than 4 detail textures found, some will be changed to detail texture 0.",
+     {0, 0, 0, 0},
+     0,
+     8,
+     4,
+     {127, 127, 127, 200},
+     {"done, 5 found:\n", "WARNING: More than 4 detail textures found, some will be changed to detail texture 0.",
       "  4: textures/detail/tall.tga\n"}},
 };
 

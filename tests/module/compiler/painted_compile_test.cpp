@@ -28,8 +28,10 @@ class PaintedCompile : public twCompileTest {
 protected:
     // maps/painted.sft over the small example's terrain, with these nodes.
     void WriteTree(const std::string& nodes) const {
-        WriteFile("maps/painted.sft", "version 5\n{\n\tmodel \"models/terrain/small.obj\"\n}\n"
-                                      "arRootNode \"Root\" {\n" + nodes + "}\n");
+        WriteFile("maps/painted.sft",
+                  "version 5\n{\n\tmodel \"models/terrain/small.obj\"\n}\n"
+                  "arRootNode \"Root\" {\n" +
+                      nodes + "}\n");
     }
     twCommandResult CompileTree(const std::string& options = "") const {
         return Compile({SourcePath("examples/small")}, options + "maps/painted");
@@ -74,7 +76,7 @@ struct HiddenCase {
 };
 
 const HiddenCase hiddenCases[] = {
-    {"", {32, 64, 128}},                  // the gradient, half way
+    {"", {32, 64, 128}},                 // the gradient, half way
     {"-renderHidden ", {200, 100, 50}},  // the hidden cover over it
 };
 

@@ -25,7 +25,9 @@ std::string StampImages(const std::string& name) {
             return std::array<uint8_t, 3>{grey, grey, grey};
         });
     if (name == "diffuse")
-        return TargaFile(64, 64, [](int x, int y) { return std::array<uint8_t, 3>{128, uint8_t(4 * y), uint8_t(4 * x)}; });
+        return TargaFile(64, 64, [](int x, int y) {
+            return std::array<uint8_t, 3>{128, uint8_t(4 * y), uint8_t(4 * x)};
+        });
     return TargaFile(64, 64, [](int x, int y) {
         return std::array<uint8_t, 3>{220, uint8_t(128 + 2 * (y - 32)), uint8_t(128 + 2 * (x - 32))};
     });
@@ -54,8 +56,8 @@ protected:
         std::vector<uint8_t> diffuse[2], local[2];
     };
     Blocks CompileWithStampAt(float s, float t) {
-        WriteFile("maps/seam.imprint", "imprintFile version 1 {\n\tarImprint { origin ( " + std::to_string(s / resolution) +
-                                           " " + std::to_string(t / resolution) +
+        WriteFile("maps/seam.imprint", "imprintFile version 1 {\n\tarImprint { origin ( " +
+                                           std::to_string(s / resolution) + " " + std::to_string(t / resolution) +
                                            " ) angle 30 material seam_rock }\n}\n");
         twCommandResult result = Compile({SourcePath("examples/small")}, "-r 8192 -rx 0 1 -ry 0 2 maps/seam");
         EXPECT_EQ(0, result.status) << result.output;

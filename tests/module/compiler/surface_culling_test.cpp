@@ -65,19 +65,17 @@ TEST_P(Culling, TexelRectangleTouchesTheRegionBordersIncluded) {
     EXPECT_EQ(c.inSecondBlock ? 1 : 0, culled.NumTriangles());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Culling, ::testing::ValuesIn(cullCases),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name) c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Culling, ::testing::ValuesIn(cullCases), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name) c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 TEST(Culling, SharedVerticesAreTakenOnceAndRenumbered) {
     // Two triangles in the region share vertices 0 and 3; the one between
     // them in the list lies outside.
-    veTerrainVertex vertices[] = {Vertex(0, 0, 10),     Vertex(100, 0, 11),   Vertex(0, 100, 12),
-                                  Vertex(100, 100, 13), Vertex(900, 900, 14), Vertex(950, 900, 15),
-                                  Vertex(900, 950, 16)};
+    veTerrainVertex vertices[] = {Vertex(0, 0, 10),     Vertex(100, 0, 11),   Vertex(0, 100, 12),  Vertex(100, 100, 13),
+                                  Vertex(900, 900, 14), Vertex(950, 900, 15), Vertex(900, 950, 16)};
     uint32_t indexes[] = {3, 1, 0, 4, 5, 6, 0, 2, 3};
     veSurface source;
     source.Append(vertices, 7, indexes, 9);

@@ -139,8 +139,8 @@ TEST_F(SurfaceTypeMap, EachTexelHoldsTheIndexOfTheTopmostTypeAndNamesAreGathered
         uint8_t index;
         std::array<uint8_t, 3> bgr;
     };
-    const Texel texels[] = {{100, 100, 1, rockColour}, {100, 900, 0, darkColour},
-                            {900, 100, 0, grassColour}, {900, 900, 0, darkColour}};
+    const Texel texels[] = {
+        {100, 100, 1, rockColour}, {100, 900, 0, darkColour}, {900, 100, 0, grassColour}, {900, 900, 0, darkColour}};
     for (const Texel& texel : texels) {
         size_t offset = size_t(texel.t) * 1024 + size_t(texel.s);
         EXPECT_EQ(texel.index, stm.mask[offset]) << texel.s << ", " << texel.t;

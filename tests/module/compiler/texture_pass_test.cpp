@@ -66,14 +66,14 @@ TEST_F(TexturePass, BlocksThatCannotBeWrittenAreSkippedAndFailTheCompile) {
     fs::create_symlink("/dev/full", SavePath() + "/maps/small_local_1_0.tga.tmp");
     twCommandResult result = CompileSmall("-r 8192 maps/small");
     EXPECT_EQ(1, result.status) << "no quit after a failed block\n" << result.output;
-    for (const char* text : {"Failed to open 'maps/small_d_0_1.tga' for writing, skipping block.",
-                             "Failed to write 'maps/small_local_1_0.tga', skipping block.",
-                             "--- Rendering block ( 1, 1 ) ---",
-                             "arTilewrightWorker::Run : 2 block(s) could not be written"})
+    for (const char* text :
+         {"Failed to open 'maps/small_d_0_1.tga' for writing, skipping block.",
+          "Failed to write 'maps/small_local_1_0.tga', skipping block.", "--- Rendering block ( 1, 1 ) ---",
+          "arTilewrightWorker::Run : 2 block(s) could not be written"})
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
-    EXPECT_EQ((std::vector<std::string>{"small_d_0_0.tga", "small_d_1_1.tga", "small_local_0_0.tga",
-                                        "small_local_1_1.tga"}),
-              MapFiles());
+    EXPECT_EQ(
+        (std::vector<std::string>{"small_d_0_0.tga", "small_d_1_1.tga", "small_local_0_0.tga", "small_local_1_1.tga"}),
+        MapFiles());
     EXPECT_EQ(0u, TexelsOtherThan(MapFile("small_d_1_1.tga"), diffuseClear));
 }
 
@@ -88,7 +88,7 @@ TEST_F(TexturePass, PreviewsOfEveryBlockAndOfTheWholeBroadmap) {
     // Only blocks (0, 1) and (1, 1) were compiled: the Broadmap preview shows
     // them in its right column, the left one black.
     const Expected previews[] = {
-        {"small_d_0_1.png", 512, 512, {255, 128, 0}},   {"small_d_1_1.png", 512, 512, {255, 128, 0}},
+        {"small_d_0_1.png", 512, 512, {255, 128, 0}},       {"small_d_1_1.png", 512, 512, {255, 128, 0}},
         {"small_local_0_1.png", 512, 512, {128, 128, 255}}, {"small_local_1_1.png", 512, 512, {128, 128, 255}},
         {"small_d_preview.png", 1024, 1024, {255, 128, 0}},
     };

@@ -55,10 +55,9 @@ protected:
         WriteFile("textures/left.tga", TargaFile(64, 64, [](int x, int) {
                       return x < 32 ? std::array<uint8_t, 3>{255, 255, 255} : std::array<uint8_t, 3>{};
                   }));
-        WriteFile("maps/flat.sft",
-                  FlatTree(ImageLayerNode("grass", ImageSlot("diffuse", "textures/grass.tga") +
-                                                       ImageSlot("distribution", "textures/left.tga") +
-                                                       "\t\t\t\tsurfaceType grass\n")));
+        WriteFile("maps/flat.sft", FlatTree(ImageLayerNode("grass", ImageSlot("diffuse", "textures/grass.tga") +
+                                                                        ImageSlot("distribution", "textures/left.tga") +
+                                                                        "\t\t\t\tsurfaceType grass\n")));
     }
 };
 
@@ -123,23 +122,23 @@ TEST_P(WholeTerrainOutputFailure, FailsTheCompileAndLeavesNothingUnderTheName) {
     // A surface-type file of an earlier compile, which a failed one leaves as it was.
     const std::string earlier = "an earlier surface-type file";
     switch (c.obstacle) {
-        case Obstacle::StmCannotOpen: fs::create_directories(SavePath() + "/maps/flat.stm.tmp"); break;
-        case Obstacle::StmDiskFull:
-            WriteFile("maps/flat.stm", earlier);
-            fs::create_symlink("/dev/full", SavePath() + "/maps/flat.stm.tmp");
-            break;
-        case Obstacle::NoBroadmapsFolder: WriteFile("broadmaps", "a file where the folder would be"); break;
-        case Obstacle::DetailMaskDiskFull:
-            fs::create_directories(SavePath() + "/broadmaps");
-            fs::create_symlink("/dev/full", SavePath() + "/broadmaps/flat_lit_detailmask.tga.tmp");
-            break;
+    case Obstacle::StmCannotOpen: fs::create_directories(SavePath() + "/maps/flat.stm.tmp"); break;
+    case Obstacle::StmDiskFull:
+        WriteFile("maps/flat.stm", earlier);
+        fs::create_symlink("/dev/full", SavePath() + "/maps/flat.stm.tmp");
+        break;
+    case Obstacle::NoBroadmapsFolder: WriteFile("broadmaps", "a file where the folder would be"); break;
+    case Obstacle::DetailMaskDiskFull:
+        fs::create_directories(SavePath() + "/broadmaps");
+        fs::create_symlink("/dev/full", SavePath() + "/broadmaps/flat_lit_detailmask.tga.tmp");
+        break;
     }
 
     twCommandResult result = Compile({}, "-notex -stm -dtm maps/flat");
     EXPECT_EQ(1, result.status) << "no quit after a failed file\n" << result.output;
     for (const char* warning : c.warnings)
-        EXPECT_NE(result.output.find(std::string("WARNING: ") + warning), std::string::npos)
-            << warning << "\n" << result.output;
+        EXPECT_NE(result.output.find(std::string("WARNING: ") + warning), std::string::npos) << warning << "\n"
+                                                                                             << result.output;
     EXPECT_EQ(result.output.find("seconds for tilewright"), std::string::npos) << result.output;
 
     std::vector<std::string> files = FilesUnder(SavePath());

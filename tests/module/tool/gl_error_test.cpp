@@ -4,8 +4,8 @@
 #include "gl/gl_error.h"
 #include "host/gl/render_state.h"
 #include "support/test_host.h"
-#include "tool/host_services.h"
 #include "tool/ar_tilewright.h"
+#include "tool/host_services.h"
 
 namespace {
 

@@ -65,15 +65,13 @@ TEST(ClassRegistryTest, IsTypeFollowsTheTreeOfSuperClassNames) {
         const arTypeInfo& type;
         bool expected;
     } cases[] = {
-        {ring, testRing::typeInfo, true},       {ring, testCircle::typeInfo, true},
-        {ring, testShape::typeInfo, true},      {ring, arClass::typeInfo, true},
-        {ring, testSquare::typeInfo, false},    {square, testShape::typeInfo, true},
-        {square, testCircle::typeInfo, false},  {square, testRing::typeInfo, false},
-        {loose, arClass::typeInfo, false},      {loose, testLoose::typeInfo, true},
+        {ring, testRing::typeInfo, true},      {ring, testCircle::typeInfo, true},  {ring, testShape::typeInfo, true},
+        {ring, arClass::typeInfo, true},       {ring, testSquare::typeInfo, false}, {square, testShape::typeInfo, true},
+        {square, testCircle::typeInfo, false}, {square, testRing::typeInfo, false}, {loose, arClass::typeInfo, false},
+        {loose, testLoose::typeInfo, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.object.IsType(c.type), c.expected)
-            << c.object.GetType().GetName() << " as " << c.type.GetName();
+        EXPECT_EQ(c.object.IsType(c.type), c.expected) << c.object.GetType().GetName() << " as " << c.type.GetName();
 
     testCircle circle;
     EXPECT_FALSE(circle.IsType(testRing::typeInfo));

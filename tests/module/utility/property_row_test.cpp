@@ -75,12 +75,24 @@ const arPropertyRows<testRowOwner> testRowOwner::rows{
         {"label", {"edit", "A label.", "Test/Label"}, &testRowOwner::label, "none", "label", arFileForms::quoted},
         {"weight", {"slider", "A weight.", "Test/Weight"}, &testRowOwner::weight, 0.5f, "w", weightForm},
         {"hidden", {"check", "Hidden.", "Test/Hidden"}, &testRowOwner::hidden, false, "hidden", arFileForms::flag},
-        {"count0", {"edit", "First count.", "Test/Count 0"}, arElement<&testRowOwner::counts, 0>(), 3, "count0",
+        {"count0",
+         {"edit", "First count.", "Test/Count 0"},
+         arElement<&testRowOwner::counts, 0>(),
+         3,
+         "count0",
          arFileForms::integer},
-        {"count1", {"edit", "Second count.", "Test/Count 1"}, arElement<&testRowOwner::counts, 1>(), 4, "count1",
+        {"count1",
+         {"edit", "Second count.", "Test/Count 1"},
+         arElement<&testRowOwner::counts, 1>(),
+         4,
+         "count1",
          arFileForms::integer},
-        {"serial", {"edit", "Serial.", "Test/Serial", nullptr, "serialNumber"}, &testRowOwner::serial, &NextSerial,
-         "serial", arFileForms::unsignedInteger},
+        {"serial",
+         {"edit", "Serial.", "Test/Serial", nullptr, "serialNumber"},
+         &testRowOwner::serial,
+         &NextSerial,
+         "serial",
+         arFileForms::unsignedInteger},
         {"offset", {}, &testRowOwner::offset, veVec2(0.25f, 0.5f), "offset", arFileForms::vector<veVec2>},
     },
     {"weight", "label", "hidden", "count0", "count1", "serial"},
@@ -168,9 +180,8 @@ TEST_F(PropertyRowsTest, BindsInItsOrderAndMakesTheMetadataInRowOrder) {
 }
 
 TEST_F(PropertyRowsTest, WritesInItsOrderAndReadsBackWhatItWrote) {
-    EXPECT_EQ(owner->Saved(),
-              "offset ( 0.25 0.5 )\nw 0.5\nlabel \"none\"\ncount1 4\ncount0 3\nserial " +
-                  std::to_string(owner->serial.Get()) + "\n");
+    EXPECT_EQ(owner->Saved(), "offset ( 0.25 0.5 )\nw 0.5\nlabel \"none\"\ncount1 4\ncount0 3\nserial " +
+                                  std::to_string(owner->serial.Get()) + "\n");
 
     ASSERT_TRUE(Read("label \"rock face\" HIDDEN w 0.125 count0 7 count1 -2 serial 4000000000 offset ( 1 -0.5 )"));
     EXPECT_STREQ(owner->label.Get(), "rock face");
@@ -247,9 +258,17 @@ TEST_P(MisdeclaredRows, StopTheProgramAsTheTableIsMade) {
     const MisdeclaredCase& c = GetParam();
     auto make = [&c] {
         arPropertyRows<testRowOwner> rows(
-            {{"label", {"edit", "A label.", "Misdeclared/Label"}, &testRowOwner::label, "", "label",
+            {{"label",
+              {"edit", "A label.", "Misdeclared/Label"},
+              &testRowOwner::label,
+              "",
+              "label",
               arFileForms::quoted},
-             {"weight", {"edit", "A weight.", "Misdeclared/Weight"}, &testRowOwner::weight, 0.0f, "w",
+             {"weight",
+              {"edit", "A weight.", "Misdeclared/Weight"},
+              &testRowOwner::weight,
+              0.0f,
+              "w",
               arFileForms::number},
              {"offset", {}, &testRowOwner::offset, veVec2(), "offset", arFileForms::vector<veVec2>}},
             c.bindOrder, c.writeOrder);
@@ -259,12 +278,11 @@ TEST_P(MisdeclaredRows, StopTheProgramAsTheTableIsMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, MisdeclaredRows,
-    ::testing::Values(
-        MisdeclaredCase{"UnknownName", {"weight", "colour"}, {}, "the bind order names 'colour'"},
-        MisdeclaredCase{"PlainFieldBound", {"weight", "offset"}, {}, "the bind order names 'offset'"},
-        MisdeclaredCase{"NamedTwice", {"weight", "weight"}, {}, "the bind order names 'weight'"},
-        MisdeclaredCase{"PropertyNotBound", {"weight"}, {}, "the bind order leaves a row out"},
-        MisdeclaredCase{"RowNotWritten", {}, {"offset", "label"}, "the write order leaves a row out"}),
+    ::testing::Values(MisdeclaredCase{"UnknownName", {"weight", "colour"}, {}, "the bind order names 'colour'"},
+                      MisdeclaredCase{"PlainFieldBound", {"weight", "offset"}, {}, "the bind order names 'offset'"},
+                      MisdeclaredCase{"NamedTwice", {"weight", "weight"}, {}, "the bind order names 'weight'"},
+                      MisdeclaredCase{"PropertyNotBound", {"weight"}, {}, "the bind order leaves a row out"},
+                      MisdeclaredCase{"RowNotWritten", {}, {"offset", "label"}, "the write order leaves a row out"}),
     [](const ::testing::TestParamInfo<MisdeclaredCase>& info) { return std::string(info.param.label); });
 
 TEST(PropertyRowsOfACompound, FieldsAreRegisteredByNameWithTheCompoundsMetadataOnly) {

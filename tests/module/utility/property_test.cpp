@@ -197,9 +197,8 @@ TEST(PropertyTextTest, EnforceNumericFormat) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {3, "1 x 3", "1 0 3"},     {2, "-2 5", "-2 5"},      {3, "1 2", "0 0 0"},
-        {3, "1 2 3 4", "0 0 0"},   {2, " 0.5   -1e2 ", "0.5 -1e2"}, {2, "1 2 @", "0 0"},
-        {4, "", "0 0 0 0"},
+        {3, "1 x 3", "1 0 3"},           {2, "-2 5", "-2 5"}, {3, "1 2", "0 0 0"}, {3, "1 2 3 4", "0 0 0"},
+        {2, " 0.5   -1e2 ", "0.5 -1e2"}, {2, "1 2 @", "0 0"}, {4, "", "0 0 0 0"},
     };
     for (const Case& c : cases) EXPECT_STREQ(arEnforceNumericFormat(c.count, c.text), c.expected) << c.text;
 }
@@ -302,7 +301,7 @@ TEST(PropertyInfoTest, ShutdownEmptiesEveryInfo) {
 
     EXPECT_EQ(arPropertyInfo::ShutdownMemory(), infos);
     EXPECT_EQ(console.prints, (std::vector<std::string>{"arPropertyInfo::ShutdownMemory: shutdown " +
-                                                                  std::to_string(infos) + " instances\n"}));
+                                                        std::to_string(infos) + " instances\n"}));
     EXPECT_EQ(alphaInfo.NumInstances(), 0);
     EXPECT_EQ(labelInfo.FindMetaData("declIdentifier"), nullptr);
     delete object;  // leaving an emptied map is harmless

@@ -65,21 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         twExpressionCase{"FoldedProductPlusVariable", "2 * 3 + parm0", 8, 2},
         twExpressionCase{"TimesOneIsTheVariable", "parm0 * 1", 2, 1},
         twExpressionCase{"PlusZeroIsTheVariable", "parm0 + 0", 2, 1},
-        twExpressionCase{"ZeroTimesIsZero", "0 * parm0", 0, 1},
-        twExpressionCase{"ConstantSum", "1 + 2 + 3", 6, 0},
+        twExpressionCase{"ZeroTimesIsZero", "0 * parm0", 0, 1}, twExpressionCase{"ConstantSum", "1 + 2 + 3", 6, 0},
         // Every level groups to the right.
         twExpressionCase{"SubtractionGroupsRight", "8 - 2 - 1", 7, 2},
         twExpressionCase{"DivisionGroupsRight", "8 / 4 / 2", 4, 2},
         twExpressionCase{"ParenthesesGroupLeft", "(8 - 2) - 1", 5, 2},
         twExpressionCase{"ProductBeforeSum", "parm0 + parm2 * parm1", 7, 5},
         twExpressionCase{"ModuloByZeroCountsAsOne", "7 % 0", 0, 1},
-        twExpressionCase{"ModuloTruncatesFirst", "7.9 % 2", 1, 1},
-        twExpressionCase{"NegativeModulo", "-7 % 2", -1, 1},
+        twExpressionCase{"ModuloTruncatesFirst", "7.9 % 2", 1, 1}, twExpressionCase{"NegativeModulo", "-7 % 2", -1, 1},
         twExpressionCase{"ComparisonsAndOr", "1 > 2 || 3 >= 3", 1, 3},
         twExpressionCase{"LessAndLessEqual", "parm1 < parm0 && parm0 <= 2", 1, 6},
         twExpressionCase{"EqualAndUnequal", "parm3 == 0 && parm0 != 2", 0, 5},
-        twExpressionCase{"AndOfZero", "parm0 && parm3", 0, 3},
-        twExpressionCase{"NegativeNumber", "-2 * parm0", -4, 2},
+        twExpressionCase{"AndOfZero", "parm0 && parm3", 0, 3}, twExpressionCase{"NegativeNumber", "-2 * parm0", -4, 2},
         twExpressionCase{"VariableNamesIgnoreCase", "PARM2 - Parm1", 9.5f, 3},
         // decltest_ramp holds 0, 10, 20, 30: position 1.5 lies halfway between 10 and 20.
         twExpressionCase{"TableLookup", "decltest_ramp[parm1 * 3]", 15, 3},
@@ -152,11 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                     twBadExpression{"Operator", "* 2", "Bad term '*'"},
                     twBadExpression{"TableWithoutIndex", "decltest_ramp + 1", "expected '[' but found '+'"},
                     twBadExpression{"UnclosedIndex", "decltest_ramp[1", "couldn't find expected ']'"},
-                    twBadExpression{"TooDeep", "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
-                                                "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
-                                                "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
-                                                "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
-                                                "1",
+                    twBadExpression{"TooDeep",
+                                    "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+                                    "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+                                    "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+                                    "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+                                    "1",
                                     "expression nested too deeply"}),
     [](const testing::TestParamInfo<twBadExpression>& info) { return info.param.label; });
 

@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Error parsing color"},
         twRefusedCase{"AngleNotANumber", "imprintFile version 1 { arImprint { angle steep } }", "steep"},
         twRefusedCase{"MaterialAtTheEnd", "imprintFile version 1 { arImprint { material", "Error parsing material"},
-        twRefusedCase{"MaterialWithoutAName", "imprintFile version 1 { arImprint { material } }", "Error parsing material"},
+        twRefusedCase{"MaterialWithoutAName", "imprintFile version 1 { arImprint { material } }",
+                      "Error parsing material"},
         twRefusedCase{"EndInsideAStamp", "imprintFile version 1 { arImprint { flags 1", "Unexpected end of file"},
         twRefusedCase{"EndBeforeTheFileCloses", "imprintFile version 1 { arImprint { }", "Unexpected end of file"},
         twRefusedCase{"StampWithoutBlock", "imprintFile version 1 { arImprint }", "expected '{' but found '}'"}));

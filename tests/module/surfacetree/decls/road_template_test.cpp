@@ -11,11 +11,11 @@ namespace {
 class RoadTemplateTest : public twDeclTest {
 protected:
     RoadTemplateTest() : twDeclTest(twDeclarations) {}
-
 };
 
 TEST_F(RoadTemplateTest, TheDefaultTextHasNoStages) {
-    twParsed<arRoadTemplate> parsed = Parse<arRoadTemplate>(std::string("_default ") + arRoadTemplate().DefaultDefinition());
+    twParsed<arRoadTemplate> parsed =
+        Parse<arRoadTemplate>(std::string("_default ") + arRoadTemplate().DefaultDefinition());
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.decl->GetNumStages(), 0);
 }
@@ -101,22 +101,22 @@ TEST_P(BadRoadTemplates, FailWithTheirMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadRoadTemplates,
-    testing::Values(
-        twBadRoad{"KeywordOutsideAStage", "r { texScale ( 1 1 ) }", "arRoadTemplate::Parse : Unknown keyword 'texScale'",
-                  0},
-        twBadRoad{"UnknownUvType", "r { { uvType spiral } }", "arRoadTemplateStage::Parse : Unknown uvType 'spiral'",
-                  0},
-        twBadRoad{"UvTypeOnTheNextLine", "r { { uvType\ntiling } }", "arRoadTemplateStage::Parse : Unknown uvType ''",
-                  0},
-        twBadRoad{"UnknownStageKeyword", "r { { width 4 } }", "arRoadTemplateStage::Parse : Unknown keyword 'width'",
-                  0},
-        twBadRoad{"OffsetWithOneValue", "r { { offset ( 1 ) } }", "expected float value, found ')'", 0},
-        twBadRoad{"TexScaleWithoutParentheses", "r { { texScale 4 1 } }", "expected '(' but found '4'", 0},
-        twBadRoad{"BadThreshold", "r { { surfaceTypeThreshold high } }", "expected float value, found 'high'", 0},
-        twBadRoad{"BadImageKeyword", "r { { diffuse image arTextureTGA_Properties { size 4 } } }",
-                  "arTextureTGA_Properties::Load : Unknown keyword 'size'", 0},
-        twBadRoad{"SecondStageFailsFirstIsKept", "r { { inverseAlpha } { inverseAlpha texScale } }",
-                  "expected '(' but found '}'", 1}),
+    testing::Values(twBadRoad{"KeywordOutsideAStage", "r { texScale ( 1 1 ) }",
+                              "arRoadTemplate::Parse : Unknown keyword 'texScale'", 0},
+                    twBadRoad{"UnknownUvType", "r { { uvType spiral } }",
+                              "arRoadTemplateStage::Parse : Unknown uvType 'spiral'", 0},
+                    twBadRoad{"UvTypeOnTheNextLine", "r { { uvType\ntiling } }",
+                              "arRoadTemplateStage::Parse : Unknown uvType ''", 0},
+                    twBadRoad{"UnknownStageKeyword", "r { { width 4 } }",
+                              "arRoadTemplateStage::Parse : Unknown keyword 'width'", 0},
+                    twBadRoad{"OffsetWithOneValue", "r { { offset ( 1 ) } }", "expected float value, found ')'", 0},
+                    twBadRoad{"TexScaleWithoutParentheses", "r { { texScale 4 1 } }", "expected '(' but found '4'", 0},
+                    twBadRoad{"BadThreshold", "r { { surfaceTypeThreshold high } }",
+                              "expected float value, found 'high'", 0},
+                    twBadRoad{"BadImageKeyword", "r { { diffuse image arTextureTGA_Properties { size 4 } } }",
+                              "arTextureTGA_Properties::Load : Unknown keyword 'size'", 0},
+                    twBadRoad{"SecondStageFailsFirstIsKept", "r { { inverseAlpha } { inverseAlpha texScale } }",
+                              "expected '(' but found '}'", 1}),
     [](const testing::TestParamInfo<twBadRoad>& info) { return info.param.label; });
 
 TEST_F(RoadTemplateTest, AnImageClassTheRegistryDoesNotKnowFailsTheStage) {

@@ -64,10 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StampTransform,
     testing::Values(
         // 256 texels on a 512 target: half the area, one texel per pixel.
-        twTransformCase{"HalfTheAreaOneTexelPerPixel", {0.5f, 0.5f}, 0, 1, 0, 256, {0, 0, 1, 1}, 2, {128, 128, 384, 384}},
-        twTransformCase{"ANegativeStampScaleLeavesK", {0.5f, 0.5f}, 0, 1, -3, 256, {0, 0, 1, 1}, 2, {128, 128, 384, 384}},
+        twTransformCase{
+            "HalfTheAreaOneTexelPerPixel", {0.5f, 0.5f}, 0, 1, 0, 256, {0, 0, 1, 1}, 2, {128, 128, 384, 384}},
+        twTransformCase{
+            "ANegativeStampScaleLeavesK", {0.5f, 0.5f}, 0, 1, -3, 256, {0, 0, 1, 1}, 2, {128, 128, 384, 384}},
         twTransformCase{"AStampScaleDividesK", {0.5f, 0.5f}, 0, 1, 2, 256, {0, 0, 1, 1}, 1, {0, 0, 512, 512}},
-        twTransformCase{"AScaleAboveOneEnlarges", {0.5f, 0.5f}, 0, 4, 0, 256, {0, 0, 1, 1}, 0.5f, {-256, -256, 768, 768}},
+        twTransformCase{
+            "AScaleAboveOneEnlarges", {0.5f, 0.5f}, 0, 4, 0, 256, {0, 0, 1, 1}, 0.5f, {-256, -256, 768, 768}},
         twTransformCase{"AZeroScaleLeavesK", {0.5f, 0.5f}, 0, 0, 0, 64, {0, 0, 1, 1}, 8, {224, 224, 288, 288}},
         // A turned square's corners reach out by half its diagonal: 128 sqrt 2.
         twTransformCase{"TurnedByFortyFiveDegrees", {0.5f, 0.5f}, 45, 1, 0, 256, {0, 0, 1, 1}, 2, {74, 74, 437, 437}},
@@ -76,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         // map's 0.3 lies at 0.2 of the area, 64 texels wide.
         twTransformCase{"AnAreaOfTheMap", {0.3f, 0.1f}, 0, 1, 0, 64, {0.25f, 0, 0.5f, 0.25f}, 8, {70, 172, 134, 236}},
         // Straddling the area's left border: the bounds run below 0.
-        twTransformCase{"AcrossTheLeftBorder", {0.25f, 0.125f}, 0, 1, 0, 64, {0.25f, 0, 0.5f, 0.25f}, 8, {-32, 224, 32, 288}},
-        twTransformCase{"OutsideTheArea", {0.9f, 0.9f}, 0, 1, 0, 64, {0.25f, 0, 0.5f, 0.25f}, 8, {1299, 1811, 1363, 1875}}));
+        twTransformCase{
+            "AcrossTheLeftBorder", {0.25f, 0.125f}, 0, 1, 0, 64, {0.25f, 0, 0.5f, 0.25f}, 8, {-32, 224, 32, 288}},
+        twTransformCase{
+            "OutsideTheArea", {0.9f, 0.9f}, 0, 1, 0, 64, {0.25f, 0, 0.5f, 0.25f}, 8, {1299, 1811, 1363, 1875}}));
 
 TEST(StampTransformBounds, OnlyStampsWhoseBoundsTouchTheTargetDraw) {
     const arPixelRect target{0, 0, 512, 512};
@@ -85,13 +90,13 @@ TEST(StampTransformBounds, OnlyStampsWhoseBoundsTouchTheTargetDraw) {
         arPixelRect bounds;
         bool touches;
     } cases[] = {
-        {{128, 128, 384, 384}, true}, {{-32, 224, 32, 288}, true}, {{-64, 0, -1, 10}, false},
-        {{512, 0, 600, 10}, true},    {{513, 0, 600, 10}, false},  {{0, -90, 10, -1}, false},
+        {{128, 128, 384, 384}, true},     {{-32, 224, 32, 288}, true}, {{-64, 0, -1, 10}, false},
+        {{512, 0, 600, 10}, true},        {{513, 0, 600, 10}, false},  {{0, -90, 10, -1}, false},
         {{-100, -100, 1000, 1000}, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.bounds.Touches(target), c.touches) << c.bounds.x0 << " " << c.bounds.y0 << " " << c.bounds.x1
-                                                       << " " << c.bounds.y1;
+        EXPECT_EQ(c.bounds.Touches(target), c.touches)
+            << c.bounds.x0 << " " << c.bounds.y0 << " " << c.bounds.x1 << " " << c.bounds.y1;
 }
 
 TEST(StampTransformNormals, TheNormalMatrixTurnsTheStampsFrameIntoTheArea) {

@@ -95,7 +95,8 @@ TEST(ConversionTest, BrokenRoadBlockIsReportedAndReplacedByWhatWasRead) {
     EXPECT_EQ(converted,
               "version 5\ntemplate \"t\"\ncontrolPoints {\n"
               "arControlPoint ( 1 2 3 ) ( ( 1 0 0 ) ( 0 1 0 ) ( 0 0 1 ) ) 8 5 6\n}\n } }\nrest");
-    EXPECT_EQ(console.warnings, std::vector<std::string>{"file roadConversion, line 3: expected float value, found '}'"});
+    EXPECT_EQ(console.warnings,
+              std::vector<std::string>{"file roadConversion, line 3: expected float value, found '}'"});
 }
 
 TEST(ConversionTest, ConvertingTwiceChangesNothingMore) {

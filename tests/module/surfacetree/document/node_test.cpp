@@ -84,10 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
     Node, NodeBlocks,
     ::testing::Values(
         BlockCase{"EmptyBlock", "arNode \"lonely\" { }", "lonely ()"},
-        BlockCase{"KeywordsInAnyCase", "arNode \"x\" { NAME \"renamed\" Visible 0 RENDERER testRenderer { { STRENGTH 3 } } ARNODE \"c\" {} }",
-                  "renamed hidden strength 3.000000 (c ())"},
+        BlockCase{
+            "KeywordsInAnyCase",
+            "arNode \"x\" { NAME \"renamed\" Visible 0 RENDERER testRenderer { { STRENGTH 3 } } ARNODE \"c\" {} }",
+            "renamed hidden strength 3.000000 (c ())"},
         BlockCase{"UnknownKeywordsSkippedOneTokenAtATime", "arNode \"x\" { colour red visible 0 }", "x hidden ()"},
-        BlockCase{"RendererWithoutBlock", "arNode \"x\" { renderer testRenderer visible 0 }", "x hidden strength 1.000000 ()"},
+        BlockCase{"RendererWithoutBlock", "arNode \"x\" { renderer testRenderer visible 0 }",
+                  "x hidden strength 1.000000 ()"},
         BlockCase{"SecondRendererReplacesTheFirst",
                   "arNode \"x\" { renderer testRenderer { { strength 4 } } renderer testRenderer { { } } }",
                   "x strength 1.000000 ()"}),
@@ -129,25 +132,33 @@ INSTANTIATE_TEST_SUITE_P(
     Node, NodeFailures,
     ::testing::Values(
         FailureCase{"NoName", "arNode", {"file test.sft, line 1: arNamed::Load: could not read name"}},
-        FailureCase{"NoOpeningBrace", "arNode \"x\"\nvisible 1 }",
+        FailureCase{"NoOpeningBrace",
+                    "arNode \"x\"\nvisible 1 }",
                     {"file test.sft, line 2: arNode::Load : '{' not found, found 'visible'"}},
         FailureCase{"EndAfterName", "arNode \"x\"", {"file test.sft, line 1: arNode::Load : '{' not found, found ''"}},
-        FailureCase{"NoClosingBrace", "arNode \"x\" {\n\tvisible 1\n",
+        FailureCase{"NoClosingBrace",
+                    "arNode \"x\" {\n\tvisible 1\n",
                     {"file test.sft, line 3: arNode::Load : EOF without closing brace"}},
-        FailureCase{"ChildWithoutClosingBrace", "arNode \"x\" {\n\tarNode \"y\" {\n\t\tvisible 1\n}",
+        FailureCase{"ChildWithoutClosingBrace",
+                    "arNode \"x\" {\n\tarNode \"y\" {\n\t\tvisible 1\n}",
                     {"file test.sft, line 4: arNode::Load : EOF without closing brace"}},
-        FailureCase{"BadVisibleValue", "arNode \"x\" {\n\tvisible yes\n}",
+        FailureCase{"BadVisibleValue",
+                    "arNode \"x\" {\n\tvisible yes\n}",
                     {"file test.sft, line 2: expected a number but found 'yes'",
                      "file test.sft, line 2: couldn't read expected boolean"}},
-        FailureCase{"UnregisteredRenderer", "arNode \"x\" { renderer arHedgeRow { } }",
+        FailureCase{"UnregisteredRenderer",
+                    "arNode \"x\" { renderer arHedgeRow { } }",
                     {"Type 'arHedgeRow' doesn't have a creation function defined",
                      "Could not create class of type 'arHedgeRow'"}},
-        FailureCase{"AbstractRenderer", "arNode \"x\" { renderer arNode_Visual { } }",
+        FailureCase{"AbstractRenderer",
+                    "arNode \"x\" { renderer arNode_Visual { } }",
                     {"Type 'arNode_Visual' doesn't have a creation function defined",
                      "Could not create class of type 'arNode_Visual'"}},
-        FailureCase{"ClassThatDoesNotPaint", "arNode \"x\" {\n\trenderer arRootNode { }\n}",
+        FailureCase{"ClassThatDoesNotPaint",
+                    "arNode \"x\" {\n\trenderer arRootNode { }\n}",
                     {"file test.sft, line 2: arNode::Load : 'arRootNode' is not a renderer class"}},
-        FailureCase{"RendererBlockError", "arNode \"x\" {\n\trenderer testRenderer {\n\t\t{ strength x }\n\t}\n}",
+        FailureCase{"RendererBlockError",
+                    "arNode \"x\" {\n\trenderer testRenderer {\n\t\t{ strength x }\n\t}\n}",
                     {"file test.sft, line 3: expected float value, found 'x'"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
@@ -168,7 +179,8 @@ TEST(NodeTest, NestingIsLimited) {
 
 TEST(NodeTest, CloneIsDeepAndLeavesTheSourceAlone) {
     arNode source;
-    ASSERT_TRUE(ReadNodeText(source, "arNode \"a\" { renderer testRenderer { { strength 2 } } arNode \"b\" { arNode \"c\" { } } }"));
+    ASSERT_TRUE(ReadNodeText(
+        source, "arNode \"a\" { renderer testRenderer { { strength 2 } } arNode \"b\" { arNode \"c\" { } } }"));
     const std::string before = Describe(source);
 
     std::unique_ptr<arNode> copy(static_cast<arNode*>(source.Clone()));
@@ -189,7 +201,8 @@ TEST(NodeTest, CloneIsDeepAndLeavesTheSourceAlone) {
 TEST(NodeTest, PostLoadWalkVisitsInOrderAndStopsAtFirstRefusal) {
     arNode root;
     ASSERT_TRUE(ReadNodeText(root,
-        "arNode \"r\" { renderer testRenderer arNode \"a\" { renderer testRenderer } arNode \"b\" { renderer testRenderer } }"));
+                             "arNode \"r\" { renderer testRenderer arNode \"a\" { renderer testRenderer } arNode \"b\" "
+                             "{ renderer testRenderer } }"));
     EXPECT_TRUE(root.PostLoadWalk());
     EXPECT_EQ(RendererOf(*root.GetChild(1))->postLoaded, std::vector<arNode*>{root.GetChild(1)});
 

@@ -109,23 +109,23 @@ TEST_P(TreeHeaderFailures, RefuseTheTree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Root, TreeHeaderFailures,
-    ::testing::Values(
-        HeaderFailure{"VersionWrittenWithCapital", "Version 5 { } arRootNode \"Root\" { }",
-                      "file maps/bad.sft, line 1: arRootNode::LoadTree : missing version tag"},
-        HeaderFailure{"OlderVersion", "version 4 { } arRootNode \"Root\" { }",
-                      "arRootNode::LoadTree: wrong version on maps/bad.sft (4 should be 5)\n"},
-        HeaderFailure{"VersionNotANumber", "version five { }",
-                      "arRootNode::LoadTree: wrong version on maps/bad.sft (0 should be 5)\n"},
-        HeaderFailure{"NoHeaderBlock", "version 5\nmodel x\n",
-                      "file maps/bad.sft, line 2: arRootNode::LoadTree : '{' not found, found 'model'"},
-        HeaderFailure{"HeaderNotClosed", "version 5\n{\n\tmodel \"models/known.obj\"\n",
-                      "file maps/bad.sft, line 4: arRootNode::LoadTree : EOF without closing brace"},
-        HeaderFailure{"BadAlphaValue", "version 5\n{\n\toverlayImageAlpha high\n}\narRootNode \"Root\" { }",
-                      "file maps/bad.sft, line 3: expected float value, found 'high'"},
-        HeaderFailure{"NoRootBlock", "version 5 { }\n",
-                      "file maps/bad.sft, line 2: arNamed::Load: could not read name"},
-        HeaderFailure{"RootNotClosed", "version 5 { }\narRootNode \"Root\" {\n\tvisible 1\n",
-                      "file maps/bad.sft, line 4: arNode::Load : EOF without closing brace"}),
+    ::testing::Values(HeaderFailure{"VersionWrittenWithCapital", "Version 5 { } arRootNode \"Root\" { }",
+                                    "file maps/bad.sft, line 1: arRootNode::LoadTree : missing version tag"},
+                      HeaderFailure{"OlderVersion", "version 4 { } arRootNode \"Root\" { }",
+                                    "arRootNode::LoadTree: wrong version on maps/bad.sft (4 should be 5)\n"},
+                      HeaderFailure{"VersionNotANumber", "version five { }",
+                                    "arRootNode::LoadTree: wrong version on maps/bad.sft (0 should be 5)\n"},
+                      HeaderFailure{"NoHeaderBlock", "version 5\nmodel x\n",
+                                    "file maps/bad.sft, line 2: arRootNode::LoadTree : '{' not found, found 'model'"},
+                      HeaderFailure{"HeaderNotClosed", "version 5\n{\n\tmodel \"models/known.obj\"\n",
+                                    "file maps/bad.sft, line 4: arRootNode::LoadTree : EOF without closing brace"},
+                      HeaderFailure{"BadAlphaValue",
+                                    "version 5\n{\n\toverlayImageAlpha high\n}\narRootNode \"Root\" { }",
+                                    "file maps/bad.sft, line 3: expected float value, found 'high'"},
+                      HeaderFailure{"NoRootBlock", "version 5 { }\n",
+                                    "file maps/bad.sft, line 2: arNamed::Load: could not read name"},
+                      HeaderFailure{"RootNotClosed", "version 5 { }\narRootNode \"Root\" {\n\tvisible 1\n",
+                                    "file maps/bad.sft, line 4: arNode::Load : EOF without closing brace"}),
     [](const ::testing::TestParamInfo<HeaderFailure>& info) { return std::string(info.param.label); });
 
 TEST_F(RootNodeTest, ExampleTreeLoadsAndBecomesTheCurrentTree) {
@@ -245,7 +245,8 @@ TEST_F(RootNodeTest, FirstMaterialWithoutBroadmapUsesEverySurface) {
     arRootNode root;
     root.ModelName().Set("models/no_broadmap.obj");
     const arTerrain& terrain = root.GetTerrain();
-    EXPECT_EQ(console.warnings, std::vector<std::string>{"No Broadmap specified in 'plain_first'. All surfaces will be used."});
+    EXPECT_EQ(console.warnings,
+              std::vector<std::string>{"No Broadmap specified in 'plain_first'. All surfaces will be used."});
     EXPECT_EQ(terrain.GetMergedGeometry().NumTriangles(), 5);
     EXPECT_EQ(terrain.GetMaxs(), veVec3(5010, 5010, 900));
     EXPECT_STREQ(terrain.GetBroadmapMaterial()->GetName(), "plain_first");

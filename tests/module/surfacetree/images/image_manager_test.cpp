@@ -10,8 +10,8 @@
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_dynamic_texture.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "tool/host_services.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 

@@ -93,8 +93,10 @@ TEST_F(ImageSourceTest, ChangingTheSeedMovesOneImageToANewSource) {
 TEST_F(ImageSourceTest, ChangingTheTypeMakesNewPropertiesAndSignalsAroundIt) {
     ImagePtr image(arImage::Create());
     std::vector<std::string> seen;
-    image->beforeTypeChange.connect([&](arUtility::arEditable&) { seen.push_back("before " + std::string(image->GetSourceType())); });
-    image->afterTypeChange.connect([&](arUtility::arEditable&) { seen.push_back("after " + std::string(image->GetSourceType())); });
+    image->beforeTypeChange.connect(
+        [&](arUtility::arEditable&) { seen.push_back("before " + std::string(image->GetSourceType())); });
+    image->afterTypeChange.connect(
+        [&](arUtility::arEditable&) { seen.push_back("after " + std::string(image->GetSourceType())); });
     image->SetSourceType("arImage_Generator_Marble_Properties");
     ASSERT_NE(image->GetImageProperties(), nullptr);
     EXPECT_EQ(image->GetImageProperties()->GetOwner(), image.get());
@@ -191,12 +193,12 @@ TEST_F(ImageSourceTest, ManagerWarnsAboutUnknownTypesAndStrangers) {
     arImage_Generator_Rocky stranger;
     manager.DestroyType("arNothing", &stranger);
     manager.DestroyType("arImage_Generator_Rocky", &stranger);
-    EXPECT_EQ(console.warnings, (std::vector<std::string>{
-                                    "arImageSourceManager::FindType : Unknown type arNothing",
-                                    "arImageSourceManager::CreateType : Unknown type arNothing",
-                                    "arImageSourceManager::DestroyType : Unknown type arNothing",
-                                    "arImageSourceManager::DestroyType : Item of type arImage_Generator_Rocky not "
-                                    "found in cache"}));
+    EXPECT_EQ(console.warnings,
+              (std::vector<std::string>{"arImageSourceManager::FindType : Unknown type arNothing",
+                                        "arImageSourceManager::CreateType : Unknown type arNothing",
+                                        "arImageSourceManager::DestroyType : Unknown type arNothing",
+                                        "arImageSourceManager::DestroyType : Item of type arImage_Generator_Rocky not "
+                                        "found in cache"}));
     // Properties of another type make no source of this one.
     EXPECT_EQ(manager.CreateType("arImage_Generator_Rocky", *properties), nullptr);
     delete properties;

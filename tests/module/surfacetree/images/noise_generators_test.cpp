@@ -123,9 +123,11 @@ TEST(NoiseImages, RawNoiseJoinsItselfWhenTiled) {
         // One texel past the right (bottom) edge is the left column (top row) again.
         EXPECT_EQ(raw.Sample(last + 1, i), raw.Sample(0, i)) << i;
         EXPECT_EQ(raw.Sample(i, last + 1), raw.Sample(i, 0)) << i;
-        largestSeamStep = std::max({largestSeamStep, std::abs(at(last, i) - at(0, i)), std::abs(at(i, last) - at(i, 0))});
+        largestSeamStep =
+            std::max({largestSeamStep, std::abs(at(last, i) - at(0, i)), std::abs(at(i, last) - at(i, 0))});
         for (int j = 0; j < last; ++j)
-            largestInnerStep = std::max({largestInnerStep, std::abs(at(j + 1, i) - at(j, i)), std::abs(at(i, j + 1) - at(i, j))});
+            largestInnerStep =
+                std::max({largestInnerStep, std::abs(at(j + 1, i) - at(j, i)), std::abs(at(i, j + 1) - at(i, j))});
     }
     EXPECT_LE(largestSeamStep, largestInnerStep);
 }
@@ -224,9 +226,8 @@ TEST(NoiseShape, TexelBytesAreTheLowBitsOfMinus255TimesTheValue) {
         float value;
         uint8_t byte;
     };
-    const Case cases[] = {{1.0f, 1},          {0.5f, 129},      {0.0f, 0},   {1.0f / 256, 0}, {0.25f, 193},
-                          {-0.25f, 63},       {2.0f, 2},        {1e20f, 0},  {-1e20f, 0},     {Infinity, 0},
-                          {-Infinity, 0}};
+    const Case cases[] = {{1.0f, 1}, {0.5f, 129}, {0.0f, 0},   {1.0f / 256, 0}, {0.25f, 193},  {-0.25f, 63},
+                          {2.0f, 2}, {1e20f, 0},  {-1e20f, 0}, {Infinity, 0},   {-Infinity, 0}};
     for (const Case& c : cases) EXPECT_EQ(arNoisePattern::TexelByte(c.value), c.byte) << c.value;
 }
 

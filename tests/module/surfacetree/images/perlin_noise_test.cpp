@@ -43,8 +43,7 @@ TEST(PerlinNoise, TablesHoldAShuffledPermutationAndUnitGradientsRepeatedPastTheE
         EXPECT_EQ(noise.Permutation(arPerlinNoise::B + i), noise.Permutation(i));
         EXPECT_EQ(noise.Gradient2(arPerlinNoise::B + i), noise.Gradient2(i));
     }
-    for (int i = 0; i < arPerlinNoise::TableSize; ++i)
-        EXPECT_NEAR(noise.Gradient2(i).Length(), 1.0f, 1e-6f) << i;
+    for (int i = 0; i < arPerlinNoise::TableSize; ++i) EXPECT_NEAR(noise.Gradient2(i).Length(), 1.0f, 1e-6f) << i;
 }
 
 TEST(PerlinNoise, ADegenerateGradientStaysZero) {

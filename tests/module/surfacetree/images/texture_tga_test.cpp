@@ -168,7 +168,8 @@ TEST_F(TextureTGATest, FilesOutsideTheSubsetAreRefusedWithTheirMessage) {
 TEST_F(TextureTGATest, AMissingFileIsWarnedAbout) {
     arTextureTGA source(0, "textures/missing.tga");
     EXPECT_FALSE(source.PageIn(all, 0, 4));
-    EXPECT_EQ(console.warnings, (std::vector<std::string>{"arTextureTGA::Open : Failed to open 'textures/missing.tga'"}));
+    EXPECT_EQ(console.warnings,
+              (std::vector<std::string>{"arTextureTGA::Open : Failed to open 'textures/missing.tga'"}));
 }
 
 TEST_F(TextureTGATest, RunLengthFilesOpenButDoNotPage) {

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // A side that leans along forward loses that part.
                     FrameCase{"LeaningSide", "( ( 1 1 0 ) ( 0 1 0 ) ( 0 0 1 ) )", {r, r, 0}, {-r, r, 0}, {0, 0, 1}},
                     // A side along forward leaves no frame: the axes stay zero, without dividing by zero.
-                    FrameCase{"SideAlongForward", "( ( 0 1 0 ) ( 0 2 0 ) ( 0 0 1 ) )", {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}),
+                    FrameCase{
+                        "SideAlongForward", "( ( 0 1 0 ) ( 0 2 0 ) ( 0 0 1 ) )", {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ControlPointTest, MalformedDataFailsTheLoad) {

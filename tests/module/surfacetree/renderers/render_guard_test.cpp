@@ -178,15 +178,14 @@ TEST_P(ImageRendererDraw, LeavesGLAsTheContractSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ImageRendererDraw,
-    testing::Values(
-        twDrawPathCase{"MeshWithAGLBlend", " }", DESTINATION_DIFFUSE, 0},
-        twDrawPathCase{"MeshLocalWithAFragmentProgram", " }", DESTINATION_LOCAL, 0},
-        twDrawPathCase{"ParallelWithPatternAndHeightmap",
-                       "projectionPattern image arTextureTGA_Properties { name \"textures/grey.tga\" }"
-                       " blend \"heightmap\" } { uvType \"parallelTopDown\" }",
-                       DESTINATION_DIFFUSE, 0},
-        twDrawPathCase{"SurfaceTypeWithoutABlendAndOutlined", " blend \"add\" }", DESTINATION_SURFACE_TYPE,
-                       RENDER_FLAG_DEBUG_LINES}),
+    testing::Values(twDrawPathCase{"MeshWithAGLBlend", " }", DESTINATION_DIFFUSE, 0},
+                    twDrawPathCase{"MeshLocalWithAFragmentProgram", " }", DESTINATION_LOCAL, 0},
+                    twDrawPathCase{"ParallelWithPatternAndHeightmap",
+                                   "projectionPattern image arTextureTGA_Properties { name \"textures/grey.tga\" }"
+                                   " blend \"heightmap\" } { uvType \"parallelTopDown\" }",
+                                   DESTINATION_DIFFUSE, 0},
+                    twDrawPathCase{"SurfaceTypeWithoutABlendAndOutlined", " blend \"add\" }", DESTINATION_SURFACE_TYPE,
+                                   RENDER_FLAG_DEBUG_LINES}),
     [](const testing::TestParamInfo<twDrawPathCase>& info) { return std::string(info.param.label); });
 
 TEST_F(RenderGuardTest, ReleasesOnlyWhatItBound) {

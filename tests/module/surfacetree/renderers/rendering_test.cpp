@@ -38,8 +38,12 @@ protected:
     void SetUp() override {
         twRendererTest::SetUp();
         WriteImage("textures/gradient.tga", gradientWidth, 4, GradientAt);
-        WriteImage("textures/ramp.tga", gradientWidth, 4, [](int x, int) { return twRGB{uint8_t(x), uint8_t(x), uint8_t(x)}; });
-        WriteImage("textures/rows.tga", 4, gradientWidth, [](int, int y) { return twRGB{uint8_t(y), uint8_t(y), uint8_t(y)}; });
+        WriteImage("textures/ramp.tga", gradientWidth, 4, [](int x, int) {
+            return twRGB{uint8_t(x), uint8_t(x), uint8_t(x)};
+        });
+        WriteImage("textures/rows.tga", 4, gradientWidth, [](int, int y) {
+            return twRGB{uint8_t(y), uint8_t(y), uint8_t(y)};
+        });
         WriteImage("textures/half.tga", 4, 4, [](int, int) { return twRGB{128, 128, 128}; });
         WriteImage("textures/black.tga", 4, 4, [](int, int) { return twRGB{0, 0, 0}; });
     }
@@ -126,15 +130,14 @@ TEST_P(DistributionPass, OnAKnownMask) {
 
 INSTANTIATE_TEST_SUITE_P(
     VisualNode, DistributionPass,
-    testing::Values(
-        DistributionCase{"Plain", "", DESTINATION_HEIGHTMAP, [](float d) { return d; }},
-        DistributionCase{"PatternHalves", "", DESTINATION_DIFFUSE, [](float d) { return d * 128 / 255; }},
-        DistributionCase{"Inverted", "inverseAlpha", DESTINATION_HEIGHTMAP, [](float d) { return 1 - d; }},
-        DistributionCase{"Opacity", "alpha 0.5", DESTINATION_HEIGHTMAP, [](float d) { return d / 2; }},
-        DistributionCase{"SharperRamp", "rampWidth 0.5", DESTINATION_LOCAL,
-                         [](float d) { return std::clamp((d * 128 / 255 - 0.25f) * 2, 0.0f, 1.0f); }},
-        DistributionCase{"HeightmapIgnoresRampAndPattern", "rampWidth 0.5", DESTINATION_HEIGHTMAP,
-                         [](float d) { return d; }}),
+    testing::Values(DistributionCase{"Plain", "", DESTINATION_HEIGHTMAP, [](float d) { return d; }},
+                    DistributionCase{"PatternHalves", "", DESTINATION_DIFFUSE, [](float d) { return d * 128 / 255; }},
+                    DistributionCase{"Inverted", "inverseAlpha", DESTINATION_HEIGHTMAP, [](float d) { return 1 - d; }},
+                    DistributionCase{"Opacity", "alpha 0.5", DESTINATION_HEIGHTMAP, [](float d) { return d / 2; }},
+                    DistributionCase{"SharperRamp", "rampWidth 0.5", DESTINATION_LOCAL,
+                                     [](float d) { return std::clamp((d * 128 / 255 - 0.25f) * 2, 0.0f, 1.0f); }},
+                    DistributionCase{"HeightmapIgnoresRampAndPattern", "rampWidth 0.5", DESTINATION_HEIGHTMAP,
+                                     [](float d) { return d; }}),
     [](const testing::TestParamInfo<DistributionCase>& info) { return std::string(info.param.label); });
 
 TEST_F(RenderingTest, PropagatedDistributionsMergeFromTheTopmostPropagatingAncestor) {
@@ -200,8 +203,7 @@ TEST_F(RenderingTest, ImageLargerThanTheLargestImageSizeIsPagedByArea) {
     ASSERT_TRUE(renderer->Draw(targets));
     EXPECT_FALSE(renderer->GetSlot(IMAGE_DIFFUSE).Source()->IsWholeImage());
     twPixels pixels = ReadAccumulation();
-    for (int x = 1; x < areaSize - 1; ++x)
-        ASSERT_NEAR(pixels.At(x, 9, 0), PixelS(x, 0.5f, 0.625f) * 255, 1.5) << x;
+    for (int x = 1; x < areaSize - 1; ++x) ASSERT_NEAR(pixels.At(x, 9, 0), PixelS(x, 0.5f, 0.625f) * 255, 1.5) << x;
 }
 
 TEST_F(RenderingTest, ImageThatCannotBeReadDrawsNothing) {
@@ -255,9 +257,9 @@ TEST_F(RenderingTest, DetailMaskHoldsTheDistributionOfTheChannelsNode) {
     };
     const Case cases[] = {{"1", 0x8, true}, {"2", 0x8, false}, {"0", 0x4 | 0x8, true}, {"0", 0, false}};
     for (const Case& c : cases) {
-        auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/half.tga") +
-                                      ImageKeyword("distribution", "textures/ramp.tga") + " detailTextureType " +
-                                      c.type + " }");
+        auto renderer =
+            ImageRenderer("{ " + ImageKeyword("diffuse", "textures/half.tga") +
+                          ImageKeyword("distribution", "textures/ramp.tga") + " detailTextureType " + c.type + " }");
         targets.destination = DESTINATION_DETAIL_MASK;
         targets.flags = c.flags;
         framebuffer->SelectColorAttachment(targets.outputAttachment);
@@ -356,7 +358,8 @@ TEST_F(RenderingTest, HeightmapWithProjectionPatternGetsAFourthBlendParameterOfO
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 1.0f);
     targets.destination = DESTINATION_DIFFUSE;
     ASSERT_TRUE(ImageRenderer(block + ImageKeyword("diffuse", "textures/half.tga") +
-                              ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Draw(targets));
+                              ImageKeyword("projectionPattern", "textures/half.tga") + "}")
+                    ->Draw(targets));
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 0.4f);
 }
 

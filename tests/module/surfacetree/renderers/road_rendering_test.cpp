@@ -38,8 +38,12 @@ protected:
         return ReadAccumulation();
     }
     // The pixel of the area holding Broadmap coordinates (s, t).
-    int Column(float s) const { return int(std::floor((s - targets.rectangle[0]) / (targets.rectangle[2] - targets.rectangle[0]) * areaSize)); }
-    int Row(float t) const { return int(std::floor((t - targets.rectangle[1]) / (targets.rectangle[3] - targets.rectangle[1]) * areaSize)); }
+    int Column(float s) const {
+        return int(std::floor((s - targets.rectangle[0]) / (targets.rectangle[2] - targets.rectangle[0]) * areaSize));
+    }
+    int Row(float t) const {
+        return int(std::floor((t - targets.rectangle[1]) / (targets.rectangle[3] - targets.rectangle[1]) * areaSize));
+    }
     static bool IsRoad(const twPixels& pixels, int x, int y) {
         return pixels.At(x, y, 0) == roadRed && pixels.At(x, y, 1) == 0;
     }
@@ -117,7 +121,8 @@ TEST_F(RoadRenderingTest, RoadsNeverDrawIntoTheHeightmap) {
     twPixels pixels = Draw(*road);
     EXPECT_EQ(targets.heightmapAttachment, before.heightmapAttachment);
     EXPECT_EQ(targets.mergeDestination, before.mergeDestination);
-    EXPECT_TRUE(std::all_of(pixels.bytes.begin(), pixels.bytes.end(), [&](uint8_t byte) { return byte == 0 || byte == 255; }));
+    EXPECT_TRUE(
+        std::all_of(pixels.bytes.begin(), pixels.bytes.end(), [&](uint8_t byte) { return byte == 0 || byte == 255; }));
     for (int y = 0; y < areaSize; ++y)
         for (int x = 0; x < areaSize; ++x) ASSERT_EQ(pixels.At(x, y, 0), 0);
 }
@@ -158,8 +163,8 @@ TEST_P(RoadNormals, LeanAcrossTheRoadInTheBroadmapsFrame) {
     const LeanCase& c = GetParam();
     float angle = c.heading * 0.0174532924f;
     float dx = std::cos(angle) * 400, dy = std::sin(angle) * 400;
-    arRoad* road = LoadRoad(
-        RoadBlock("test/ramp", Point(512 - dx, 512 - dy, c.heading, 64, 200) + Point(512 + dx, 512 + dy, c.heading, 64, 200)));
+    arRoad* road = LoadRoad(RoadBlock(
+        "test/ramp", Point(512 - dx, 512 - dy, c.heading, 64, 200) + Point(512 + dx, 512 + dy, c.heading, 64, 200)));
     ASSERT_NE(road, nullptr);
     targets.destination = DESTINATION_LOCAL;
     SetArea(0.4375f, 0.4375f, 0.5625f, 0.5625f);
@@ -244,8 +249,8 @@ class RoadSeams : public RoadRenderingTest, public testing::WithParamInterface<S
 
 TEST_P(RoadSeams, NeighbouringAreasAgreeWhereTheyMeet) {
     // Curved so that the strips and their coordinates cross the areas at a slant.
-    arRoad* road = LoadRoad(RoadBlock("test/ramp", Point(0, 480, 10, 64, 300) + Point(512, 530, -5, 64, 200) +
-                                                       Point(1024, 500, 0, 64, 300)));
+    arRoad* road = LoadRoad(RoadBlock(
+        "test/ramp", Point(0, 480, 10, 64, 300) + Point(512, 530, -5, 64, 200) + Point(1024, 500, 0, 64, 300)));
     ASSERT_NE(road, nullptr);
     targets.destination = GetParam().destination;
     auto drawArea = [&](float s0) {
@@ -266,7 +271,8 @@ TEST_P(RoadSeams, NeighbouringAreasAgreeWhereTheyMeet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RoadSeams,
-                         testing::Values(SeamCase{"Diffuse", DESTINATION_DIFFUSE}, SeamCase{"Local", DESTINATION_LOCAL}),
+                         testing::Values(SeamCase{"Diffuse", DESTINATION_DIFFUSE},
+                                         SeamCase{"Local", DESTINATION_LOCAL}),
                          [](const testing::TestParamInfo<SeamCase>& info) { return std::string(info.param.label); });
 
 // A stage whose blend runs a fragment program (multiply: below × mix(1, s,
@@ -325,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(Stages, RoadMultiply,
                          testing::Values(MultiplyCase{"Following", "test/darkened", 17, 46},
                                          // The tiling stage's distribution is the road's middle half.
                                          MultiplyCase{"Tiling", "test/tiledDarkened", 25, 38}),
-                         [](const testing::TestParamInfo<MultiplyCase>& info) { return std::string(info.param.label); });
+                         [](const testing::TestParamInfo<MultiplyCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // Every way a road draws gives back what it changed: no program target on, the
 // default framebuffer bound, units 0 to 2 released (white), no vertex array

@@ -131,12 +131,13 @@ TEST_F(RoadTest, ACopyHasItsOwnControlPoints) {
 // Old road blocks brought up to date by convertSFT hold the template and the
 // points without the road block's own braces.
 TEST_F(RoadTest, ConvertedOldRoadBlocksLoadAsRoads) {
-    veStr old = "version 4\n{\n\tmodel \"models/terrain/flat.obj\"\n}\nnode {\n\tname \"Root\"\n\tnode {\n"
-                "\t\tname \"track\"\n\t\trenderer road {\n\t\t\t{ alpha 1 }\n\t\t\tconnectables {\n"
-                "\t\t\t\tarConnectable_Road {\n\t\t\t\t\ttemplate \"test/red\"\n\t\t\t\t\tcontrolPoints {\n"
-                "\t\t\t\t\t\tarControlPoint 0 ( 128 256 0 ) ( 0 0 1 ) 24 ( 200 0 0 ) 60 60 0 0\n"
-                "\t\t\t\t\t\tarControlPoint 1 ( 512 384 0 ) ( 0 0 1 ) 20 ( 150 150 0 ) 80 80 0 0\n"
-                "\t\t\t\t\t}\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
+    veStr old =
+        "version 4\n{\n\tmodel \"models/terrain/flat.obj\"\n}\nnode {\n\tname \"Root\"\n\tnode {\n"
+        "\t\tname \"track\"\n\t\trenderer road {\n\t\t\t{ alpha 1 }\n\t\t\tconnectables {\n"
+        "\t\t\t\tarConnectable_Road {\n\t\t\t\t\ttemplate \"test/red\"\n\t\t\t\t\tcontrolPoints {\n"
+        "\t\t\t\t\t\tarControlPoint 0 ( 128 256 0 ) ( 0 0 1 ) 24 ( 200 0 0 ) 60 60 0 0\n"
+        "\t\t\t\t\t\tarControlPoint 1 ( 512 384 0 ) ( 0 0 1 ) 20 ( 150 150 0 ) 80 80 0 0\n"
+        "\t\t\t\t\t}\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
     veStr converted = ConvertSurfaceTreeText(old);
     root = std::make_unique<arRootNode>();
     veLexer lexer(arRootNode::treeLexerFlags);
@@ -176,19 +177,22 @@ TEST_P(RoadFailures, FailTheTreeWithTheirMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, RoadFailures,
-    testing::Values(
-        FailureCase{"NoRoadBlock", "{ }", {"arRoad::Load : '{' not found, found '}'"}},
-        FailureCase{"UnknownKeyword", "{ }\n{ lanes 2 }", {"arRoad::Load : unknown keyword 'lanes'"}},
-        FailureCase{"ControlPointsWithoutBrace", "{ }\n{ controlPoints arControlPoint }",
-                    {"expected '{' but found 'arControlPoint'"}},
-        FailureCase{"UnregisteredPointClass", "{ }\n{ controlPoints { arSplinePoint ( 1 2 3 ) } }",
-                    {"Type 'arSplinePoint' doesn't have a creation function defined",
-                     "Could not create class of type 'arSplinePoint'",
-                     "arRoad::Load : control point 'arSplinePoint' cannot be read"}},
-        FailureCase{"ClassThatIsNoPoint", "{ }\n{ controlPoints { arRoad } }",
-                    {"arRoad::Load : 'arRoad' is not a control point class"}},
-        FailureCase{"BadPointData", "{ }\n{ controlPoints { arControlPoint( 1 2 3 )( 0 0 1 ) 4 5 6 } }",
-                    {"expected '(' but found '0'"}}),
+    testing::Values(FailureCase{"NoRoadBlock", "{ }", {"arRoad::Load : '{' not found, found '}'"}},
+                    FailureCase{"UnknownKeyword", "{ }\n{ lanes 2 }", {"arRoad::Load : unknown keyword 'lanes'"}},
+                    FailureCase{"ControlPointsWithoutBrace",
+                                "{ }\n{ controlPoints arControlPoint }",
+                                {"expected '{' but found 'arControlPoint'"}},
+                    FailureCase{"UnregisteredPointClass",
+                                "{ }\n{ controlPoints { arSplinePoint ( 1 2 3 ) } }",
+                                {"Type 'arSplinePoint' doesn't have a creation function defined",
+                                 "Could not create class of type 'arSplinePoint'",
+                                 "arRoad::Load : control point 'arSplinePoint' cannot be read"}},
+                    FailureCase{"ClassThatIsNoPoint",
+                                "{ }\n{ controlPoints { arRoad } }",
+                                {"arRoad::Load : 'arRoad' is not a control point class"}},
+                    FailureCase{"BadPointData",
+                                "{ }\n{ controlPoints { arControlPoint( 1 2 3 )( 0 0 1 ) 4 5 6 } }",
+                                {"expected '(' but found '0'"}}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
 TEST_F(RoadTest, GathersTheStagesSurfaceTypesAndDetailTexturesOnce) {
@@ -225,17 +229,18 @@ TEST_P(RoadRepetitions, KeepTheTilesAspectAcrossTheAverageWidth) {
     EXPECT_EQ(repetitions, c.repetitions);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoadRepetitions,
-    testing::Values(RepetitionCase{"FiveTilesOf200", 1000, 100, 256, 512, 5, true},
-                    RepetitionCase{"RoundedToTheNearest", 1099, 100, 256, 512, 5, true},
-                    RepetitionCase{"RoundedUp", 1100, 100, 256, 512, 6, true},
-                    RepetitionCase{"ShorterThanHalfATile", 90, 100, 256, 512, 1, true},
-                    RepetitionCase{"NoLength", 0, 100, 256, 512, 1, true},
-                    RepetitionCase{"NoWidth", 1000, 0, 256, 512, 1, true},
-                    RepetitionCase{"NoImage", 1000, 100, 0, 0, 1, false},
-                    RepetitionCase{"FarBeyondAnyCount", 1e30f, 1e-3f, 1, 1, 1 << 24, true}),
-    [](const testing::TestParamInfo<RepetitionCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, RoadRepetitions,
+                         testing::Values(RepetitionCase{"FiveTilesOf200", 1000, 100, 256, 512, 5, true},
+                                         RepetitionCase{"RoundedToTheNearest", 1099, 100, 256, 512, 5, true},
+                                         RepetitionCase{"RoundedUp", 1100, 100, 256, 512, 6, true},
+                                         RepetitionCase{"ShorterThanHalfATile", 90, 100, 256, 512, 1, true},
+                                         RepetitionCase{"NoLength", 0, 100, 256, 512, 1, true},
+                                         RepetitionCase{"NoWidth", 1000, 0, 256, 512, 1, true},
+                                         RepetitionCase{"NoImage", 1000, 100, 0, 0, 1, false},
+                                         RepetitionCase{"FarBeyondAnyCount", 1e30f, 1e-3f, 1, 1, 1 << 24, true}),
+                         [](const testing::TestParamInfo<RepetitionCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST_F(RoadTest, OneControlPointHasNoStrip) {
     arRoad* road = LoadRoad(RoadBlock("test/red", Point(500, 500, 0, 64, 50)));
@@ -260,8 +265,8 @@ TEST_F(RoadTest, StripsAreFourCurvesOf33SamplesJoinedByQuads) {
         ASSERT_LT(index, 132u);
         ++uses[index];
     }
-    EXPECT_EQ(uses[0], 1);      // a corner of the strip: one triangle
-    EXPECT_EQ(uses[5], 6);      // inside: six triangles meet
+    EXPECT_EQ(uses[0], 1);  // a corner of the strip: one triangle
+    EXPECT_EQ(uses[5], 6);  // inside: six triangles meet
     EXPECT_EQ(uses[131], 1);
     // Curve i runs at offset -1 + 2i/3: from y = 512 + 32 down to 512 - 32.
     for (int k = 0; k < 33; ++k)
@@ -325,8 +330,8 @@ TEST_F(RoadTest, ASampleOffTheTerrainKeepsOnlyItsCurvePoint) {
 // Along the road, the coordinates grow with the distance travelled and carry
 // on from one segment to the next; across, they are 0, 1/3, 2/3, 1.
 TEST_F(RoadTest, RoadCoordinatesRunOnFromSegmentToSegment) {
-    arRoad* road = LoadRoad(RoadBlock("test/ramp", Point(100, 300, 0, 64, 100) + Point(500, 500, 60, 64, 150) +
-                                                       Point(900, 400, -20, 64, 100)));
+    arRoad* road = LoadRoad(RoadBlock(
+        "test/ramp", Point(100, 300, 0, 64, 100) + Point(500, 500, 60, 64, 150) + Point(900, 400, -20, 64, 100)));
     ASSERT_NE(road, nullptr);
     road->UpdateGeometry(true, false);
     // The ramp image is 64 wide and 256 long: a tile is 256 units along a road 64 wide.

@@ -122,12 +122,12 @@ void twRoadTest::SetUp() {
     twRendererTest::SetUp();
     WriteImage("textures/road/red.tga", 8, 8, [](int, int) { return twRGB{255, 0, 0}; });
     WriteImage("textures/road/half.tga", 8, 8, [](int, int) { return twRGB{128, 128, 128}; });
-    WriteImage("textures/road/ramp.tga", 64, 256,
-               [](int x, int y) { return twRGB{uint8_t(y), uint8_t(4 * x), 0}; });
+    WriteImage("textures/road/ramp.tga", 64, 256, [](int x, int y) { return twRGB{uint8_t(y), uint8_t(4 * x), 0}; });
     // Normals leaning towards the image's right edge (x grows with s).
     WriteImage("textures/road/lean.tga", 8, 8, [](int, int) { return twRGB{218, 128, 218}; });
-    WriteImage("textures/road/tile.tga", 16, 16,
-               [](int x, int y) { return twRGB{uint8_t(16 * x), uint8_t(16 * y), 200}; });
+    WriteImage("textures/road/tile.tga", 16, 16, [](int x, int y) {
+        return twRGB{uint8_t(16 * x), uint8_t(16 * y), 200};
+    });
     WriteImage("textures/road/middle.tga", 64, 64, [](int x, int) {
         uint8_t grey = x >= 16 && x < 48 ? 255 : 0;
         return twRGB{grey, grey, grey};
@@ -141,14 +141,16 @@ std::string twRoadTest::RoadBlock(const std::string& templateName, const std::st
 std::string twRoadTest::Point(float x, float y, float heading, float width, float tangents) {
     float angle = heading * 0.0174532924f;
     float c = std::cos(angle), s = std::sin(angle);
-    return FloatStringFormat("\t\tarControlPoint( %f %f 0 )( ( %f %f 0 )( %f %f 0 )( 0 0 1 ) ) %f %f %f\n",
-                             double(x), double(y), double(c), double(s), double(-s), double(c), double(width),
-                             double(tangents), double(tangents));
+    return FloatStringFormat("\t\tarControlPoint( %f %f 0 )( ( %f %f 0 )( %f %f 0 )( 0 0 1 ) ) %f %f %f\n", double(x),
+                             double(y), double(c), double(s), double(-s), double(c), double(width), double(tangents),
+                             double(tangents));
 }
 
 arRoad* twRoadTest::LoadRoad(const std::string& block) {
-    std::string text = "version 5\n{\n\tmodel \"models/terrain/flat.obj\"\n}\narRootNode \"Root\" {\n"
-                       "\tarNode \"road\" {\n\t\trenderer arRoad {\n" + block + "\n\t\t}\n\t}\n}\n";
+    std::string text =
+        "version 5\n{\n\tmodel \"models/terrain/flat.obj\"\n}\narRootNode \"Root\" {\n"
+        "\tarNode \"road\" {\n\t\trenderer arRoad {\n" +
+        block + "\n\t\t}\n\t}\n}\n";
     root = std::make_unique<arRootNode>();
     veLexer lexer(arRootNode::treeLexerFlags);
     bool read = lexer.LoadMemory(text.data(), int(text.size()), "roads.sft") && root->ReadTree(lexer);

@@ -271,7 +271,8 @@ TEST_F(StampNodeTest, OneTexelPerPixelTintedByTheStampsColour) {
         return twRGB{uint8_t(std::lround(texel[0] / 2.0)), texel[1], texel[2]};
     });
     EXPECT_TRUE(PixelsNear(ReadAttachment(targets.outputAttachment), diffuse, 1, 3));
-    EXPECT_TRUE(PixelsNear(ReadAttachment(targets.localAttachment), StampOverBackground(clearLocal, GradientNormal), 2, 3));
+    EXPECT_TRUE(
+        PixelsNear(ReadAttachment(targets.localAttachment), StampOverBackground(clearLocal, GradientNormal), 2, 3));
 }
 
 TEST_F(StampNodeTest, ATurnedStampTurnsItsNormalsWithIt) {
@@ -319,10 +320,10 @@ TEST_F(StampNodeTest, LaterStampsDrawOverEarlierOnes) {
 TEST_F(StampNodeTest, AStampThatCannotBePlacedIsSkippedWithAWarningNamingIt) {
     // 1e39 is beyond float range: the scale reads as infinite and k becomes 0.
     WriteFile("imprints/huge.imprint",
-                   "imprintFile version 1 {\n"
-                   "arImprint { origin ( 0.25 0.5 ) scale 1e39 material stamptest_gradient }\n"
-                   "arImprint { origin ( 0.75 0.5 ) material stamptest_solid }\n"
-                   "}\n");
+              "imprintFile version 1 {\n"
+              "arImprint { origin ( 0.25 0.5 ) scale 1e39 material stamptest_gradient }\n"
+              "arImprint { origin ( 0.75 0.5 ) material stamptest_solid }\n"
+              "}\n");
     std::unique_ptr<arStampNode> node(arStampNode::Create());
     node->StampFileName().Set("imprints/huge.imprint");
     ASSERT_TRUE(DrawDiffuseAndLocal(*node));

@@ -43,66 +43,80 @@ const char defaultSave[] =
 std::string Image(const char* file) { return std::string("image arTextureTGA_Properties { name \"") + file + "\" }"; }
 
 // Every keyword of both blocks, none at its default, in an order unlike the saved one.
-const std::string everyKeyword = "{\n"
-                                 "  projectionPattern " + Image("textures/pp.tga") + "\n"
-                                 "  detailTextureType 2\n"
-                                 "  blendParms ( 0.1 0.2 0.3 -0.4 )\n"
-                                 "  blend \"add\"\n"
-                                 "  clamp\n"
-                                 "  distributionPatternRotation 15\n"
-                                 "  distributionPatternTexScale ( 2 3 )\n"
-                                 "  propagateDistribution\n"
-                                 "  surfaceTypeThreshold 0.625\n"
-                                 "  surfaceType \"rock\"\n"
-                                 "  rotationCenter ( 0.25 0.75 )\n"
-                                 "  maskRotation 45\n"
-                                 "  rotation 30.5\n"
-                                 "  alpha 0.75\n"
-                                 "  texScale ( 8 4 )\n"
-                                 "  color ( 0.5 0.25 0.123456 )\n"
-                                 "  rampWidth 0.25\n"
-                                 "  inverseAlpha\n"
-                                 "  globalMask " + Image("textures/g.tga") + "\n"
-                                 "  distributionPattern " + Image("textures/p.tga") + "\n"
-                                 "  distribution " + Image("textures/m.tga") + "\n"
-                                 "  local " + Image("textures/l.tga") + "\n"
-                                 "  diffuse " + Image("textures/d.tga") + "\n"
-                                 "  heightMap " + Image("textures/h.tga") + "\n"
-                                 "}\n"
-                                 "{ uvType \"parallelSide\" projectionAngle 30 }\n";
+const std::string everyKeyword =
+    "{\n"
+    "  projectionPattern " +
+    Image("textures/pp.tga") +
+    "\n"
+    "  detailTextureType 2\n"
+    "  blendParms ( 0.1 0.2 0.3 -0.4 )\n"
+    "  blend \"add\"\n"
+    "  clamp\n"
+    "  distributionPatternRotation 15\n"
+    "  distributionPatternTexScale ( 2 3 )\n"
+    "  propagateDistribution\n"
+    "  surfaceTypeThreshold 0.625\n"
+    "  surfaceType \"rock\"\n"
+    "  rotationCenter ( 0.25 0.75 )\n"
+    "  maskRotation 45\n"
+    "  rotation 30.5\n"
+    "  alpha 0.75\n"
+    "  texScale ( 8 4 )\n"
+    "  color ( 0.5 0.25 0.123456 )\n"
+    "  rampWidth 0.25\n"
+    "  inverseAlpha\n"
+    "  globalMask " +
+    Image("textures/g.tga") +
+    "\n"
+    "  distributionPattern " +
+    Image("textures/p.tga") +
+    "\n"
+    "  distribution " +
+    Image("textures/m.tga") +
+    "\n"
+    "  local " +
+    Image("textures/l.tga") +
+    "\n"
+    "  diffuse " +
+    Image("textures/d.tga") +
+    "\n"
+    "  heightMap " +
+    Image("textures/h.tga") +
+    "\n"
+    "}\n"
+    "{ uvType \"parallelSide\" projectionAngle 30 }\n";
 
 std::string SavedImage(const char* slot, const char* file) {
     return std::string("\t\t") + slot + " \t\timage arTextureTGA_Properties {\n\t\t\tname \"" + file + "\"\n\t\t}\n";
 }
 
-const std::string everyKeywordSaved = "\t{\n" + SavedImage("heightmap", "textures/h.tga") +
-                                      SavedImage("diffuse", "textures/d.tga") + SavedImage("local", "textures/l.tga") +
-                                      SavedImage("distribution", "textures/m.tga") +
-                                      SavedImage("distributionPattern", "textures/p.tga") +
-                                      SavedImage("globalMask", "textures/g.tga") +
-                                      SavedImage("projectionPattern", "textures/pp.tga") +
-                                      "\t\talpha 0.75\n"
-                                      "\t\tcolor ( 0.5 0.25 0.12346 )\n"
-                                      "\t\ttexScale ( 8 4 )\n"
-                                      "\t\tinverseAlpha\n"
-                                      "\t\trampWidth 0.25\n"
-                                      "\t\trotation 30.5\n"
-                                      "\t\tmaskRotation 45\n"
-                                      "\t\trotationCenter ( 0.25 0.75 )\n"
-                                      "\t\tsurfaceType \"rock\"\n"
-                                      "\t\tsurfaceTypeThreshold 0.625\n"
-                                      "\t\tpropagateDistribution\n"
-                                      "\t\tdistributionPatternTexScale ( 2 3 )\n"
-                                      "\t\tdistributionPatternRotation 15\n"
-                                      "\t\tclamp\n"
-                                      "\t\tblend \"add\"\n"
-                                      "\t\tblendParms ( 0.1 0.2 0.3 -0.4 )\n"
-                                      "\t\tdetailTextureType 2\n"
-                                      "\t}\n"
-                                      "\t{\t//arImageRenderer\n"
-                                      "\t\tuvType \"parallelSide\"\n"
-                                      "\t\tprojectionAngle 30\n"
-                                      "\t}\n";
+const std::string everyKeywordSaved =
+    "\t{\n" + SavedImage("heightmap", "textures/h.tga") + SavedImage("diffuse", "textures/d.tga") +
+    SavedImage("local", "textures/l.tga") + SavedImage("distribution", "textures/m.tga") +
+    SavedImage("distributionPattern", "textures/p.tga") + SavedImage("globalMask", "textures/g.tga") +
+    SavedImage("projectionPattern", "textures/pp.tga") +
+    "\t\talpha 0.75\n"
+    "\t\tcolor ( 0.5 0.25 0.12346 )\n"
+    "\t\ttexScale ( 8 4 )\n"
+    "\t\tinverseAlpha\n"
+    "\t\trampWidth 0.25\n"
+    "\t\trotation 30.5\n"
+    "\t\tmaskRotation 45\n"
+    "\t\trotationCenter ( 0.25 0.75 )\n"
+    "\t\tsurfaceType \"rock\"\n"
+    "\t\tsurfaceTypeThreshold 0.625\n"
+    "\t\tpropagateDistribution\n"
+    "\t\tdistributionPatternTexScale ( 2 3 )\n"
+    "\t\tdistributionPatternRotation 15\n"
+    "\t\tclamp\n"
+    "\t\tblend \"add\"\n"
+    "\t\tblendParms ( 0.1 0.2 0.3 -0.4 )\n"
+    "\t\tdetailTextureType 2\n"
+    "\t}\n"
+    "\t{\t//arImageRenderer\n"
+    "\t\tuvType \"parallelSide\"\n"
+    "\t\tprojectionAngle 30\n"
+    "\t}\n";
 
 std::string WithoutTabs(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
@@ -150,7 +164,8 @@ TEST_F(VisualNodeFileTest, EveryKeywordIsReadAndWrittenBack) {
 
 TEST_F(VisualNodeFileTest, KeywordsInAnyLetterCase) {
     std::unique_ptr<arImageRenderer> renderer =
-        ImageRenderer("{ HEIGHTMAP " + Image("textures/h.tga") + " INVERSEALPHA Rotation 12 BLEND \"Add\" } { UVTYPE \"parallelTopDown\" PROJECTIONANGLE 7 }");
+        ImageRenderer("{ HEIGHTMAP " + Image("textures/h.tga") +
+                      " INVERSEALPHA Rotation 12 BLEND \"Add\" } { UVTYPE \"parallelTopDown\" PROJECTIONANGLE 7 }");
     EXPECT_TRUE(renderer->GetSlot(IMAGE_HEIGHTMAP).HasSource());
     EXPECT_TRUE(renderer->InverseAlpha().Get());
     EXPECT_FLOAT_EQ(renderer->TexRotation().Get(), 12);
@@ -207,16 +222,15 @@ TEST_P(RendererBlocks, Load) {
 
 INSTANTIATE_TEST_SUITE_P(
     ImageRenderer, RendererBlocks,
-    testing::Values(
-        RendererBlockCase{"WithRendererBlock", "{ { alpha 0.5 } { uvType \"parallelTopDown\" } }", true,
-                          "parallelTopDown", ""},
-        RendererBlockCase{"RendererBlockLeftOut", "{ { alpha 0.5 } }", true, "mesh", ""},
-        RendererBlockCase{"UnknownTokensInRendererBlockSkipped",
-                          "{ { } { colour red uvType \"parallelSide\" 12 } }", true, "parallelSide", ""},
-        RendererBlockCase{"SomethingElseAfterTheVisualBlock", "{ { } uvType \"parallelSide\" }", false, "",
-                          "arImageRenderer::Load : '{' not found, found 'uvType'"},
-        RendererBlockCase{"VisualBlockWithoutBrace", "{ alpha 0.5 }", false, "",
-                          "arNode_Visual::Load : '{' not found, found 'alpha'"}),
+    testing::Values(RendererBlockCase{"WithRendererBlock", "{ { alpha 0.5 } { uvType \"parallelTopDown\" } }", true,
+                                      "parallelTopDown", ""},
+                    RendererBlockCase{"RendererBlockLeftOut", "{ { alpha 0.5 } }", true, "mesh", ""},
+                    RendererBlockCase{"UnknownTokensInRendererBlockSkipped",
+                                      "{ { } { colour red uvType \"parallelSide\" 12 } }", true, "parallelSide", ""},
+                    RendererBlockCase{"SomethingElseAfterTheVisualBlock", "{ { } uvType \"parallelSide\" }", false, "",
+                                      "arImageRenderer::Load : '{' not found, found 'uvType'"},
+                    RendererBlockCase{"VisualBlockWithoutBrace", "{ alpha 0.5 }", false, "",
+                                      "arNode_Visual::Load : '{' not found, found 'alpha'"}),
     [](const testing::TestParamInfo<RendererBlockCase>& info) { return std::string(info.param.label); });
 
 TEST_F(VisualNodeFileTest, RendererBlockCutAtTheEndWarns) {
@@ -296,7 +310,8 @@ TEST_F(VisualNodeFileTest, CloneCopiesEveryFieldAndSharesTheImages) {
     EXPECT_EQ(copy->GetSlot(IMAGE_DIFFUSE).image, diffuse);
     EXPECT_EQ(diffuse->GetReferenceCount(), 2);
     EXPECT_EQ(copy->GetSlot(IMAGE_DIFFUSE).pixelRectangle[2], 3);
-    EXPECT_TRUE(copy->GetSlot(IMAGE_DISTRIBUTION).useTexCoordRectangle == renderer->GetSlot(IMAGE_DISTRIBUTION).useTexCoordRectangle);
+    EXPECT_TRUE(copy->GetSlot(IMAGE_DISTRIBUTION).useTexCoordRectangle ==
+                renderer->GetSlot(IMAGE_DISTRIBUTION).useTexCoordRectangle);
 
     // The copy has its own properties and listener.
     EXPECT_TRUE(copy->SetPropertyFromText("blendStr", "multiply"));

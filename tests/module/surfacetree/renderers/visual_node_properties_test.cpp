@@ -40,10 +40,24 @@ protected:
 };
 
 TEST_F(VisualNodePropertiesTest, PropertiesAreRegisteredByNameInOrder) {
-    const std::vector<std::string> names = {
-        "color", "texscale", "inversealpha", "rampwidth", "alpha", "texrotation", "clamptoedge", "surfacetype",
-        "surfacetypethreshold", "propagatedistribution", "distributionpatterntexscale", "distributionpatternrotation",
-        "blendstr", "blendparms", "detailtexturetype", "texmaskrotation", "uvtype", "projectionangle"};
+    const std::vector<std::string> names = {"color",
+                                            "texscale",
+                                            "inversealpha",
+                                            "rampwidth",
+                                            "alpha",
+                                            "texrotation",
+                                            "clamptoedge",
+                                            "surfacetype",
+                                            "surfacetypethreshold",
+                                            "propagatedistribution",
+                                            "distributionpatterntexscale",
+                                            "distributionpatternrotation",
+                                            "blendstr",
+                                            "blendparms",
+                                            "detailtexturetype",
+                                            "texmaskrotation",
+                                            "uvtype",
+                                            "projectionangle"};
     const arProperties::arPropertyTable& table = renderer->GetProperties();
     ASSERT_EQ(table.Num(), int(names.size()));
     for (int i = 0; i < table.Num(); ++i) EXPECT_EQ(table.GetName(i), names[size_t(i)]);
@@ -81,8 +95,7 @@ TEST_F(VisualNodePropertiesTest, EditorMetadata) {
     EXPECT_STREQ(color->GetTypeName(), "vec3");
 
     // The threshold's metadata is keyed apart from the property it describes.
-    const arPropertyInfo* threshold =
-        FindInfo("surfaceTypeTreshhold", "Properties/Surface Type Properties/Threshold");
+    const arPropertyInfo* threshold = FindInfo("surfaceTypeTreshhold", "Properties/Surface Type Properties/Threshold");
     ASSERT_NE(threshold, nullptr);
     EXPECT_STREQ(threshold->GetWidget(), "slider");
     EXPECT_EQ(threshold->FindInstance(renderer.get()), nullptr);
