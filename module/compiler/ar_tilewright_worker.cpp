@@ -7,6 +7,7 @@
 #include "gl/ar_gl_table.h"
 #include "gl/gl_error.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "tool/ar_tilewright.h"
 #include "tool/host_services.h"
@@ -167,6 +168,7 @@ void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface&
 void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int column, arBlockWriter& writer) {
     hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
     arRenderTargets targets = AreaTargets(areaSurface);
+    arImageSourceManager::Get().StartChangeCheckRound();
 
     ClearAttachment(targets.heightmapAttachment, 0.0f, 0.0f, 0.0f);
     RenderTree(targets);
