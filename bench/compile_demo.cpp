@@ -379,8 +379,10 @@ bool DemoAssetsMissing(benchmark::State& state) {
 }
 
 // Compiles the block on a fresh host over a fresh save folder and returns the
-// seconds the compile command took; -1 with the state's error set when it failed.
+// seconds the compile command took; -1 with the state's error set when it
+// failed. Only the compile command runs with the benchmark's timing on.
 double CompileOnce(benchmark::State& state, const twDemoBlock& block, bool withRoads) {
+    state.PauseTiming();
     std::string savePath = MakeSaveFolder();
     if (!withRoads && !WriteTreeWithoutRoads(savePath)) {
         state.SkipWithError("the demo's tree has no road nodes to leave out");
@@ -391,9 +393,11 @@ double CompileOnce(benchmark::State& state, const twDemoBlock& block, bool withR
         state.SkipWithError("no module or no GL context");
         return -1;
     }
+    state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     WithStdoutTo(savePath + "/compile.log", [&] { host->RunCommandText(block.command); });
     double seconds = SecondsSince(start);
+    state.PauseTiming();
 
     std::string fault = CompileFault(*host, savePath, block);
     host.reset();
@@ -403,6 +407,7 @@ double CompileOnce(benchmark::State& state, const twDemoBlock& block, bool withR
     }
     std::error_code error;
     fs::remove_all(savePath, error);
+    state.ResumeTiming();
     return seconds;
 }
 
@@ -411,11 +416,9 @@ void CompileDemo(benchmark::State& state, const twDemoBlock& block, bool withRoa
     if (DemoAssetsMissing(state)) return;
     double seconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         double compile = CompileOnce(state, block, withRoads);
         if (compile < 0) break;
         seconds += compile;
-        state.ResumeTiming();
     }
     if (state.error_occurred()) return;
     int blocks = int(state.iterations());
