@@ -169,5 +169,58 @@ class ResumeTest(unittest.TestCase):
         self.assertEqual(found, ["maps/demo_d_1_0.tga.tmp", "maps/demo_local_1_1.tga.4242.tmp"])
 
 
+class CollectTest(unittest.TestCase):
+    """The merged manifest fails, naming the cause, for whatever a block-by-block check alone would miss."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tw-farm-collect-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.plan = {"map": "maps/demo", "resolution": 4096, "blocks": 1, "save": self.folder,
+                     "jobs": [{"index": 0, "blockRange": {"x": [0, 1], "y": [0, 1]}, "commandLine": []},
+                              {"index": 1, "blockRange": {"x": [0, 0], "y": [0, 0]}, "commandLine": []}]}
+        entries = {}
+        for name in farm.block_file_names("maps/demo", 0, 0) + ["maps/demo.stm"]:
+            with open(os.path.join(self.folder, os.path.basename(name)), "wb") as stream:
+                stream.write(name.encode())
+            entries[name] = {"name": os.path.basename(name), "size": len(name), "sha256": sha256(name.encode())}
+        tree = {"name": "maps/demo.sft", "sha256": sha256(b"tree")}
+        self.manifests = {
+            0: {"status": "succeeded", "inputs": [tree], "files": [entries.pop("maps/demo.stm")],
+                "blocks": [{"x": 0, "y": 0, "status": "written", "files": list(entries.values())}],
+                "warnings": [{"text": "a warning", "count": 2}]},
+            1: {"status": "succeeded", "inputs": [dict(tree)], "files": [], "blocks": [],
+                "warnings": [{"text": "a warning", "count": 1}]},
+        }
+
+    def test_problems_are_named(self):
+        def nothing():
+            pass
+
+        def damage_whole_terrain_file():
+            with open(os.path.join(self.folder, "demo.stm"), "wb") as stream:
+                stream.write(b"maps/demo.stX")
+
+        def other_input_version():
+            self.manifests[1]["inputs"][0]["sha256"] = sha256(b"edited tree")
+
+        def block_failed():
+            self.manifests[0]["blocks"][0]["status"] = "failed"
+
+        cases = [(nothing, None), (damage_whole_terrain_file, "damaged file demo.stm"),
+                 (other_input_version, "input maps/demo.sft differs"), (block_failed, "missing block 0,0")]
+        for change, expected in cases:
+            with self.subTest(change=change.__name__):
+                self.setUp()
+                change()
+                merged, problems = farm.merge_manifests(self.plan, self.manifests)
+                if expected is None:
+                    self.assertEqual((problems, merged["status"]), ([], "succeeded"))
+                    self.assertEqual(merged["warnings"], [{"text": "a warning", "count": 3}])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(expected, problems[0])
+                    self.assertEqual(merged["status"], "failed")
+
+
 if __name__ == "__main__":
     unittest.main()
