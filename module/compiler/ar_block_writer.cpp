@@ -14,11 +14,17 @@ const arBlockWriter::arBlockImage bothImages[] = {arBlockWriter::IMAGE_DIFFUSE, 
 }  // namespace
 
 arBlockWriter::arBlockWriter(const char* mapName, bool dumpChunks)
-    : mapName(mapName), dumpChunks(dumpChunks), band(new uint8_t[bandBytes]) {
-    for (auto& strip : strips) strip.reset(new uint8_t[bandBytes]);
-}
+    : mapName(mapName), dumpChunks(dumpChunks), writingThread(&arBlockWriter::WriteBands, this) {}
 
-arBlockWriter::~arBlockWriter() { AbandonBlock(); }
+arBlockWriter::~arBlockWriter() {
+    AbandonBlock();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ending = true;
+    }
+    bandChanged.notify_all();
+    writingThread.join();
+}
 
 veStr arBlockWriter::FileName(const char* mapName, arBlockImage image, int bx, int by) {
     return veStr::Formatted("%s%s%d_%d.tga", mapName, imageInfixes[image], bx, by);
@@ -53,38 +59,38 @@ bool arBlockWriter::OpenImage(arBlockImage image) {
     return WriteOut(image, header, headerSize);
 }
 
-uint8_t* arBlockWriter::AreaPixels(arBlockImage image, int column) {
-    return strips[image].get() + size_t(column) * areaBytes;
-}
-
-bool arBlockWriter::WriteBand(int bandIndex) {
-    for (arBlockImage image : bothImages) {
-        AssembleBand(image);
-        if (dumpChunks) DumpChunk(image, bandIndex);
-        if (!WriteOut(image, band.get(), bandBytes)) return false;
+bool arBlockWriter::WriteBand(int bandIndex, const arBands& bands) {
+    if (!IsBlockOpen() || !CollectWrittenBand()) return false;
+    HandOnBand(bandIndex, bands);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pendingBand = bands;
+        bandPending = true;
     }
+    bandChanged.notify_all();
     return true;
 }
 
-void arBlockWriter::AssembleBand(arBlockImage image) {
-    // The strip holds the areas one after another; a band row is row r of every
-    // area in turn.
-    constexpr int areaRowBytes = areaSize * bytesPerTexel;
-    const uint8_t* strip = strips[image].get();
-    for (int row = 0; row < areaSize; ++row)
-        for (int column = 0; column < areasPerSide; ++column)
-            memcpy(band.get() + (size_t(row) * areasPerSide + column) * areaRowBytes,
-                   strip + size_t(column) * areaBytes + size_t(row) * areaRowBytes, areaRowBytes);
+void arBlockWriter::HandOnBand(int bandIndex, const arBands& bands) {
+    if (dumpChunks)
+        for (arBlockImage image : bothImages) DumpChunk(image, bandIndex, bands[image]);
 }
 
-void arBlockWriter::DumpChunk(arBlockImage image, int bandIndex) {
+void arBlockWriter::DumpChunk(arBlockImage image, int bandIndex, const uint8_t* pixels) {
     veStr name = veStr::Formatted("%s_%d_blockchunk_%d.tga", mapName.c_str(), int(image), bandIndex);
-    hostImageService->WriteTGA(name, band.get(), blockSize, areaSize, bytesPerTexel, false, false);
+    hostImageService->WriteTGA(name, pixels, blockSize, areaSize, bytesPerTexel, false, false);
 }
 
 bool arBlockWriter::WriteOut(arBlockImage image, const void* data, int length) {
     if (files[image].Write(data, length)) return true;
     FailBlock(image);
+    return false;
+}
+
+bool arBlockWriter::CollectWrittenBand() {
+    int failed = WaitForBand();
+    if (failed < 0) return true;
+    FailBlock(arBlockImage(failed));
     return false;
 }
 
@@ -96,7 +102,7 @@ void arBlockWriter::FailBlock(arBlockImage image) {
 }
 
 bool arBlockWriter::FinishBlock() {
-    if (!IsBlockOpen()) return false;
+    if (!IsBlockOpen() || !CollectWrittenBand()) return false;
     // Both files are complete before either takes its name.
     for (arBlockImage image : bothImages) {
         if (files[image].Close()) continue;
@@ -113,7 +119,36 @@ bool arBlockWriter::FinishBlock() {
 }
 
 void arBlockWriter::AbandonBlock() {
+    WaitForBand();
     for (arOutputFile& file : files) file.Abandon();
+}
+
+void arBlockWriter::WriteBands() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        bandChanged.wait(lock, [this] { return bandPending || ending; });
+        if (!bandPending) return;
+        arBands bands = pendingBand;
+        lock.unlock();
+        int failed = -1;
+        for (arBlockImage image : bothImages)
+            if (!files[image].WriteUnattended(bands[image], bandBytes)) {
+                failed = image;
+                break;
+            }
+        lock.lock();
+        failedImage = failed;
+        bandPending = false;
+        bandChanged.notify_all();
+    }
+}
+
+int arBlockWriter::WaitForBand() {
+    std::unique_lock<std::mutex> lock(mutex);
+    bandChanged.wait(lock, [this] { return !bandPending; });
+    int failed = failedImage;
+    failedImage = -1;
+    return failed;
 }
 
 }  // namespace arSurfaceTree

@@ -14,9 +14,13 @@ bool arOutputFile::Open(const char* fileName) {
 }
 
 bool arOutputFile::Write(const void* data, int length) {
-    if (file != nullptr && !closed && file->Write(data, length) == length) return true;
+    if (WriteUnattended(data, length)) return true;
     Abandon();
     return false;
+}
+
+bool arOutputFile::WriteUnattended(const void* data, int length) {
+    return file != nullptr && !closed && file->Write(data, length) == length;
 }
 
 bool arOutputFile::Seek(int64_t offset) {

@@ -35,8 +35,12 @@ public:
     bool IsOpen() const { return file != nullptr; }
     const veStr& GetName() const { return name; }
 
-    // Writes every byte; false when fewer were written.
+    // Writes every byte; false, with the file abandoned, when fewer were written.
     [[nodiscard]] bool Write(const void* data, int length);
+    // Writes every byte as Write does, but leaves the file as it is when fewer
+    // were written: it touches nothing but the open file, so another thread
+    // may call it while the owner waits, and the owner then abandons the file.
+    [[nodiscard]] bool WriteUnattended(const void* data, int length);
     // Moves to an offset from the start; false when it cannot.
     [[nodiscard]] bool Seek(int64_t offset);
     int64_t Tell() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/ar_band_read_back.h"
 #include "compiler/ar_block_writer.h"
 #include "compiler/ar_surface_culling.h"
 #include "gl/ar_gl_table.h"
@@ -98,6 +99,9 @@ void arTilewrightWorker::RenderBroadmap(const char* mapName) {
     hostConsole->Printf("  Allocating surfaces...done.\n");
     veSurface blockSurface;
     {
+        // Made before the writer, so that the writer, whose thread may still
+        // read the bands, ends first.
+        arBandReadBack readBack;
         arBlockWriter writer(mapName, tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_OUTPUT_BLOCKS));
         // The settings' range, kept inside the grid.
         int blocks = resolution / blockSize;
@@ -105,7 +109,7 @@ void arTilewrightWorker::RenderBroadmap(const char* mapName) {
         for (int bx = std::max(tilewrightLocal.rxStart, 0); bx < bxEnd && !outOfMemory; ++bx)
             for (int by = std::max(tilewrightLocal.ryStart, 0); by < byEnd && !outOfMemory; ++by) {
                 CullBlock(bx, by, blockSurface);
-                outOfMemory = !RenderBlock(bx, by, blockSurface, writer);
+                outOfMemory = !RenderBlock(bx, by, blockSurface, writer, readBack);
             }
     }
     hostConsole->Printf("--- Cleaning up ---\n");
@@ -120,7 +124,8 @@ void arTilewrightWorker::CullBlock(int bx, int by, veSurface& blockSurface) cons
     hostConsole->Printf("done.\n");
 }
 
-bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurface, arBlockWriter& writer) {
+bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurface, arBlockWriter& writer,
+                                     arBandReadBack& readBack) {
     double startTime = HostMilliseconds();
     hostConsole->Printf("--- Rendering block ( %i, %i ) ---\n", bx, by);
     bool written = false;
@@ -128,8 +133,11 @@ bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurfa
     if (writer.BeginBlock(bx, by)) {
         try {
             for (int row = 0; row < areasPerSide && writer.IsBlockOpen(); ++row) {
-                RenderAreaRow(bx, by, row, blockSurface, writer);
-                writer.WriteBand(row);
+                int set = row % arBandReadBack::numSets;
+                RenderAreaRow(bx, by, row, blockSurface, readBack, set);
+                writer.WriteBand(row, readBack.Map(set));
+                // The band before is written out, so its set takes the next row.
+                readBack.Release((row + arBandReadBack::numSets - 1) % arBandReadBack::numSets);
             }
             written = writer.FinishBlock();
         } catch (const arTilewrightLocal::MemoryException&) {
@@ -138,13 +146,15 @@ bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurfa
             writer.AbandonBlock();
             memoryLeft = false;
         }
+        readBack.ReleaseAll();
         hostConsole->Printf("\n--- Done in %.0f seconds ---\n", (HostMilliseconds() - startTime) * 0.001);
     }
     if (!written) ++failedBlocks;
     return memoryLeft;
 }
 
-void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface& blockSurface, arBlockWriter& writer) {
+void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface& blockSurface,
+                                       arBandReadBack& readBack, int set) {
     const arTerrain& terrain = rootNode->GetTerrain();
     veSurface areaSurface;
     for (int column = 0; column < areasPerSide; ++column) {
@@ -158,11 +168,12 @@ void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface&
         areaRect[1] = float(areaT) / resolution;
         areaRect[2] = float(areaS + areaSize) / resolution;
         areaRect[3] = float(areaT + areaSize) / resolution;
-        RenderArea(areaSurface, row, column, writer);
+        RenderArea(areaSurface, row, column, readBack, set);
     }
 }
 
-void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int column, arBlockWriter& writer) {
+void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int column, arBandReadBack& readBack,
+                                    int set) {
     hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
     arRenderTargets targets = AreaTargets(areaSurface);
     arImageSourceManager::Get().StartChangeCheckRound();
@@ -175,8 +186,8 @@ void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int c
     ClearAttachment(targets.localAttachment, 0.5f, 0.5f, 1.0f);
     RenderTree(targets);
 
-    ReadBack(targets.outputAttachment, GL_BGR, writer.AreaPixels(arBlockWriter::IMAGE_DIFFUSE, column));
-    ReadBack(targets.localAttachment, GL_BGR, writer.AreaPixels(arBlockWriter::IMAGE_LOCAL, column));
+    readBack.ReadArea(set, arBlockWriter::IMAGE_DIFFUSE, column, framebuffer->GetColorTexture(targets.outputAttachment));
+    readBack.ReadArea(set, arBlockWriter::IMAGE_LOCAL, column, framebuffer->GetColorTexture(targets.localAttachment));
 }
 
 arRenderTargets arTilewrightWorker::AreaTargets(const veSurface& areaSurface) const {

@@ -3,8 +3,9 @@
 // the passes the option bits of the compile settings ask for, in this order.
 // The texture pass (bit 0x10) cuts the Broadmap into blocks of 4096 x 4096
 // texels and each block into 8 x 8 areas of 512 x 512; every area is rendered
-// through the tree into the framebuffer "_tilewright_renderer", read back, and
-// appended band by band to the block's diffuse and local Targa files.
+// through the tree into the framebuffer "_tilewright_renderer" and read back
+// into its place in a band (arBandReadBack); each finished band of eight areas
+// goes to the block writer's thread while the next area row renders.
 // The whole-terrain passes render the entire terrain at once at 1024 x 1024:
 // the surface-type map (bit 0x20, "<map>.stm", arSurfaceTypeFile) and the
 // detail texture mask with the combined detail texture (bit 0x100,
@@ -19,6 +20,7 @@ class veFramebuffer;
 
 namespace arSurfaceTree {
 
+class arBandReadBack;
 class arBlockWriter;
 class arNode;
 class arNode_Visual;
@@ -64,10 +66,10 @@ private:
     // Replaces blockSurface with the terrain's triangles under block (bx, by).
     void CullBlock(int bx, int by, veSurface& blockSurface) const;
     // Renders and writes one block; false when the GL ran out of memory.
-    bool RenderBlock(int bx, int by, const veSurface& blockSurface, arBlockWriter& writer);
-    // Renders area row `row` of the block, column by column, into the writer's strips.
-    void RenderAreaRow(int bx, int by, int row, const veSurface& blockSurface, arBlockWriter& writer);
-    void RenderArea(const veSurface& areaSurface, int row, int column, arBlockWriter& writer);
+    bool RenderBlock(int bx, int by, const veSurface& blockSurface, arBlockWriter& writer, arBandReadBack& readBack);
+    // Renders area row `row` of the block, column by column, into band set `set`.
+    void RenderAreaRow(int bx, int by, int row, const veSurface& blockSurface, arBandReadBack& readBack, int set);
+    void RenderArea(const veSurface& areaSurface, int row, int column, arBandReadBack& readBack, int set);
     // The render target set of the current area, for destination 0.
     arRenderTargets AreaTargets(const veSurface& areaSurface) const;
     void ClearAttachment(int index, float red, float green, float blue);

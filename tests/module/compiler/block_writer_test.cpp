@@ -1,8 +1,11 @@
-// Block files on the host's real file system: header, band assembly, chunk
-// dumps, and blocks that cannot be written leaving nothing behind.
+// Block files on the host's real file system: header, bands written by the
+// writer's thread in order, chunk dumps, and blocks that cannot be written
+// leaving nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "compiler/ar_block_writer.h"
 #include "module/compiler/compile_support.h"
@@ -18,27 +21,35 @@ class BlockWriter : public ::testing::Test {
 protected:
     std::string SavePath(const std::string& name) const { return testHost.SavePath() + "/" + name; }
 
-    // Fills area column j of band `band` so that each texel tells where it came
-    // from: blue the column, green the band, red the row within the area (low
-    // byte); the local image has the same with 100 added to blue.
-    static void FillBand(arBlockWriter& writer, int band) {
-        for (int column = 0; column < arBlockWriter::areasPerSide; ++column)
-            for (int image = 0; image < arBlockWriter::NUM_IMAGES; ++image) {
-                uint8_t* pixels = writer.AreaPixels(arBlockWriter::arBlockImage(image), column);
-                for (int row = 0; row < arBlockWriter::areaSize; ++row)
-                    for (int s = 0; s < arBlockWriter::areaSize; ++s) {
-                        uint8_t* texel = pixels + (row * arBlockWriter::areaSize + s) * 3;
-                        texel[0] = uint8_t(column + 100 * image);
-                        texel[1] = uint8_t(band);
-                        texel[2] = uint8_t(row);
-                    }
-            }
+    // A band of each image whose texels tell where they came from: blue the
+    // area column (texel s / 512), green the band, red the row within the band
+    // (low byte); the local image has the same with 100 added to blue.
+    struct Bands {
+        std::vector<uint8_t> images[arBlockWriter::NUM_IMAGES];
+        arBlockWriter::arBands Pointers() const { return {images[0].data(), images[1].data()}; }
+    };
+    static void FillBand(Bands& bands, int band) {
+        for (int image = 0; image < arBlockWriter::NUM_IMAGES; ++image) {
+            bands.images[image].resize(arBlockWriter::bandBytes);
+            for (int row = 0; row < arBlockWriter::areaSize; ++row)
+                for (int s = 0; s < arBlockWriter::blockSize; ++s) {
+                    uint8_t* texel = bands.images[image].data() + (size_t(row) * arBlockWriter::blockSize + s) * 3;
+                    texel[0] = uint8_t(s / arBlockWriter::areaSize + 100 * image);
+                    texel[1] = uint8_t(band);
+                    texel[2] = uint8_t(row);
+                }
+        }
     }
 
+    // Hands over the eight bands as the compile does, from two sets taking
+    // turns: once WriteBand returns, the set of the band before is scribbled
+    // over at once, which shows in the file if that band was not yet written.
     static bool WriteWholeBlock(arBlockWriter& writer) {
+        Bands sets[2];
         for (int band = 0; band < arBlockWriter::areasPerSide; ++band) {
-            FillBand(writer, band);
-            if (!writer.WriteBand(band)) return false;
+            FillBand(sets[band % 2], band);
+            if (!writer.WriteBand(band, sets[band % 2].Pointers())) return false;
+            for (auto& image : sets[(band + 1) % 2].images) std::fill(image.begin(), image.end(), 0xee);
         }
         return writer.FinishBlock();
     }
@@ -54,7 +65,7 @@ TEST_F(BlockWriter, NamesAndHeader) {
     EXPECT_EQ(blockHeader, std::vector<uint8_t>(header, header + sizeof(header)));
 }
 
-TEST_F(BlockWriter, BandsAreGatheredFromTheAreasInRowOrder) {
+TEST_F(BlockWriter, BandsFollowOneAnotherWhileTheNextIsPrepared) {
     {
         arBlockWriter writer("maps/x", true);
         ASSERT_TRUE(writer.BeginBlock(0, 1));

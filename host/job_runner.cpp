@@ -1,0 +1,233 @@
+#include "host/job_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+extern char** environ;
+
+namespace {
+
+constexpr long long blockSize = 4096;
+// Above this the compile refuses the resolution; the job split leaves it to say so.
+constexpr long long largestResolution = 1 << 24;
+
+// The compile command's option words: one leading '-' optional, case ignored.
+bool IsOption(const std::string& word, const char* name) {
+    const char* text = word.c_str();
+    if (*text == '-') ++text;
+    return strcasecmp(text, name) == 0;
+}
+
+long long Number(const std::string& word) { return strtoll(word.c_str(), nullptr, 0); }
+
+// A half-open block range clamped into a grid of `blocks` as the compile
+// command clamps -rx and -ry.
+struct BlockRange {
+    long long start = -1, end = 8192;
+    void Clamp(long long blocks) {
+        start = start < 0 ? 0 : std::min(start, blocks - 1);
+        end = end < 1 ? 1 : std::min(end, blocks);
+    }
+    long long Size() const { return std::max(end - start, 0LL); }
+    // The part'th of `parts` contiguous shares.
+    BlockRange Share(long long part, long long parts) const {
+        return {start + part * Size() / parts, start + (part + 1) * Size() / parts};
+    }
+};
+
+// What the split needs of a tilewright command's words.
+struct ParsedCommand {
+    std::vector<std::string> keptWords;          // the options but the range and the whole-terrain passes
+    std::vector<std::string> wholeTerrainWords;  // -stm, -debugstm, -dtm
+    long long resolution = blockSize;
+    BlockRange rows, columns;
+    bool noTextures = false;
+};
+
+bool ParseCommand(const std::vector<std::string>& words, ParsedCommand& command, std::string& error) {
+    if (words.size() < 2 || !IsOption(words[0], "tilewright") || words[0][0] == '-' || words.back()[0] == '-') {
+        error = "--jobs runs one tilewright command that names a map";
+        return false;
+    }
+    for (const std::string& word : words)
+        if (word.find_first_of(";\n") != std::string::npos) {
+            error = "--jobs runs one tilewright command, not several";
+            return false;
+        }
+    for (size_t index = 1; index + 1 < words.size(); ++index) {
+        const std::string& word = words[index];
+        // Value words are read only before the map word; an option short of
+        // them is kept for the compile to report.
+        if (IsOption(word, "r") && index + 2 < words.size()) {
+            command.resolution = std::max(Number(words[index + 1]) / blockSize * blockSize, blockSize);
+            command.keptWords.push_back(word);
+            command.keptWords.push_back(words[++index]);
+        } else if ((IsOption(word, "rx") || IsOption(word, "ry")) && index + 3 < words.size()) {
+            BlockRange& range = IsOption(word, "rx") ? command.rows : command.columns;
+            range.start = Number(words[++index]);
+            range.end = Number(words[++index]);
+        } else if (IsOption(word, "stm") || IsOption(word, "debugstm") || IsOption(word, "dtm")) {
+            command.wholeTerrainWords.push_back(word);
+        } else {
+            command.noTextures = command.noTextures || IsOption(word, "notex");
+            command.keptWords.push_back(word);
+        }
+    }
+    long long blocks = std::min(command.resolution, largestResolution) / blockSize;
+    command.rows.Clamp(blocks);
+    command.columns.Clamp(blocks);
+    return true;
+}
+
+std::string RangeText(const BlockRange& rows, const BlockRange& columns) {
+    return "( " + std::to_string(rows.start) + ", " + std::to_string(columns.start) + " ) to ( " +
+           std::to_string(rows.end) + ", " + std::to_string(columns.end) + " )";
+}
+
+twJobRunner::Job MakeJob(const std::vector<std::string>& words, const ParsedCommand& command, const BlockRange& rows,
+                         const BlockRange& columns, bool wholeTerrain) {
+    twJobRunner::Job job;
+    job.commandWords.push_back(words.front());
+    job.commandWords.insert(job.commandWords.end(), command.keptWords.begin(), command.keptWords.end());
+    if (wholeTerrain)
+        job.commandWords.insert(job.commandWords.end(), command.wholeTerrainWords.begin(),
+                                command.wholeTerrainWords.end());
+    for (const std::string& word : {std::string("-rx"), std::to_string(rows.start), std::to_string(rows.end),
+                                    std::string("-ry"), std::to_string(columns.start), std::to_string(columns.end)})
+        job.commandWords.push_back(word);
+    job.commandWords.push_back(words.back());
+    job.blocks = RangeText(rows, columns);
+    return job;
+}
+
+}  // namespace
+
+std::vector<twJobRunner::Job> twJobRunner::Split(const std::vector<std::string>& commandWords, int jobs,
+                                                 std::string& error) {
+    ParsedCommand command;
+    if (!ParseCommand(commandWords, command, error)) return {};
+    long long rowShares = std::min<long long>(command.rows.Size(), jobs);
+    long long columnShares = rowShares > 0 ? std::min<long long>(command.columns.Size(), jobs / rowShares) : 0;
+    // Nothing to share out: the command runs as given, in one job.
+    if (command.noTextures || command.resolution > largestResolution || rowShares * columnShares <= 1)
+        return {Job{commandWords, RangeText(command.rows, command.columns)}};
+    std::vector<Job> split;
+    for (long long i = 0; i < rowShares; ++i)
+        for (long long j = 0; j < columnShares; ++j)
+            split.push_back(MakeJob(commandWords, command, command.rows.Share(i, rowShares),
+                                    command.columns.Share(j, columnShares), split.empty()));
+    return split;
+}
+
+namespace {
+
+// The environment of a job: this one, with one llvmpipe thread unless it says otherwise.
+std::vector<char*> JobEnvironment(std::string& threads) {
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+    if (getenv("LP_NUM_THREADS") == nullptr) environment.push_back(threads.data());
+    environment.push_back(nullptr);
+    return environment;
+}
+
+// Starts a job with its output going to `output`; the process id, or -1.
+pid_t StartJob(const std::string& hostPath, const std::vector<std::string>& hostArguments,
+               const twJobRunner::Job& job, int output, std::vector<char*>& environment) {
+    std::vector<std::string> words{hostPath};
+    words.insert(words.end(), hostArguments.begin(), hostArguments.end());
+    words.insert(words.end(), job.commandWords.begin(), job.commandWords.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, output, 2);
+    pid_t process = -1;
+    int failure = posix_spawn(&process, hostPath.c_str(), &actions, nullptr, argv.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failure == 0 ? process : -1;
+}
+
+// Copies everything the job printed to standard output.
+void PrintOutput(int output) {
+    char buffer[65536];
+    lseek(output, 0, SEEK_SET);
+    for (ssize_t length; (length = read(output, buffer, sizeof(buffer))) > 0;) fwrite(buffer, 1, size_t(length), stdout);
+    fflush(stdout);
+}
+
+// A job's exit status: its own, or 1 when it did not exit by itself.
+int JobStatus(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1; }
+
+}  // namespace
+
+int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>& hostArguments,
+                     const std::vector<Job>& jobs) {
+    std::string threads = "LP_NUM_THREADS=1";
+    std::vector<char*> environment = JobEnvironment(threads);
+    struct Running {
+        pid_t process;
+        int output;
+    };
+    std::vector<Running> running;
+    int worst = 0;
+    for (size_t index = 0; index < jobs.size(); ++index) {
+        char outputName[] = "/tmp/twhost-job-XXXXXX";
+        int output = mkstemp(outputName);
+        if (output >= 0) unlink(outputName);
+        pid_t process = output >= 0 ? StartJob(hostPath, hostArguments, jobs[index], output, environment) : -1;
+        printf("--- job %zu of %zu: blocks %s%s ---\n", index + 1, jobs.size(), jobs[index].blocks.c_str(),
+               process < 0 ? ": could not be started" : "");
+        if (process < 0) {
+            worst = std::max(worst, 1);
+            if (output >= 0) close(output);
+        }
+        running.push_back({process, output});
+    }
+    fflush(stdout);
+    for (size_t ended = 0; ended < jobs.size(); ++ended) {
+        int waitStatus = 0;
+        pid_t process = wait(&waitStatus);
+        if (process < 0) break;
+        auto job = std::find_if(running.begin(), running.end(), [process](const Running& r) { return r.process == process; });
+        if (job == running.end()) continue;
+        size_t index = size_t(job - running.begin());
+        int status = JobStatus(waitStatus);
+        printf("--- job %zu of %zu: blocks %s ended with status %d ---\n", index + 1, jobs.size(),
+               jobs[index].blocks.c_str(), status);
+        PrintOutput(job->output);
+        close(job->output);
+        worst = std::max(worst, status);
+    }
+    return worst;
+}
+
+int twJobRunner::RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs) {
+    std::string error;
+    std::vector<Job> split = Split(commandWords, jobs, error);
+    if (split.empty()) {
+        std::cerr << "twhost: " << error << "\n";
+        return 2;
+    }
+    std::vector<std::string> hostArguments;
+    for (int index = 1; index < argc - int(commandWords.size()); ++index) {
+        std::string word = argv[index];
+        if (word == "--jobs") ++index;
+        else if (word.rfind("--jobs=", 0) != 0) hostArguments.push_back(word);
+    }
+    std::error_code ignored;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    return Run(self.empty() ? argv[0] : self.string(), hostArguments, split);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// twJobRunner: one compile run as several twhost processes at once
+// (twhost --jobs N), so that every core is busy: llvmpipe's threads scale
+// poorly on the compile's small passes, processes well.
+//
+// The split rule (the farm driver splits the same way): the compile's block
+// range — -r, -rx and -ry read and clamped as the tilewright command does — of
+// R block rows (bx) and C block columns (by) is cut into a rows of shares and
+// b columns of shares, a = min(R, N) and b = min(C, N / a), at most N jobs.
+// Share (i, j) takes rows [x0 + i*R/a, x0 + (i+1)*R/a) and columns
+// [y0 + j*C/b, y0 + (j+1)*C/b) (integer division), so shares are contiguous
+// rectangles whose sizes differ by one at most, and it is given to its job as
+// -rx and -ry. The whole-terrain passes (-stm, -debugstm, -dtm) run in the first
+// job only. Every block is written by exactly one job, so the outputs are those
+// of a single process.
+//
+// Each job is this twhost with the same host options and the rewritten
+// command, its llvmpipe given one thread (LP_NUM_THREADS=1) unless the
+// environment already sets LP_NUM_THREADS. A job's output is printed whole
+// when it ends. The exit status is the worst of the jobs' (a job ended by a
+// signal counts as 1).
+#include <string>
+#include <vector>
+
+class twJobRunner {
+public:
+    // One job: the words of its tilewright command.
+    struct Job {
+        std::vector<std::string> commandWords;
+        std::string blocks;  // "( x0, y0 ) to ( x1, y1 )", for messages
+    };
+
+    // The jobs for command words that are one tilewright command, at most
+    // `jobs` of them; empty, with `error` set, when the words are not one
+    // tilewright command.
+    static std::vector<Job> Split(const std::vector<std::string>& commandWords, int jobs, std::string& error);
+
+    // Runs the jobs at once as `hostPath` with the host arguments and each
+    // job's command words; prints each job's output when it ends. The worst
+    // exit status of the jobs.
+    static int Run(const std::string& hostPath, const std::vector<std::string>& hostArguments,
+                   const std::vector<Job>& jobs);
+
+    // twhost's own command line with --jobs N taken out of its host options,
+    // split and run: the exit status, 2 (reported) when the command words
+    // cannot be split.
+    static int RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs);
+};
