@@ -54,10 +54,25 @@ TEST_F(TexturePass, AnEmptyBlockRangeRendersNothing) {
     twCommandResult result = CompileSmall("-r 8192 -rx 1 1 maps/small");
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(result.output.find("Rendering from block ( 1, 0 ) to ( 1, 2 )"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("  Condensing surface....."), std::string::npos) << "every block is culled";
+    EXPECT_EQ(result.output.find("Condensing surface"), std::string::npos) << "only blocks of the range are culled";
     EXPECT_NE(result.output.find("--- Cleaning up ---"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("Rendering block"), std::string::npos) << result.output;
     EXPECT_TRUE(MapFiles().empty());
+}
+
+TEST_F(TexturePass, OneBlockAtTheLargestResolution) {
+    // 4096 blocks a side; the range asks for one of them, and only it is culled.
+    twCommandResult result = CompileSmall("-r 16777216 -rx 4095 4096 -ry 0 1 maps/small");
+    ASSERT_EQ(0, result.status) << result.output;
+    EXPECT_NE(result.output.find("Rendering from block ( 4095, 0 ) to ( 4096, 1 )"), std::string::npos)
+        << result.output;
+    size_t culled = 0;
+    for (size_t at = result.output.find("Condensing surface"); at != std::string::npos;
+         at = result.output.find("Condensing surface", at + 1))
+        ++culled;
+    EXPECT_EQ(1u, culled) << result.output;
+    EXPECT_EQ((std::vector<std::string>{"small_d_4095_0.tga", "small_local_4095_0.tga"}), MapFiles());
+    EXPECT_EQ(0u, TexelsOtherThan(MapFile("small_d_4095_0.tga"), diffuseClear));
 }
 
 TEST_F(TexturePass, ABlockThatCannotBeWrittenIsSkippedAndFailsTheCompile) {
