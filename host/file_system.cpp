@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -133,9 +134,15 @@ void RemoveStaleTemporaries(const fs::path& file) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
         std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0 || !EndsWith(name, ".tmp")) continue;
-        pid_t writer = pid_t(atol(name.c_str() + prefix.size()));
-        if (writer > 0 && writer != getpid() && kill(writer, 0) != 0 && errno == ESRCH) unlink(entry.path().c_str());
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // Exactly "<pid>-<n>.tmp" after the prefix: host "a" is not host "a-1".
+        char* end = nullptr;
+        long writer = strtol(name.c_str() + prefix.size(), &end, 10);
+        if (*end != '-' || !isdigit(static_cast<unsigned char>(end[1]))) continue;
+        strtoul(end + 1, &end, 10);
+        if (strcmp(end, ".tmp") != 0) continue;
+        if (writer > 0 && writer != getpid() && kill(pid_t(writer), 0) != 0 && errno == ESRCH)
+            unlink(entry.path().c_str());
     }
 }
 

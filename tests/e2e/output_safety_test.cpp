@@ -40,9 +40,10 @@ TEST(ConcurrentCompiles, ASecondCompileOfTheMapIntoTheSameFolderIsRefusedWhileTh
     twTempFolder save("twsave"), logs("twlogs");
     const std::string game = SourcePath("examples/small"), lock = save.Path() + "/maps/small.lock";
     pid_t first = Start(Twhost(save.Path(), game, "-r 8192 maps/small"), logs.Path() + "/first.log");
-    // Once the first holds the lock, it stops where it is until the second is done.
+    // Once the first holds the lock and has named itself in it, it stops
+    // where it is until the second is done.
     bool running = true;
-    while (running && !fs::exists(lock)) running = waitpid(first, nullptr, WNOHANG) == 0;
+    while (running && ReadText(lock).empty()) running = waitpid(first, nullptr, WNOHANG) == 0;
     ASSERT_TRUE(running) << ReadText(logs.Path() + "/first.log");
     kill(first, SIGSTOP);
     twCommandResult second = RunCommand(Twhost(save.Path(), game, "-r 8192 maps/small"));

@@ -169,15 +169,19 @@ TEST_F(FileSystemWrites, AFileIsWrittenUnderATemporaryNameOfItsOwnAndTakesItsNam
 }
 
 TEST_F(FileSystemWrites, OnlyTemporariesOfDeadProcessesOfThisHostAreRemoved) {
-    pid_t dead = DeadProcess();
-    std::string ours = "maps/x.tga.tw-" + HostName() + "-";
-    const std::string deadOnes = ours + std::to_string(dead) + "-0.tmp";
-    const std::string living = ours + std::to_string(getppid()) + "-0.tmp";
-    const std::string otherHost = "maps/x.tga.tw-elsewhere-" + std::to_string(dead) + "-0.tmp";
-    const std::string otherFile = "maps/y.tga.tw-" + HostName() + "-" + std::to_string(dead) + "-0.tmp";
-    for (const std::string& name : {deadOnes, living, otherHost, otherFile}) testHost.WriteFile(name, "left");
+    const std::string dead = std::to_string(DeadProcess()), host = HostName();
+    const std::string stale = "x.tga.tw-" + host + "-" + dead + "-0.tmp";
+    const std::vector<std::string> kept = {
+        "x.tga.tw-" + host + "-" + std::to_string(getppid()) + "-0.tmp",  // a living process
+        "x.tga.tw-elsewhere-" + dead + "-0.tmp",                          // another host
+        "x.tga.tw-" + host + "-" + dead + "-7-0.tmp",                     // host "<ours>-<dead>", process 7
+        "y.tga.tw-" + host + "-" + dead + "-0.tmp",                       // another file
+    };
+    testHost.WriteFile("maps/" + stale, "left");
+    for (const std::string& name : kept) testHost.WriteFile("maps/" + name, "left");
     EXPECT_TRUE(files().CloseFile(files().OpenFileWrite("maps/x.tga")));
-    std::vector<std::string> expected = {"x.tga", living.substr(5), otherHost.substr(5), otherFile.substr(5)};
+    std::vector<std::string> expected = kept;
+    expected.push_back("x.tga");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, MapsFolder());
 }
