@@ -166,7 +166,29 @@ std::string LockHolder(int descriptor) {
 struct veFileLock {
     int descriptor;
     std::string path;
+    bool borrowed = false;
 };
+
+namespace {
+
+// "<descriptor> <path>" of the lock a parent process lent.
+constexpr char lentLockVariable[] = "TW_LENT_LOCK";
+
+// The lock on `path` that the parent process lent us, or null.
+veFileLock* BorrowLentLock(const std::string& path) {
+    const char* lent = getenv(lentLockVariable);
+    if (lent == nullptr) return nullptr;
+    char* rest = nullptr;
+    long descriptor = strtol(lent, &rest, 10);
+    if (rest == lent || *rest != ' ' || path != rest + 1) return nullptr;
+    struct stat held, named;
+    if (fstat(int(descriptor), &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev)
+        return nullptr;
+    return new veFileLock{int(descriptor), path, true};
+}
+
+}  // namespace
 
 twFileSystem::twFileSystem(twConsole& console, std::string savePath, std::vector<std::string> gameFolders,
                            std::string baseFolder)
@@ -325,6 +347,7 @@ veFileLock* twFileSystem::LockFile(const char* rawName) {
     std::string name = CheckName(rawName);
     if (name.empty() || !MakeSaveFolder(name)) return nullptr;
     std::string path = (fs::path(savePath) / name).string();
+    if (veFileLock* borrowed = BorrowLentLock(path)) return borrowed;
     for (;;) {
         int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0) {
@@ -355,10 +378,17 @@ veFileLock* twFileSystem::LockFile(const char* rawName) {
 
 void twFileSystem::UnlockFile(veFileLock* lock) {
     if (lock == nullptr) return;
-    // Deleted while still held, so that no one locks the file being deleted.
-    unlink(lock->path.c_str());
-    close(lock->descriptor);
+    if (!lock->borrowed) {
+        // Deleted while still held, so that no one locks the file being deleted.
+        unlink(lock->path.c_str());
+        close(lock->descriptor);
+    }
     delete lock;
+}
+
+void twFileSystem::LendLock(veFileLock* lock) {
+    fcntl(lock->descriptor, F_SETFD, 0);  // kept across exec
+    setenv(lentLockVariable, (std::to_string(lock->descriptor) + " " + lock->path).c_str(), 1);
 }
 
 bool twFileSystem::RenameFile(const char* rawFrom, const char* rawTo) {

@@ -27,6 +27,11 @@ public:
     void DiscardFile(veFile* file) override;
     veFileLock* LockFile(const char* name) override;
     void UnlockFile(veFileLock* lock) override;
+    // Lends a lock this process holds to the processes it starts (twhost
+    // --jobs, whose jobs share the map's lock): they find it in their
+    // environment, and their LockFile of the same name borrows it instead of
+    // finding it taken. A borrowed lock is neither deleted nor closed by UnlockFile.
+    void LendLock(veFileLock* lock);
     bool RenameFile(const char* from, const char* to) override;
     bool RemoveFile(const char* name) override;
     int ReadFile(const char* name, void** buffer, int64_t* timestamp) override;

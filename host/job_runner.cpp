@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "host/file_system.h"
+
 extern char** environ;
 
 namespace {
@@ -214,7 +216,8 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
     return worst;
 }
 
-int twJobRunner::RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs) {
+int twJobRunner::RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs,
+                                twFileSystem& files) {
     std::string error;
     std::vector<Job> split = Split(commandWords, jobs, error);
     if (split.empty()) {
@@ -229,5 +232,13 @@ int twJobRunner::RunCommandLine(int argc, char** argv, const std::vector<std::st
     }
     std::error_code ignored;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    return Run(self.empty() ? argv[0] : self.string(), hostArguments, split);
+    veFileLock* mapLock = files.LockFile((commandWords.back() + ".lock").c_str());
+    if (mapLock == nullptr) {
+        std::cerr << "twhost: not compiling '" << commandWords.back() << "'\n";
+        return 1;
+    }
+    files.LendLock(mapLock);
+    int status = Run(self.empty() ? argv[0] : self.string(), hostArguments, split);
+    files.UnlockFile(mapLock);
+    return status;
 }

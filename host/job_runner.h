@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class twFileSystem;
+
 class twJobRunner {
 public:
     // One job: the words of its tilewright command.
@@ -42,7 +44,9 @@ public:
                    const std::vector<Job>& jobs);
 
     // twhost's own command line with --jobs N taken out of its host options,
-    // split and run: the exit status, 2 (reported) when the command words
-    // cannot be split.
-    static int RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs);
+    // split and run while this process holds the map's lock in the save
+    // folder, lent to the jobs: the exit status, 2 (reported) when the
+    // command words cannot be split, 1 when the map is locked by another compile.
+    static int RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs,
+                              twFileSystem& files);
 };

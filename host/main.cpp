@@ -82,7 +82,12 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : 2;
     }
     std::vector<std::string> commandWords = app.remaining();
-    if (jobs > 1) return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs);
+    if (jobs > 1) {
+        twConsole console;
+        twFileSystem files(console, options.savePath, options.gameFolders,
+                           options.baseFolder.empty() ? DefaultBaseFolder() : options.baseFolder);
+        return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs, files);
+    }
     options.variables.emplace_back("fs_savepath", options.savePath);
 
     twHost host(options);

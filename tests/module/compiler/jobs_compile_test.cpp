@@ -1,7 +1,10 @@
 // twhost --jobs N end to end on real GL: the compile's blocks in several
 // processes at once write what one process writes, and the exit status is the
 // worst of the jobs'.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -64,6 +67,20 @@ TEST_F(JobsCompile, TheWorstJobStatusIsTheExitStatus) {
     EXPECT_EQ(1, result.status) << result.output;
     EXPECT_EQ(3u, Count(result.output, "ended with status 0")) << result.output;
     EXPECT_NE(result.output.find("blocks ( 1, 1 ) to ( 2, 2 ) ended with status 1"), std::string::npos) << result.output;
+}
+
+TEST_F(JobsCompile, TheJobsShareTheMapsLockAndAnotherCompileKeepsThemOut) {
+    // Another compile of the same map into the same folder holds its lock.
+    fs::create_directories(SavePath() + "/maps");
+    int held = open((SavePath() + "/maps/small.lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_EQ(0, flock(held, LOCK_EX));
+    twCommandResult refused = Compile({SourcePath("examples/small")}, "-r 8192 maps/small", "--jobs 4");
+    close(held);
+    EXPECT_EQ(1, refused.status) << refused.output;
+    EXPECT_NE(refused.output.find("'maps/small.lock' is locked by"), std::string::npos) << refused.output;
+    EXPECT_EQ(0u, Count(refused.output, "--- job")) << refused.output;
+    EXPECT_TRUE(FilesUnder(SavePath() + "/maps").empty() ||
+                FilesUnder(SavePath() + "/maps") == std::vector<std::string>{"small.lock"});
 }
 
 }  // namespace
