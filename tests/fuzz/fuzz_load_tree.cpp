@@ -39,7 +39,10 @@ public:
     void FreeFileList(veFileList*) override {}
     veFile* OpenFileRead(const char*) override { return nullptr; }
     veFile* OpenFileWrite(const char*) override { return nullptr; }
-    void CloseFile(veFile*) override {}
+    bool CloseFile(veFile*) override { return false; }
+    void DiscardFile(veFile*) override {}
+    veFileLock* LockFile(const char*) override { return nullptr; }
+    void UnlockFile(veFileLock*) override {}
     bool RenameFile(const char*, const char*) override { return false; }
     bool RemoveFile(const char*) override { return false; }
     int ReadFile(const char*, void** buffer, int64_t*) override {
