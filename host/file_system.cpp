@@ -457,6 +457,13 @@ void twFileSystem::LoadImage(const char* name, unsigned char** pixels, int* widt
     int channels = 0;
     *pixels = stbi_load_from_memory(static_cast<unsigned char*>(data), length, width, height, &channels, 4);
     if (!*pixels) console.Warning("could not read image '%s': %s", name, stbi_failure_reason());
+    // The decoder hands out a buffer for an image without texels (a zero width in a PNM header, say).
+    if (*pixels && (*width <= 0 || *height <= 0)) {
+        console.Warning("could not read image '%s': it has no texels (%d x %d)", name, *width, *height);
+        stbi_image_free(*pixels);
+        *pixels = nullptr;
+        *width = *height = 0;
+    }
     FreeFile(data);
 }
 
