@@ -69,7 +69,7 @@ void arTilewrightLocal::Tilewright(const veCmdArgs& args) {
     arSurfaceTreeSystem::Get().Startup(true);
     ResetSettings();
     hostConsole->SetRefreshOnPrint(true);
-    bool succeeded = ParseAndRun(args);
+    bool succeeded = arSurfaceTreeSystem::Get().HasBuiltInDeclarations() && ParseAndRun(args);
     hostConsole->SetRefreshOnPrint(false);
     hostConsole->PrintWarningSummary();
     arSurfaceTreeSystem::Get().Shutdown();

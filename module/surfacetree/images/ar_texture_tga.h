@@ -64,6 +64,7 @@ private:
 
     arTargaFile file;
     int64_t recordedSize = 0;  // the file's size when last opened; 0 before
+    bool refused = false;      // the reader refused the file and said why: it is not opened again
     veStr fileName;
 };
 
