@@ -10,6 +10,7 @@
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/image_source_types.h"
 #include "surfacetree/renderers/ar_render_programs.h"
+#include "surfacetree/renderers/ar_triangle_grid.h"
 #include "tool/host_services.h"
 
 namespace {
@@ -74,7 +75,6 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
     arSurfaceTree::arImageManager::Get().Reset();
     if (withRenderer) {
         largestImageSize = arSurfaceTree::arImageManager::ChooseLargestImageSize();
-        largeScratchFramebuffer = arSurfaceTree::arImageManager::AcquireLargeScratchFramebuffer(largestImageSize);
         for (int i = 0; i < numBuiltInBlends; ++i)
             builtInBlends[i] = arSurfaceTree::declBlendType.Find(builtInBlendNames[i]);
         stampRasterizer = std::make_unique<arSurfaceTree::arStampRasterizer>();
@@ -99,11 +99,26 @@ bool arSurfaceTreeSystem::HasBuiltInDeclarations() const {
     return complete;
 }
 
+veFramebuffer* arSurfaceTreeSystem::LargeScratchFramebuffer() {
+    if (largestImageSize < 0 || largeScratchAsked) return largeScratchFramebuffer;
+    largeScratchAsked = true;
+    largeScratchFramebuffer = arSurfaceTree::arImageManager::AcquireLargeScratchFramebuffer(largestImageSize);
+    return largeScratchFramebuffer;
+}
+
+const arSurfaceTree::arTriangleGrid& arSurfaceTreeSystem::TriangleGrid(const veSurface& model) {
+    if (!triangleGrid || !triangleGrid->Describes(model))
+        triangleGrid = std::make_unique<arSurfaceTree::arTriangleGrid>(model);
+    return *triangleGrid;
+}
+
 void arSurfaceTreeSystem::Shutdown() {
     if (largeScratchFramebuffer != nullptr) {
         hostFramebufferManager->Release(largeScratchFramebuffer);
         largeScratchFramebuffer = nullptr;
     }
+    largeScratchAsked = false;
+    triangleGrid.reset();
     for (arSurfaceTree::arDeclBlend*& blend : builtInBlends) blend = nullptr;
     stampRasterizer.reset();
 
