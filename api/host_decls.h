@@ -88,6 +88,10 @@ public:
     // Declaration `index` (0 to GetNumDecls - 1) of a type, parsed; null out of range.
     virtual veDecl* DeclByIndex(int type, int index) = 0;
     virtual int GetNumDecls(int type) = 0;
+    // The name of declaration `index` of a type as a file defines it, without parsing
+    // it: null out of range and for a declaration made for a missing name. For telling
+    // a user which names exist.
+    virtual const char* DeclNameByIndex(int type, int index) = 0;
     // Forgets a folder registration: its files are no longer read by Reload.
     virtual void UnregisterDeclFolder(const char* folder, const char* extension) = 0;
     // Frees every declaration of the type (through the type) and frees its index.

@@ -286,6 +286,13 @@ int twDeclManager::GetNumDecls(int type) {
     return slot ? int(slot->decls.size()) : 0;
 }
 
+const char* twDeclManager::DeclNameByIndex(int type, int index) {
+    TypeSlot* slot = Slot(type);
+    if (!slot || index < 0 || index >= int(slot->decls.size())) return nullptr;
+    const twDeclRecord& record = *slot->decls[size_t(index)];
+    return record.madeDefault ? nullptr : record.name.c_str();
+}
+
 void twDeclManager::EnsureParsed(twDeclRecord& record) {
     if (record.parsed) return;
     Parse(record);

@@ -32,6 +32,7 @@ public:
     veDecl* FindDecl(int type, const char* name, bool makeDefault) override;
     veDecl* DeclByIndex(int type, int index) override;
     int GetNumDecls(int type) override;
+    const char* DeclNameByIndex(int type, int index) override;
     void UnregisterDeclFolder(const char* folder, const char* extension) override;
     void UnregisterDeclType(veDeclType* type) override;
 

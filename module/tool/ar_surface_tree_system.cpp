@@ -1,5 +1,6 @@
 #include "tool/ar_surface_tree_system.h"
 
+#include "api/host_decls.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_image_manager.h"
@@ -8,6 +9,7 @@
 #include "surfacetree/document/ar_conversion_commands.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/image_source_types.h"
+#include "surfacetree/renderers/ar_render_programs.h"
 #include "surfacetree/renderers/ar_triangle_grid.h"
 #include "tool/host_services.h"
 
@@ -22,6 +24,19 @@ const char* const stampFolder = "tilewright/stamps";
 const char* const stampExtension = ".stamp";
 
 const int conversionCommandFlags = CMD_FL_SYSTEM | CMD_FL_TOOL;
+
+// Whether a file defines the declaration and it parsed: a missing one may
+// have been made from the default by an earlier lookup.
+bool IsDefined(int type, const char* name) {
+    const veDecl* decl = type >= 0 ? hostDeclManager->FindDecl(type, name, false) : nullptr;
+    return decl != nullptr && !decl->IsDefault();
+}
+
+bool WarnUnlessDefined(int type, const char* what, const char* name, const char* folder) {
+    if (IsDefined(type, name)) return true;
+    hostConsole->Warning("the %s '%s' is not defined or does not parse (%s)", what, name, folder);
+    return false;
+}
 
 }  // namespace
 
@@ -69,6 +84,19 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
                                   "Brings all out-of-date SurfaceTree files up to the latest version, if possible.");
     hostCommandSystem->AddCommand("convertRTL", arSurfaceTree::convertRTL, conversionCommandFlags,
                                   "Brings all out-of-date RoadTemplate files up to the latest version, if possible.");
+}
+
+bool arSurfaceTreeSystem::HasBuiltInDeclarations() const {
+    bool complete = true;
+    for (const char* name : builtInBlendNames)
+        complete &= WarnUnlessDefined(arSurfaceTree::declBlendType.GetTypeIndex(), "built-in blend", name, blendFolder);
+    int programType = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
+    for (int i = 0; i < arSurfaceTree::arRenderPrograms::NUM_PROGRAMS; ++i) {
+        const char* name = arSurfaceTree::arRenderPrograms::Name(arSurfaceTree::arRenderPrograms::Program(i));
+        complete &= WarnUnlessDefined(programType, "program", name, "renderprogs");
+    }
+    if (!complete) hostConsole->Warning("the data folders lack built-in declarations: the compile does not start");
+    return complete;
 }
 
 veFramebuffer* arSurfaceTreeSystem::LargeScratchFramebuffer() {

@@ -33,6 +33,12 @@ public:
     void Startup(bool withRenderer);
     // Gives back what Startup took, in the reverse order of its parts.
     void Shutdown();
+    // Whether the data folders define the built-in blends and the programs of
+    // the texture pass: without them every node would paint with an empty
+    // default, so a compile must not start. Warns about each one missing
+    // ("the built-in blend 'addNormals' is not defined (tilewright/blends)").
+    // Call after Startup.
+    [[nodiscard]] bool HasBuiltInDeclarations() const;
 
     // Turns every loaded image into a checker pattern (option "debugTexDensity").
     bool debugTextureDensity = false;

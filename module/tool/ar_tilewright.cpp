@@ -11,6 +11,7 @@
 #include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/ar_tree_check.h"
 #include "tool/host_services.h"
 #include "tool/module_variables.h"
 
@@ -67,11 +68,16 @@ void ClampRange(int32_t& start, int32_t& end, int32_t blocks) {
 }  // namespace
 
 void arTilewrightLocal::Tilewright(const veCmdArgs& args) {
+    if (arTreeCheck::HasOption(args, "-check")) {
+        bool clean = arTreeCheck::Run(args);
+        if (clean && arTreeCheck::HasOption(args, "-quitOnSuccess")) hostCommandSystem->BufferCommandText(2, "quit\n");
+        return;
+    }
     hostConsole->BeginWarningSummary("running tilewright");
     arSurfaceTreeSystem::Get().Startup(true);
     ResetSettings();
     hostConsole->SetRefreshOnPrint(true);
-    bool succeeded = ParseAndRun(args);
+    bool succeeded = arSurfaceTreeSystem::Get().HasBuiltInDeclarations() && ParseAndRun(args);
     hostConsole->SetRefreshOnPrint(false);
     hostConsole->PrintWarningSummary();
     arSurfaceTreeSystem::Get().Shutdown();

@@ -7,6 +7,8 @@
 #include "lib/ve_lib.h"
 #include "lib/ve_list.h"
 #include "lib/ve_str.h"
+#include "utility/ar_close_names.h"
+#include "utility/ar_reading_place.h"
 
 namespace arUtility {
 
@@ -21,6 +23,13 @@ public:
         const char* name;
         std::unique_ptr<arCreationFunction> create;
     };
+
+    // "; did you mean ..." with the registered names close to name.
+    veStr CloseNames(const char* name) const {
+        arCloseNames close(name);
+        for (const Entry& entry : entries) close.Offer(entry.name);
+        return close.Suggestion();
+    }
 
     const Entry* Find(const char* name) const {
         for (int i = index.First(veStr::Hash(name)); i != -1; i = index.Next(i))
@@ -56,7 +65,8 @@ void arClass::RegisterCreationFunction(const char* name, arCreationFunction*& ca
 arClass* arClass::CreateInstance(const char* name) {
     const CreationRegistry::Entry* entry = Registry().Find(name);
     if (entry == nullptr) {
-        veLib::console->Warning("Type '%s' doesn't have a creation function defined", name);
+        WarnAtReadingPlace("Type '%s' doesn't have a creation function defined%s", name,
+                           Registry().CloseNames(name).c_str());
         return nullptr;
     }
     return (*entry->create)();

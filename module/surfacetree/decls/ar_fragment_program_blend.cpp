@@ -4,7 +4,9 @@
 #include "gl/ar_gl_table.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_expression_parser.h"
+#include "surfacetree/decls/ar_named_decl.h"
 #include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -30,8 +32,9 @@ bool arFragmentProgramBlend::Parse(veLexer& lexer) {
 bool arFragmentProgramBlend::ParseProgram(veLexer& lexer) {
     veToken name;
     if (!lexer.ExpectAnyToken(name)) return false;
+    arUtility::arReadingPlace place(lexer);
     int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
-    program = dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, true));
+    program = dynamic_cast<veRenderProgram*>(FindNamedDecl(type, "program", name));
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
+#include "surfacetree/decls/ar_named_decl.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -51,8 +53,9 @@ void arImprint::LoadMaterial(veLexer& lexer) {
         lexer.Error("Error parsing material");
         return;
     }
-    int type = arSurfaceTreeSystem::Get().stampMaterialType;
-    material = type >= 0 ? static_cast<arDeclStampMaterial*>(hostDeclManager->FindDecl(type, name, true)) : nullptr;
+    arUtility::arReadingPlace place(lexer);
+    material = static_cast<arDeclStampMaterial*>(
+        FindNamedDecl(arSurfaceTreeSystem::Get().stampMaterialType, "stamp material", name));
 }
 
 bool arImprint::Save(veFile& file) const {

@@ -4,8 +4,10 @@
 
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/decls/ar_named_decl.h"
 #include "surfacetree/decls/decl_images.h"
 #include "surfacetree/decls/decl_lexer.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -29,7 +31,8 @@ bool arRoadTemplateStage::ParseKeyword(veLexer& lexer, const veToken& keyword) {
     if (keyword.Icmp("inverseAlpha") == 0) {
         inverseAlpha = 1;
     } else if (keyword.Icmp("blend") == 0) {
-        blend = declBlendType.Find(ReadNameOnLine(lexer));
+        arUtility::arReadingPlace place(lexer);
+        blend = static_cast<arDeclBlend*>(FindNamedDecl(declBlendType.GetTypeIndex(), "blend", ReadNameOnLine(lexer)));
     } else if (keyword.Icmp("surfaceType") == 0) {
         surfaceType = ReadNameOnLine(lexer);
     } else if (keyword.Icmp("surfaceTypeThreshold") == 0) {

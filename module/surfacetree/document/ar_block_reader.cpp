@@ -15,14 +15,24 @@ bool arReadKeywordBlock(veLexer& lexer, const char* context, const arKeywordHand
         lexer.Error("%s : '{' not found, found '%s'", context, opened ? token.c_str() : "");
         return false;
     }
+    arUnknownKeywords unknown(context);
     while (lexer.ReadToken(token)) {
         if (IsBrace(token, "}")) return true;
         arKeyword result = handler(token);
+        if (result == arKeyword::Unknown)
+            unknown.Unknown(lexer, token);
+        else
+            unknown.Known();
         // Once the lexer has erred, the rest of the block cannot be trusted.
         if (result == arKeyword::Failed || (result == arKeyword::Taken && lexer.HadError())) return false;
     }
     lexer.Error("%s : EOF without closing brace", context);
     return false;
+}
+
+void arUnknownKeywords::Unknown(veLexer& lexer, const veToken& token) {
+    if (!inRun) lexer.Warning("%s : unknown keyword '%s'", context, token.c_str());
+    inRun = true;
 }
 
 }  // namespace arSurfaceTree

@@ -6,7 +6,9 @@
 //
 // The caller's handler is given each keyword and reads its value. A keyword
 // the handler does not know is skipped, one token only, so its value then
-// arrives as a keyword of its own and is skipped as well.
+// arrives as a keyword of its own and is skipped as well. The first token of
+// such a run is warned about through the lexer (file and line):
+// "%s : unknown keyword '%s'" with the context first.
 #include <functional>
 
 class veLexer;
@@ -28,5 +30,18 @@ using arKeywordHandler = std::function<arKeyword(const veToken& keyword)>;
 // False when the block is malformed or a keyword failed; the lexer then
 // stands where reading stopped.
 bool arReadKeywordBlock(veLexer& lexer, const char* context, const arKeywordHandler& handler);
+
+// Warns once per run of unknown tokens in a block that skips them: a mistyped
+// keyword, not again for the value that follows it.
+class arUnknownKeywords {
+public:
+    explicit arUnknownKeywords(const char* context) : context(context) {}
+    void Unknown(veLexer& lexer, const veToken& token);
+    void Known() { inRun = false; }
+
+private:
+    const char* context;
+    bool inRun = false;
+};
 
 }  // namespace arSurfaceTree

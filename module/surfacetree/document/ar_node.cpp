@@ -4,7 +4,7 @@
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-#include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -84,6 +84,11 @@ arKeyword arNode::ReadChild(veLexer& lexer) {
 arKeyword arNode::ReadRenderer(veLexer& lexer) {
     veToken className;
     if (!lexer.ReadToken(className)) return arKeyword::Taken;  // the block reader reports the end of input
+    // Two renderers in one block: a node's opening line is missing, and its
+    // contents merged into the node above.
+    if (renderer != nullptr)
+        lexer.Warning("arNode::Load : node '%s' has a second renderer; the first, '%s', is replaced", GetName().c_str(),
+                      renderer->GetType().GetName());
     ReplaceRenderer(CreateRenderer(lexer, className));
     if (renderer == nullptr) return arKeyword::Failed;
     veToken token;
@@ -103,7 +108,7 @@ arKeyword arNode::ReadRenderer(veLexer& lexer) {
 arNode_Visual* arNode::CreateRenderer(veLexer& lexer, const char* className) {
     arUtility::arClass* made = arClass::CreateInstance(className);
     if (made == nullptr) {
-        hostConsole->Warning("Could not create class of type '%s'", className);
+        arUtility::WarnAtReadingPlace("Could not create class of type '%s'", className);
         return nullptr;
     }
     // Any registered class can be named here; only renderers may be kept.

@@ -1,8 +1,10 @@
 #include "surfacetree/document/ar_root_node.h"
 
 #include "lib/ve_lexer.h"
+#include "surfacetree/decls/ar_named_decl.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -143,10 +145,17 @@ bool arRootNode::LoadTree(const char* fileName, bool osPath) {
 
 bool arRootNode::ReadTree(veLexer& lexer) {
     if (NumChildren() > 0) return false;
+    arUtility::arReadingPlace place(lexer);
     if (!ReadHeader(lexer)) return false;
     veToken token;
     if (lexer.ReadToken(token) && token != typeInfo.GetName()) lexer.UnreadToken(token);
-    if (!Load(lexer) || !PostLoadWalk()) return false;
+    if (!Load(lexer)) return false;
+    // A closing brace too many (a node's opening line deleted) ends the root
+    // early: what follows it would be dropped without a word.
+    if (lexer.ReadToken(token))
+        lexer.Warning("arRootNode::LoadTree : text after the root node's closing brace, from '%s' on, is ignored",
+                      token.c_str());
+    if (!PostLoadWalk()) return false;
     arSurfaceTreeSystem::Get().currentRoot = this;
     return true;
 }
@@ -160,8 +169,8 @@ bool arRootNode::ReadHeader(veLexer& lexer) {
     // Compared by its full value and shown as read, so that no large number wraps to the version.
     bool isNumber = lexer.ReadToken(token) && token.type == TT_NUMBER;
     if (!isNumber || token.GetDoubleValue() != treeVersion) {
-        hostConsole->Printf("arRootNode::LoadTree: wrong version on %s (%s should be %i)\n", lexer.GetFileName(),
-                            isNumber ? token.c_str() : "0", treeVersion);
+        hostConsole->Warning("arRootNode::LoadTree: wrong version on %s (%s should be %i)", lexer.GetFileName(),
+                             isNumber ? token.c_str() : "0", treeVersion);
         return false;
     }
     auto handler = [this, &lexer](const veToken& keyword) {

@@ -6,7 +6,7 @@
 #include "lib/ve_lexer.h"
 #include "surfacetree/images/ar_image_properties.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -70,7 +70,7 @@ void arImage::OnSourceTypeChanged(const veStr& oldType, const veStr& newType) {
         auto* madeProperties = dynamic_cast<arImageProperties*>(made);
         if (madeProperties == nullptr) {
             delete made;
-            hostConsole->Warning("Could not create class of type '%s'", newType.c_str());
+            arUtility::WarnAtReadingPlace("Could not create class of type '%s'", newType.c_str());
         } else {
             properties = madeProperties;
             properties->AddReference();
@@ -83,6 +83,8 @@ void arImage::OnSourceTypeChanged(const veStr& oldType, const veStr& newType) {
 
 bool arImage::Load(veLexer& lexer) {
     if (!lexer.ExpectTokenString("image")) return false;
+    readFromFile = lexer.GetFileName();
+    readFromLine = lexer.GetLineNum();
     veToken className;
     if (!lexer.ReadToken(className)) {
         lexer.Error("arImage::Load : EOF without image type");

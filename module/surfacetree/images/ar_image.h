@@ -58,6 +58,10 @@ public:
     int GetReferenceCount() const { return referenceCount; }
     // True while an image block is being read.
     bool IsLoading() const { return loading; }
+    // Where the image block was read: the file and the line of "image"; empty
+    // and 0 for an image that was not read from a file.
+    const char* ReadFromFile() const { return readFromFile.c_str(); }
+    int ReadFromLine() const { return readFromLine; }
 
     // Raised before and after imageSourceType changes.
     ChangeSignal beforeTypeChange;
@@ -73,6 +77,8 @@ private:
     arImageSource* source = nullptr;
     int32_t referenceCount = 1;
     bool loading = false;
+    veStr readFromFile;
+    int readFromLine = 0;
 };
 
 }  // namespace arSurfaceTree

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -72,7 +72,7 @@ arTargaFile::OpenResult arTargaFile::ReadHeader(const char* displayName) {
     length = file.Length();
     uint8_t bytes[arTargaHeader::size];
     if (!file.ReadAt(0, bytes, sizeof(bytes))) {
-        hostConsole->Printf(" ERROR( %s ): incomplete file\n", displayName);
+        arUtility::WarnAtReadingPlace("ERROR( %s ): incomplete file", displayName);
         Close();
         return REFUSED;
     }
@@ -87,31 +87,32 @@ arTargaFile::OpenResult arTargaFile::ReadHeader(const char* displayName) {
 bool arTargaFile::CheckHeader(const arTargaHeader& header, int64_t fileLength, const char* displayName) {
     int type = header.imageType, pixelSize = header.pixelSize;
     if (type != 2 && type != 3 && type != 10) {
-        hostConsole->Printf(" ERROR (%s): Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported\n",
-                            displayName);
+        arUtility::WarnAtReadingPlace("ERROR (%s): Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported",
+                                      displayName);
         return false;
     }
     if (header.colorMapType != 0) {
-        hostConsole->Printf(" ERROR( %s ): colormaps not supported\n", displayName);
+        arUtility::WarnAtReadingPlace("ERROR( %s ): colormaps not supported", displayName);
         return false;
     }
     if (pixelSize != 32 && pixelSize != 24 && type != 3) {
-        hostConsole->Printf(" ERROR( %s ): Only 32 or 24 bit images supported (no colormaps)\n", displayName);
+        arUtility::WarnAtReadingPlace("ERROR( %s ): Only 32 or 24 bit images supported (no colormaps)", displayName);
         return false;
     }
     if (header.IsRunLength()) return true;
     int64_t pixelBytes = int64_t(header.BytesPerPixel()) * header.height * header.width;
     if (pixelBytes > fileLength - header.idLength - arTargaHeader::size) {
-        hostConsole->Printf(" ERROR( %s ): incomplete file\n", displayName);
+        arUtility::WarnAtReadingPlace("ERROR( %s ): incomplete file", displayName);
         return false;
     }
     if (pixelSize != 8 && pixelSize != 24 && pixelSize != 32) {
-        hostConsole->Printf(" ERROR( %s ): illegal pixel_size '%d'\n", displayName, pixelSize);
+        arUtility::WarnAtReadingPlace("ERROR( %s ): illegal pixel_size '%d'", displayName, pixelSize);
         return false;
     }
     // An image without texels cannot become a texture.
     if (header.width == 0 || header.height == 0) {
-        hostConsole->Printf(" ERROR( %s ): illegal image size %d x %d\n", displayName, header.width, header.height);
+        arUtility::WarnAtReadingPlace("ERROR( %s ): illegal image size %d x %d", displayName, header.width,
+                                      header.height);
         return false;
     }
     return true;

@@ -6,7 +6,7 @@
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/ar_texture_tga_properties.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -23,12 +23,14 @@ bool arTextureTGA::Matches(const arTextureTGA& source, const arTextureTGA_Proper
 bool arTextureTGA::Open() {
     if (file.IsOpen()) return true;
     opened = false;
-    if (arTextureTGA_Properties::NamesNoFile(fileName)) return false;
+    if (refused || arTextureTGA_Properties::NamesNoFile(fileName)) return false;
     arTargaFile::OpenResult result = file.Open(fileName);
     if (result == arTargaFile::MISSING) {
-        hostConsole->Warning("arTextureTGA::Open : Failed to open '%s'", fileName.c_str());
+        arUtility::WarnAtReadingPlace("arTextureTGA::Open : Failed to open '%s'", fileName.c_str());
         return false;
     }
+    // A file the reader refused has said why once; every later area would say it again.
+    refused = result == arTargaFile::REFUSED;
     recordedSize = file.Length();
     opened = result == arTargaFile::OPENED;
     return opened;
@@ -95,14 +97,16 @@ bool arTextureTGA::FillTexture() {
         return true;
     }
     if (header.IsRunLength()) {
-        hostConsole->Warning("arTextureTGA::PageIn : RLE-encoded TGA files are not supported");
+        arUtility::WarnAtReadingPlace("arTextureTGA::PageIn : RLE-encoded TGA files are not supported ('%s')",
+                                      fileName.c_str());
+        refused = true;
         return false;
     }
     texture = manager.AllocImageData(this, size);
     uint8_t* rowBuffer = file.NeedsRowBuffer(region) ? manager.GetLoadBuffer(size_t(header.RowBytes())) : nullptr;
     bool read = file.ReadRegion(region, texture, int(bytesPerTexel), rowBuffer);
     manager.FreeLoadBuffer(rowBuffer);
-    if (!read) hostConsole->Printf(" ERROR( %s ): incomplete file\n", fileName.c_str());
+    if (!read) arUtility::WarnAtReadingPlace("ERROR( %s ): incomplete file", fileName.c_str());
     return read;
 }
 

@@ -73,6 +73,7 @@ private:
     int64_t recordedSize = 0;   // the file's size when last opened; 0 before
     uint64_t checkedRound = 0;  // the change-check round of the last look at the file
     bool opened = false;        // whether the last opening read an accepted header
+    bool refused = false;       // the reader refused the file and said why: it is not opened again
     veStr fileName;
 };
 

@@ -11,11 +11,13 @@
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
 #include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/renderers/ar_parallel_projection.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
 #include "surfacetree/renderers/ar_triangle_grid.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
+#include "utility/ar_close_names.h"
 
 namespace arSurfaceTree {
 
@@ -43,6 +45,20 @@ void FillUVTypeChoices(arProperties::arPropertyInfo& uvTypeInfo) {
     if (choices.FindKey(arImageRenderer::uvTypeChoiceNames[0][0]) != nullptr) return;
     for (const auto& choice : arImageRenderer::uvTypeChoiceNames) choices.Set(choice[0], choice[1]);
 }
+
+// A uvType none of the choices names draws as a parallel projection: say so.
+void CheckUvType(veLexer& lexer, const char* className, const char* keyword, const veStr& value) {
+    arUtility::arCloseNames close(value);
+    for (const auto& choice : arImageRenderer::uvTypeChoiceNames) {
+        if (value.Icmp(choice[1]) == 0) return;
+        close.Offer(choice[1]);
+    }
+    lexer.Warning("%s : unknown %s '%s' (mesh, parallelTopDown or parallelSide)%s", className, keyword, value.c_str(),
+                  close.Suggestion().c_str());
+}
+
+constexpr arProperties::arFileForm<veStr> uvTypeForm =
+    arProperties::arFileForms::Checked(arProperties::arFileForms::quoted, &CheckUvType);
 
 arDeclBlend* BuiltIn(const char* name) { return arSurfaceTreeSystem::Get().BuiltInBlend(name); }
 
@@ -88,7 +104,7 @@ const arProperties::arPropertyRows<arImageRenderer> arImageRenderer::propertyRow
      &arImageRenderer::uvType,
      "mesh",
      "uvType",
-     arProperties::arFileForms::quoted},
+     uvTypeForm},
     {"projectionAngle",
      {"edit", "Direction to sideways project from. [ Angle ]", "Properties/Image Renderer/Projection Angle",
       projectionAngleMetaData},
@@ -139,10 +155,14 @@ bool arImageRenderer::Load(veLexer& lexer) {
 }
 
 bool arImageRenderer::ReadRendererBlock(veLexer& lexer) {
+    arUnknownKeywords unknown("arImageRenderer::Load");
     veToken token;
     while (lexer.ReadToken(token)) {
         if (token == "}") return true;
-        propertyRows.Read(*this, token, lexer);  // anything else is skipped
+        if (propertyRows.Read(*this, token, lexer))
+            unknown.Known();
+        else
+            unknown.Unknown(lexer, token);
     }
     hostConsole->Warning("arImageRenderer::Load: Unexpected EOF.");
     return false;

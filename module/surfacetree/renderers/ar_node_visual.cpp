@@ -7,6 +7,7 @@
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/decls/ar_named_decl.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_render_programs.h"
@@ -247,7 +248,7 @@ void arNode_Visual::OnBlendStrChanged(const veStr& oldValue, const veStr& newVal
         return;
     }
     // Without the blend type registered there is no host to ask.
-    blend = declBlendType.GetTypeIndex() >= 0 ? declBlendType.Find(newValue, true) : nullptr;
+    blend = static_cast<arDeclBlend*>(FindNamedDecl(declBlendType.GetTypeIndex(), "blend", newValue));
 }
 
 const char* arNode_Visual::NodeName() const {

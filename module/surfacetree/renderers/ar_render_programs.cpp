@@ -35,4 +35,6 @@ veRenderProgram* arRenderPrograms::Find(const char* name) {
 
 veRenderProgram* arRenderPrograms::Get(Program program) { return programs[program]; }
 
+const char* arRenderPrograms::Name(Program program) { return programNames[program]; }
+
 }  // namespace arSurfaceTree

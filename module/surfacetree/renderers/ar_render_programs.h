@@ -27,6 +27,8 @@ public:
     static void LookUp();
     // The program's declaration, or null when it was not looked up.
     static veRenderProgram* Get(Program program);
+    // The declaration name of the program ("tilewright/generateDistribution").
+    static const char* Name(Program program);
     // Any program by name, made from the default when missing; null without
     // a live declaration manager.
     static veRenderProgram* Find(const char* name);

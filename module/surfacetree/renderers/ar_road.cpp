@@ -9,6 +9,7 @@
 #include "api/ve_file.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
+#include "surfacetree/decls/ar_named_decl.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source.h"
@@ -74,7 +75,8 @@ void arRoad::BindProperties() {
 
 void arRoad::OnRoadTemplateNameChanged(const veStr& oldValue, const veStr& newValue) {
     // Without the template type registered there is no host to ask.
-    roadTemplate = declRoadTemplateType.GetTypeIndex() >= 0 ? declRoadTemplateType.Find(newValue, true) : nullptr;
+    roadTemplate =
+        static_cast<arRoadTemplate*>(FindNamedDecl(declRoadTemplateType.GetTypeIndex(), "road template", newValue));
     stripsBuilt = false;
 }
 

@@ -13,6 +13,7 @@
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
 #include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
@@ -141,18 +142,30 @@ bool arWindingProjector::ReadProjectorBlock(veLexer& lexer) {
     polygon.Clear();
     planes.Clear();
     int expected = 0;
+    arUnknownKeywords unknown("arWindingProjector::Load");
     veToken token;
     while (lexer.ReadToken(token)) {
         if (token == "}") return true;
-        if (propertyRows.Read(*this, token, lexer)) continue;
-        if (token.Icmp("projectionWindingCount") == 0) {
-            expected = lexer.ParseInt();
-            numSides.Set(expected);
-        } else if (token.Icmpn(pointKeyword, int(std::strlen(pointKeyword))) == 0) {
-            ReadPoint(lexer, expected);
-        }  // anything else is skipped
+        if (ReadProjectorKeyword(lexer, token, expected))
+            unknown.Known();
+        else
+            unknown.Unknown(lexer, token);
     }
     hostConsole->Warning("arWindingProjector::Load: Unexpected EOF.");
+    return false;
+}
+
+bool arWindingProjector::ReadProjectorKeyword(veLexer& lexer, const veToken& keyword, int& expected) {
+    if (propertyRows.Read(*this, keyword, lexer)) return true;
+    if (keyword.Icmp("projectionWindingCount") == 0) {
+        expected = lexer.ParseInt();
+        numSides.Set(expected);
+        return true;
+    }
+    if (keyword.Icmpn(pointKeyword, int(std::strlen(pointKeyword))) == 0) {
+        ReadPoint(lexer, expected);
+        return true;
+    }
     return false;
 }
 

@@ -105,6 +105,8 @@ protected:
 
 private:
     bool ReadProjectorBlock(veLexer& lexer);
+    // Reads one keyword's value; false for a keyword the block does not know.
+    bool ReadProjectorKeyword(veLexer& lexer, const veToken& keyword, int& expected);
     void ReadPoint(veLexer& lexer, int expected);
     // Builds the planes when there are none; false when the polygon or a side has no plane.
     bool EnsurePlanes();

@@ -143,17 +143,17 @@ TEST_F(TextureTGATest, FilesOutsideTheSubsetAreRefusedWithTheirMessage) {
         std::string message;
     } cases[] = {
         {"16-bit true colour", withType(2, 16),
-         " ERROR( textures/bad.tga ): Only 32 or 24 bit images supported (no colormaps)\n"},
-        {"16-bit grey", withType(3, 16), " ERROR( textures/bad.tga ): illegal pixel_size '16'\n"},
+         "ERROR( textures/bad.tga ): Only 32 or 24 bit images supported (no colormaps)"},
+        {"16-bit grey", withType(3, 16), "ERROR( textures/bad.tga ): illegal pixel_size '16'"},
         {"colour-mapped type", withType(1, 8),
-         " ERROR (textures/bad.tga): Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported\n"},
-        {"colour map", colorMapped.Bytes(), " ERROR( textures/bad.tga ): colormaps not supported\n"},
-        {"one byte short", full.substr(0, full.size() - 1), " ERROR( textures/bad.tga ): incomplete file\n"},
-        {"65535 wide", lying.Bytes(), " ERROR( textures/bad.tga ): incomplete file\n"},
-        {"header cut", full.substr(0, 10), " ERROR( textures/bad.tga ): incomplete file\n"},
-        {"empty", "", " ERROR( textures/bad.tga ): incomplete file\n"},
-        {"zero wide", zeroWide.Bytes(), " ERROR( textures/bad.tga ): illegal image size 0 x 4\n"},
-        {"zero high", zeroHigh.Bytes(), " ERROR( textures/bad.tga ): illegal image size 4 x 0\n"},
+         "ERROR (textures/bad.tga): Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported"},
+        {"colour map", colorMapped.Bytes(), "ERROR( textures/bad.tga ): colormaps not supported"},
+        {"one byte short", full.substr(0, full.size() - 1), "ERROR( textures/bad.tga ): incomplete file"},
+        {"65535 wide", lying.Bytes(), "ERROR( textures/bad.tga ): incomplete file"},
+        {"header cut", full.substr(0, 10), "ERROR( textures/bad.tga ): incomplete file"},
+        {"empty", "", "ERROR( textures/bad.tga ): incomplete file"},
+        {"zero wide", zeroWide.Bytes(), "ERROR( textures/bad.tga ): illegal image size 0 x 4"},
+        {"zero high", zeroHigh.Bytes(), "ERROR( textures/bad.tga ): illegal image size 4 x 0"},
     };
     for (const Case& c : cases) {
         console.Clear();
@@ -162,8 +162,8 @@ TEST_F(TextureTGATest, FilesOutsideTheSubsetAreRefusedWithTheirMessage) {
         EXPECT_FALSE(source.PageIn(all, 0, 4)) << c.what;
         EXPECT_FALSE(source.PageInRegion(0, 0, 1, 1, 0, 4)) << c.what;
         EXPECT_EQ(source.GetTexture(), nullptr);
-        ASSERT_FALSE(console.prints.empty()) << c.what;
-        EXPECT_EQ(console.prints[0], c.message) << c.what;
+        // Said once: the second page-in does not open the refused file again.
+        EXPECT_EQ(console.warnings, std::vector<std::string>{c.message}) << c.what;
     }
 }
 
@@ -183,7 +183,10 @@ TEST_F(TextureTGATest, RunLengthFilesOpenButDoNotPage) {
     EXPECT_EQ(source->GetWidth(), 4);
     EXPECT_FALSE(source->PageIn(all, 0, 4));
     EXPECT_EQ(source->GetTexture(), nullptr);
-    EXPECT_TRUE(Warned("arTextureTGA::PageIn : RLE-encoded TGA files are not supported"));
+    EXPECT_FALSE(source->PageIn(all, 0, 4));
+    EXPECT_EQ(console.warnings,
+              (std::vector<std::string>{"arTextureTGA::PageIn : RLE-encoded TGA files are not supported "
+                                        "('textures/rle.tga')"}));
     EXPECT_EQ(arImageManager::Get().NumTextureEntries(), 0);
 }
 
