@@ -1,6 +1,6 @@
 // twhost: loads the tool module and runs console commands against game folders.
 //   twhost [--game DIR]... [--save DIR] [--set NAME=VALUE]... [--module PATH]
-//          [--developer] [--verbose] [--preview] [command words ...]
+//          [--developer] [--verbose] [--preview] [--version] [command words ...]
 // Exit status: 0 when every command ran, 1 when the host met an error, 2 for a
 // bad command line.
 #include <CLI/CLI.hpp>
@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "host/host.h"
+#include "host/program_files.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     app.add_flag("--developer", options.developer, "show the developer-only console channels");
     app.add_flag("--verbose", options.verbose, "print the GL renderer and extensions");
     app.add_flag("--preview", options.preview, "write a PNG preview of every Broadmap block written");
+    app.set_version_flag(
+        "--version", "twhost " + VersionText() + "\nmodule: " + DefaultModulePath() + "\nbase: " + DefaultBaseFolder(),
+        "print the version, the git revision built, and where the module and base/ are found");
     // The first word that is not a host option starts the console command line.
     app.prefix_command();
     app.footer(

@@ -60,6 +60,9 @@ uint8_t* arBlockWriter::AreaPixels(arBlockImage image, int column) {
 bool arBlockWriter::WriteBand(int bandIndex) {
     for (arBlockImage image : bothImages) {
         AssembleBand(image);
+        if (hostPreviewService)
+            hostPreviewService->TakeBand(files[image].GetName().c_str(), bandIndex * areaSize, band.get(), blockSize,
+                                         areaSize);
         if (dumpChunks) DumpChunk(image, bandIndex);
         if (!WriteOut(image, band.get(), bandBytes)) return false;
     }
