@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <memory>
 
+#include "compiler/ar_output_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
 #include "tool/ar_surface_tree_system.h"
@@ -96,7 +98,7 @@ bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
                         st_imageCacheVidMemSize.GetInteger());
 
     WalkEnd walkEnd = ParseOptions(args);
-    if (walkEnd == WalkEnd::Help) return false;
+    if (walkEnd == WalkEnd::Help || walkEnd == WalkEnd::Refused) return false;
     ClampBlockRange();
     hostConsole->Printf("Rendering from block ( %i, %i ) to ( %i, %i )\n", rxStart, ryStart, rxEnd, ryEnd);
     if (walkEnd != WalkEnd::AtMap) {
@@ -136,8 +138,14 @@ arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args
             ryStart = ParseValue(args.Argv(++index));
             ryEnd = ParseValue(args.Argv(++index));
         } else if (veStr::Icmp(word, "r") == 0) {
+            const char* value = args.Argv(++index);
+            if (strtoll(value, nullptr, 0) > maxResolution) {
+                hostConsole->Warning("resolution %s is above the largest supported, %i; nothing is compiled", value,
+                                     maxResolution);
+                return WalkEnd::Refused;
+            }
             // Whole blocks only; a resolution below one block is one block.
-            resolution = std::max(ParseValue(args.Argv(++index)) / blockSize * blockSize, blockSize);
+            resolution = std::max(ParseValue(value) / blockSize * blockSize, blockSize);
             hostConsole->Printf("resolution = %i\n", resolution);
         } else if (veStr::Icmp(word, "debugTexDensity") == 0) {
             arSurfaceTreeSystem::Get().debugTextureDensity = true;
@@ -168,6 +176,11 @@ veStr arTilewrightLocal::NormaliseMapName(const char* word) {
 }
 
 bool arTilewrightLocal::RunCompile() {
+    arSurfaceTree::arOutputLock lock(mapName);
+    if (!lock.IsHeld()) {
+        hostConsole->Warning("Not compiling '%s': its outputs in the save folder cannot be locked", mapName.c_str());
+        return false;
+    }
     try {
         auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>();
         hostRenderState->GetGLError(true);
@@ -176,6 +189,9 @@ bool arTilewrightLocal::RunCompile() {
     } catch (const veException& error) {
         hostPlatform->ReportError(hostPlatform->MainWindowHandle(), "Error detected", error.GetError());
         hostConsole->DWarning("%s", error.GetError());
+    } catch (const std::exception& error) {
+        hostConsole->Warning("The compile failed: %s", error.what());
+        return false;
     }
     return true;
 }

@@ -29,6 +29,11 @@ public:
         FLAG_QUIT_ON_SUCCESS = 0x200,
     };
     static constexpr int blockSize = 4096;
+    // The largest resolution a compile accepts: 4096 blocks a side. Texel
+    // coordinates travel as single-precision floats, which hold every whole
+    // number only up to 2^24; block and area texel offsets then also stay far
+    // inside 32 bits.
+    static constexpr int32_t maxResolution = 1 << 24;
 
     // The GL ran out of memory.
     class MemoryException {};
@@ -58,11 +63,12 @@ public:
     veStr mapName;
 
 private:
-    enum class WalkEnd { AtMap, Usage, Help };
+    enum class WalkEnd { AtMap, Usage, Help, Refused };
     // Walks the option words into the settings.
     WalkEnd ParseOptions(const veCmdArgs& args);
     void ClampBlockRange();
-    // Creates and runs the compile worker; false when the run failed.
+    // Creates and runs the compile worker; false when the run failed, also
+    // when it threw a standard exception (out of memory and the like).
     bool RunCompile();
 };
 

@@ -24,6 +24,14 @@ const HostCase hostCases[] = {
       "WARNING: arTilewrightWorker::Run : Couldn't load Surface Tree file: 'maps/foo'"}},
     {"tilewright -r 8192 -rx 5 9 foo", 0, {"Rendering from block ( 1, 0 ) to ( 2, 2 )\n"}},
     {"tilewright -v", 0, {"verbose = true\n", "Rendering from block ( 0, 0 ) to ( 1, 1 )\n", "Usage: tilewright"}},
+    // Resolutions above the largest are refused before anything is loaded or allocated.
+    {"tilewright -r 40000000 -quitOnSuccess foo",
+     1,
+     {"WARNING: resolution 40000000 is above the largest supported, 16777216; nothing is compiled"}},
+    {"tilewright -r 2147483647 -quitOnSuccess foo", 1, {"resolution 2147483647 is above the largest supported"}},
+    {"tilewright -r 99999999999999999999 -quitOnSuccess foo",
+     1,
+     {"resolution 99999999999999999999 is above the largest supported"}},
     {"tilewright -bogus -quitOnSuccess foo", 1, {"WARNING: Unknown option \"bogus\"", "Usage: tilewright"}},
     // A map without a tree fails the compile, so no quit is asked for.
     {"tilewright -quitOnSuccess foo", 1, {"Couldn't load Surface Tree file: 'maps/foo'"}},
