@@ -1,9 +1,10 @@
 # The README's two commands. Everything else is CMake under build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-.PHONY: all setup build demo demo-assets test test-farm test-sanitize fuzz clean
+.PHONY: all setup build demo demo-assets test test-farm test-sanitize fuzz install package clean
 
 all: build
 
@@ -42,6 +43,15 @@ test-sanitize: setup
 # past findings under tests/fuzz/ (which every ctest run replays); needs clang.
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# twhost, tilewright-diff, the module and base/ under PREFIX (bin/, lib/tilewright/,
+# share/tilewright/base/); the tree may be moved afterwards.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same tree under /usr, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz out

@@ -9,6 +9,7 @@
 #include "host_decls.h"
 #include "host_filesystem.h"
 #include "host_models.h"
+#include "host_preview.h"
 #include "host_render.h"
 #include "host_system.h"
 #include "host_utility.h"
@@ -34,7 +35,7 @@ struct HostImportTable {
     HostUtilityService* utilityService;          // 19
     void* service20to22[3];                      // 20 to 22
     HostFramebufferManager* framebufferManager;  // 23
-    void* service24;                             // 24
+    HostPreviewService* previewService;          // 24: null when no previews are made
     HostToolArgs* toolArgs;                      // 25
     void* sharedObjects[2];                      // 26, 27: replace the module's own instances
     void* service28;                             // 28

@@ -2,14 +2,9 @@
 
 #include <iostream>
 
+#include "host/program_files.h"
 #include "lib/ve_lib.h"
 #include "lib/ve_str.h"
-
-#ifndef TW_DEFAULT_BASE
-#define TW_DEFAULT_BASE "base"
-#endif
-
-std::string DefaultBaseFolder() { return TW_DEFAULT_BASE; }
 
 namespace {
 
@@ -37,6 +32,7 @@ twHost::twHost(const twHostOptions& hostOptions) : options(hostOptions) {
     decls = std::make_unique<twDeclManager>(console, *files);
     nativeDecls = std::make_unique<twNativeDecls>(console, *decls, [this] { return EnsureGLContext(); });
     models = std::make_unique<twModelManager>(console, *files, *decls);
+    if (options.preview) previews = std::make_unique<twPreviewService>(twPreviewWriter::blockPreviewSize);
 
     imports.system = &system;
     imports.platform = &platform;
@@ -51,6 +47,7 @@ twHost::twHost(const twHostOptions& hostOptions) : options(hostOptions) {
     imports.utilityService = &utility;
     imports.framebufferManager = framebuffers.get();
     imports.toolArgs = &toolArgs;
+    imports.previewService = previews.get();
     RegisterHostCommands();
 }
 
@@ -69,7 +66,7 @@ void twHost::RegisterHostCommands() {
 }
 
 bool twHost::LoadModule() {
-    std::string path = options.modulePath.empty() ? twModule::DefaultPath() : options.modulePath;
+    std::string path = options.modulePath.empty() ? DefaultModulePath() : options.modulePath;
     if (!module.Load(path, imports)) {
         Fail(module.Error());
         return false;
@@ -105,7 +102,7 @@ void twHost::RunToolCommand(arGameTool* tool, const veCmdArgs& args) {
     bool quitBefore = quitRequested;
     files->TakeWrittenFiles();
     tool->RunCommand(args);
-    if (options.preview) twPreviewWriter(console, *files).WritePreviews(files->TakeWrittenFiles());
+    if (previews) twPreviewWriter(console, *files, previews->TakePreviews()).WritePreviews(files->TakeWrittenFiles());
     // A compile asked to quit on success answers by buffering "quit"; run it now.
     RunCommandText(commands.TakeBuffer());
     if (ExpectsQuitOnSuccess(args) && quitRequested == quitBefore) failed = true;

@@ -26,7 +26,7 @@
 struct twHostOptions {
     std::vector<std::string> gameFolders;
     std::string savePath = "out";
-    std::string baseFolder;  // empty: the base/ the host was built with
+    std::string baseFolder;  // empty: the base/ shipped with the host
     std::vector<std::pair<std::string, std::string>> variables;
     std::string modulePath;  // empty: the module beside the host
     bool developer = false;
@@ -71,6 +71,7 @@ public:
     std::unique_ptr<twDeclManager> decls;
     std::unique_ptr<twNativeDecls> nativeDecls;
     std::unique_ptr<twModelManager> models;
+    std::unique_ptr<twPreviewService> previews;  // only with options.preview
     HostImportTable imports{};
 
 private:
@@ -86,6 +87,3 @@ private:
     bool quitRequested = false;
     bool failed = false;
 };
-
-// The base/ folder the host was built with.
-std::string DefaultBaseFolder();

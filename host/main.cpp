@@ -1,6 +1,6 @@
 // twhost: loads the tool module and runs console commands against game folders.
 //   twhost [--game DIR]... [--save DIR] [--set NAME=VALUE]... [--module PATH]
-//          [--developer] [--verbose] [--preview] [--jobs N] [command words ...]
+//          [--developer] [--verbose] [--preview] [--jobs N] [--version] [command words ...]
 // Exit status: 0 when every command ran, 1 when the host met an error, 2 for a
 // bad command line.
 #include <CLI/CLI.hpp>
@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/job_runner.h"
+#include "host/program_files.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
     int jobs = 1;
     app.add_option("--jobs", jobs, "run the tilewright command's blocks in N processes at once")
         ->check(CLI::PositiveNumber);
+    app.set_version_flag(
+        "--version", "twhost " + VersionText() + "\nmodule: " + DefaultModulePath() + "\nbase: " + DefaultBaseFolder(),
+        "print the version, the git revision built, and where the module and base/ are found");
     // The first word that is not a host option starts the console command line.
     app.prefix_command();
     app.footer(

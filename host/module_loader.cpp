@@ -1,9 +1,6 @@
 #include "host/module_loader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 
 twModule::~twModule() {
     if (handle) dlclose(handle);
@@ -35,12 +32,4 @@ bool twModule::Load(const std::string& path, HostImportTable& imports) {
         return false;
     }
     return true;
-}
-
-std::string twModule::DefaultPath() {
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) return "libtilewright.so";
-    std::string path(self, size_t(length));
-    return path.substr(0, path.rfind('/') + 1) + "libtilewright.so";
 }

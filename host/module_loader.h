@@ -16,9 +16,6 @@ public:
     arGameTool* Tool() const { return exports ? exports->tool : nullptr; }
     const std::string& Error() const { return error; }
 
-    // The module built beside the running program.
-    static std::string DefaultPath();
-
 private:
     void* handle = nullptr;
     ToolExportTable* exports = nullptr;

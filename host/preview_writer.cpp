@@ -1,6 +1,7 @@
 #include "host/preview_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "host/console.h"
 #include "host/file_system.h"
+#include "host/review_page.h"
 #include "host/surface_type_file.h"
 #include "host/surface_type_picture.h"
 
@@ -64,10 +66,44 @@ std::vector<unsigned char> Resized(const unsigned char* pixels, int width, int h
     return ResizedTo(pixels, width, height, side, side);
 }
 
+// Tangent-space normals (red, green, blue from -1 to 1) shaded grey by a light
+// from the upper left of the picture, high above it, with some ambient light:
+// a flat texel is a mid grey, slopes facing the light brighter.
+std::vector<unsigned char> LitNormals(const std::vector<unsigned char>& normals) {
+    const double light[3] = {-0.5, 0.5, 0.7071};
+    constexpr double ambient = 0.2;
+    std::vector<unsigned char> lit(normals.size());
+    for (size_t at = 0; at < normals.size(); at += bytesPerPixel) {
+        double n[3], length = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            n[axis] = normals[at + axis] / 127.5 - 1.0;
+            length += n[axis] * n[axis];
+        }
+        double facing = length > 0 ? (n[0] * light[0] + n[1] * light[1] + n[2] * light[2]) / std::sqrt(length) : 0;
+        auto grey = static_cast<unsigned char>(std::lround(255 * (ambient + (1 - ambient) * std::max(0.0, facing))));
+        lit[at] = lit[at + 1] = lit[at + 2] = grey;
+        lit[at + 3] = 255;
+    }
+    return lit;
+}
+
 }  // namespace
 
+twPreviewWriter::twPreviewWriter(twConsole& console, twFileSystem& files, twBlockPreviews written)
+    : console(console), files(files) {
+    for (auto& [name, block] : written) {
+        blockPreviews[name] = std::move(block.preview);
+        if (!block.crop.empty()) crops[name] = std::move(block.crop);
+    }
+}
+
 void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames) {
-    blockPreviews.clear();
+    // A block shrunk in memory but not written (it failed) has no preview.
+    for (auto preview = blockPreviews.begin(); preview != blockPreviews.end();)
+        if (std::find(writtenNames.begin(), writtenNames.end(), preview->first) == writtenNames.end())
+            preview = blockPreviews.erase(preview);
+        else
+            ++preview;
     std::vector<std::string> maps;
     for (const std::string& name : writtenNames) {
         if (EndsWith(name, ".stm")) WriteSurfaceTypePreviews(name);
@@ -75,17 +111,24 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
         std::optional<twBlockName> block = ParseBlockName(name);
         if (!block) continue;
         const std::vector<unsigned char>& preview = BlockPreview(name);
-        if (!preview.empty()) WritePNG(PreviewName(name), preview, blockPreviewSize, blockPreviewSize);
+        if (!preview.empty())
+            WritePNG(PreviewName(name), block->diffuse ? preview : LitNormals(preview), blockPreviewSize,
+                     blockPreviewSize);
         if (block->diffuse && std::find(maps.begin(), maps.end(), block->map) == maps.end()) maps.push_back(block->map);
     }
-    for (const std::string& map : maps) WriteBroadmapPreview(map);
-    blockPreviews.clear();
+    for (const std::string& map : maps) {
+        WriteBroadmapPreview(map);
+        WriteReviewPage(map, writtenNames);
+    }
 }
 
 const std::vector<unsigned char>& twPreviewWriter::BlockPreview(const std::string& blockName) {
     auto found = blockPreviews.find(blockName);
     if (found != blockPreviews.end()) return found->second;
     std::vector<unsigned char>& preview = blockPreviews[blockName];
+    std::optional<twBlockName> block = ParseBlockName(blockName);
+    if (block && block->diffuse) preview = EarlierPreview(blockName);
+    if (!preview.empty()) return preview;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     files.LoadImage(blockName.c_str(), &pixels, &width, &height);
@@ -98,19 +141,39 @@ const std::vector<unsigned char>& twPreviewWriter::BlockPreview(const std::strin
     return preview;
 }
 
-void twPreviewWriter::WriteBroadmapPreview(const std::string& mapName) {
-    // Every diffuse block of the map under the save path, written now or before.
-    std::vector<twBlockName> blocks;
+std::vector<unsigned char> twPreviewWriter::EarlierPreview(const std::string& blockName) {
+    std::error_code error;
+    fs::path block = fs::path(files.SavePath()) / blockName,
+             preview = fs::path(files.SavePath()) / PreviewName(blockName);
+    if (!fs::exists(preview, error) || fs::last_write_time(preview, error) < fs::last_write_time(block, error))
+        return {};
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    files.LoadImage(PreviewName(blockName).c_str(), &pixels, &width, &height);
+    std::vector<unsigned char> earlier;
+    if (pixels != nullptr && width == blockPreviewSize && height == blockPreviewSize)
+        earlier.assign(pixels, pixels + size_t(width) * height * bytesPerPixel);
+    if (pixels != nullptr) files.FreeImage(pixels);
+    return earlier;
+}
+
+std::vector<std::string> twPreviewWriter::DiffuseBlocksOf(const std::string& mapName) {
     std::vector<std::string> blockNames;
     fs::path folder = fs::path(mapName).parent_path();
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(files.SavePath()) / folder, error)) {
         std::string name = (folder / entry.path().filename()).generic_string();
         std::optional<twBlockName> block = ParseBlockName(name);
-        if (!block || !block->diffuse || block->map != mapName) continue;
-        blocks.push_back(*block);
-        blockNames.push_back(name);
+        if (block && block->diffuse && block->map == mapName) blockNames.push_back(name);
     }
+    std::sort(blockNames.begin(), blockNames.end());
+    return blockNames;
+}
+
+void twPreviewWriter::WriteBroadmapPreview(const std::string& mapName) {
+    std::vector<std::string> blockNames = DiffuseBlocksOf(mapName);
+    std::vector<twBlockName> blocks;
+    for (const std::string& name : blockNames) blocks.push_back(*ParseBlockName(name));
     if (blocks.empty()) return;
     int rows = 0, columns = 0;
     for (const twBlockName& block : blocks) {
@@ -128,6 +191,41 @@ void twPreviewWriter::WriteBroadmapPreview(const std::string& mapName) {
         if (!tile.empty()) PlaceTile(tile, side, picture, width, blocks[i].by * side, blocks[i].bx * side);
     }
     WritePNG(mapName + "_d_preview.png", picture, width, height);
+}
+
+void twPreviewWriter::WriteReviewPage(const std::string& mapName, const std::vector<std::string>& writtenNames) {
+    twReviewMap review;
+    review.name = fs::path(mapName).filename().string();
+    std::error_code error;
+    std::string tree = files.FindFile(mapName + ".sft");
+    fs::file_time_type treeTime = tree.empty() ? fs::file_time_type::min() : fs::last_write_time(tree, error);
+    std::map<std::pair<int, int>, twReviewBlock> present;
+    for (const std::string& name : DiffuseBlocksOf(mapName)) {
+        twBlockName block = *ParseBlockName(name);
+        bool writtenNow = std::find(writtenNames.begin(), writtenNames.end(), name) != writtenNames.end();
+        bool stale = !writtenNow && fs::last_write_time(fs::path(files.SavePath()) / name, error) < treeTime;
+        auto crop = crops.find(name);
+        if (crop != crops.end()) {
+            int side = int(std::lround(std::sqrt(crop->second.size() / bytesPerPixel)));
+            WritePNG(PreviewName(name, "_crop.png"), crop->second, side, side);
+        }
+        bool hasCrop = fs::exists(fs::path(files.SavePath()) / PreviewName(name, "_crop.png"), error);
+        present[{block.bx, block.by}] = {block.bx, block.by, stale ? twReviewBlock::STALE : twReviewBlock::WRITTEN,
+                                         hasCrop};
+        review.rows = std::max(review.rows, block.bx + 1);
+        review.columns = std::max(review.columns, block.by + 1);
+    }
+    for (int bx = 0; bx < review.rows; ++bx)
+        for (int by = 0; by < review.columns; ++by) {
+            auto block = present.find({bx, by});
+            review.blocks.push_back(block != present.end() ? block->second
+                                                           : twReviewBlock{bx, by, twReviewBlock::MISSING, false});
+        }
+    fs::path save(files.SavePath()), folder = fs::path(mapName).parent_path();
+    review.hasSurfaceTypes = fs::exists(save / (mapName + "_stm_types.png"), error);
+    fs::path detailMask = fs::path("broadmaps") / (review.name + "_lit_detailmask.png");
+    if (fs::exists(save / detailMask, error)) review.detailMask = fs::relative(detailMask, folder).generic_string();
+    WriteText(mapName + "_review.html", ReviewPageHTML(review));
 }
 
 void twPreviewWriter::WriteSurfaceTypePreviews(const std::string& fileName) {
@@ -170,7 +268,21 @@ void twPreviewWriter::WriteDetailPreview(const std::string& fileName) {
     std::vector<unsigned char> preview(pixels, pixels + size_t(width) * height * bytesPerPixel);
     files.FreeImage(pixels);
     if (shrink < 1) preview = ResizedTo(preview.data(), width, height, previewWidth, previewHeight);
-    if (!preview.empty()) WritePNG(PreviewName(fileName), preview, previewWidth, previewHeight, true);
+    if (preview.empty()) return;
+    WritePNG(PreviewName(fileName), preview, previewWidth, previewHeight, true);
+    // The mask's first three channels again, opaque, for pages that show it
+    // (where a weightless alpha would hide them).
+    if (EndsWith(fileName, "_lit_detailmask.tga"))
+        WritePNG(PreviewName(fileName, "_rgb.png"), preview, previewWidth, previewHeight);
+}
+
+void twPreviewWriter::WriteText(const std::string& name, const std::string& text) {
+    veFile* file = files.OpenFileWrite(name.c_str());
+    bool written = file != nullptr && file->Write(text.data(), int(text.size())) == int(text.size()) && file->Flush();
+    if (file != nullptr) files.CloseFile(file);
+    if (written) return;
+    console.Warning("could not write '%s'", name.c_str());
+    files.RemoveFile(name.c_str());
 }
 
 void twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height,

@@ -1,11 +1,14 @@
 #pragma once
 // twPreviewWriter: small PNG pictures of the Broadmap blocks and the
 // whole-terrain files a command wrote (twhost --preview), because people would
-// rather look at a Broadmap than read about it. Files are read back through
-// the host's own loaders, so a preview shows what a reader of the file gets.
+// rather look at a Broadmap than read about it. The blocks a command wrote come
+// from memory, shrunk while they were written (twPreviewService); blocks of an
+// earlier command from their earlier previews, or else from their files.
 #include <map>
 #include <string>
 #include <vector>
+
+#include "host/preview_service.h"
 
 class twConsole;
 class twFileSystem;
@@ -19,11 +22,15 @@ public:
     // Largest side of a detail mask's or detail texture's preview.
     static constexpr int detailPreviewLimit = 1024;
 
-    twPreviewWriter(twConsole& console, twFileSystem& files) : console(console), files(files) {}
+    // written: the previews and crops of the blocks the command wrote, by
+    // block file name.
+    twPreviewWriter(twConsole& console, twFileSystem& files, twBlockPreviews written = {});
 
     // For every block file among the names ("<map>_d_<bx>_<by>.tga" or
     // "<map>_local_<bx>_<by>.tga"; other names are passed over) writes
-    // "<map>_d_<bx>_<by>.png" beside it, blockPreviewSize a side. For every map
+    // "<map>_d_<bx>_<by>.png" beside it, blockPreviewSize a side; a local
+    // block's normals are lit from a fixed direction, so its relief shows as
+    // shading. For every map
     // with a diffuse block among them, also "<map>_d_preview.png": all of that
     // map's diffuse blocks under the save path, block (bx, by) at row bx and
     // column by, missing blocks black. A block that cannot be read is warned
@@ -33,16 +40,25 @@ public:
     // (its diffuse picture); for a detail mask or detail texture
     // "<name>_lit_detailmask.tga" or "<name>_lit_detail.tga", "<name>_....png"
     // with its four channels as red, green, blue and alpha, detailPreviewLimit
-    // a side at most. A file that cannot be read is warned about.
+    // a side at most (and for the mask "..._lit_detailmask_rgb.png", its first
+    // three channels opaque). A file that cannot be read is warned about.
     void WritePreviews(const std::vector<std::string>& writtenNames);
 
 private:
-    // The block's picture at blockPreviewSize, loaded once per WritePreviews;
-    // empty when it cannot be read.
+    // The block's picture at blockPreviewSize: from memory, else from its
+    // earlier preview (diffuse blocks), else from its file; empty when it
+    // cannot be read.
     const std::vector<unsigned char>& BlockPreview(const std::string& blockName);
+    // The earlier preview of a block not written now, when it is whole.
+    std::vector<unsigned char> EarlierPreview(const std::string& blockName);
+    // The map's diffuse blocks under the save path, written now or before.
+    std::vector<std::string> DiffuseBlocksOf(const std::string& mapName);
     void WriteBroadmapPreview(const std::string& mapName);
+    void WriteReviewPage(const std::string& mapName, const std::vector<std::string>& writtenNames);
     void WriteSurfaceTypePreviews(const std::string& fileName);
     void WriteDetailPreview(const std::string& fileName);
+    // Writes a text file under the save path; warns on failure and leaves no partial file.
+    void WriteText(const std::string& name, const std::string& text);
     // Writes RGBA pixels as a PNG file (with alpha, or RGB) under the save
     // path; warns on failure and leaves no partial file.
     void WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height,
@@ -51,4 +67,5 @@ private:
     twConsole& console;
     twFileSystem& files;
     std::map<std::string, std::vector<unsigned char>> blockPreviews;
+    std::map<std::string, std::vector<unsigned char>> crops;
 };

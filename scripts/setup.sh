@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   imagemagick
   python3
+  chromium python3-pytest
   # make test-farm: a one-node Slurm on loopback, and GNU parallel
   slurmd slurmctld slurm-client munge parallel
 )

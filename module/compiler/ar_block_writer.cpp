@@ -72,8 +72,12 @@ bool arBlockWriter::WriteBand(int bandIndex, const arBands& bands) {
 }
 
 void arBlockWriter::HandOnBand(int bandIndex, const arBands& bands) {
-    if (dumpChunks)
-        for (arBlockImage image : bothImages) DumpChunk(image, bandIndex, bands[image]);
+    for (arBlockImage image : bothImages) {
+        if (hostPreviewService)
+            hostPreviewService->TakeBand(files[image].GetName().c_str(), bandIndex * areaSize, bands[image], blockSize,
+                                         areaSize);
+        if (dumpChunks) DumpChunk(image, bandIndex, bands[image]);
+    }
 }
 
 void arBlockWriter::DumpChunk(arBlockImage image, int bandIndex, const uint8_t* pixels) {

@@ -15,6 +15,7 @@ HostImageService* hostImageService = nullptr;
 HostUtilityService* hostUtilityService = nullptr;
 HostFramebufferManager* hostFramebufferManager = nullptr;
 HostToolArgs* hostToolArgs = nullptr;
+HostPreviewService* hostPreviewService = nullptr;
 
 void BindHostServices(const HostImportTable& imports) {
     hostSystem = imports.system;
@@ -30,6 +31,7 @@ void BindHostServices(const HostImportTable& imports) {
     hostUtilityService = imports.utilityService;
     hostFramebufferManager = imports.framebufferManager;
     hostToolArgs = imports.toolArgs;
+    hostPreviewService = imports.previewService;
     veLib::Init(hostSystem, hostConsole, hostCVarSystem, hostFileSystem);
 }
 

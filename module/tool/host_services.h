@@ -16,6 +16,7 @@ extern HostImageService* hostImageService;
 extern HostUtilityService* hostUtilityService;
 extern HostFramebufferManager* hostFramebufferManager;
 extern HostToolArgs* hostToolArgs;
+extern HostPreviewService* hostPreviewService;  // null when the host makes no previews
 
 // Binds every service of the table and hands the foundation library its share.
 void BindHostServices(const HostImportTable& imports);

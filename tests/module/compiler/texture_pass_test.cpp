@@ -115,10 +115,11 @@ TEST_F(TexturePass, PreviewsOfEveryBlockAndOfTheWholeBroadmap) {
         std::array<uint8_t, 3> rgb;
     };
     // Only blocks (0, 1) and (1, 1) were compiled: the Broadmap preview shows
-    // them in its right column, the left one black.
+    // them in its right column, the left one black. The flat normals, lit from
+    // high above the upper left, are one mid grey.
     const Expected previews[] = {
         {"small_d_0_1.png", 512, 512, {255, 128, 0}},       {"small_d_1_1.png", 512, 512, {255, 128, 0}},
-        {"small_local_0_1.png", 512, 512, {128, 128, 255}}, {"small_local_1_1.png", 512, 512, {128, 128, 255}},
+        {"small_local_0_1.png", 512, 512, {195, 195, 195}}, {"small_local_1_1.png", 512, 512, {195, 195, 195}},
         {"small_d_preview.png", 1024, 1024, {255, 128, 0}},
     };
     for (const Expected& preview : previews) {
