@@ -50,6 +50,13 @@ class PlanTest(unittest.TestCase):
         words.update(given)
         return farm.make_plan(argparse.Namespace(**words), self.folder)
 
+    def test_words_passed_on_may_start_with_a_dash(self):
+        plan = farm.parse_arguments(["plan", "demo", "--resolution", "4096", "--jobs", "1", "--option", "-stm",
+                                     "--option=-v", "--save", "out"])
+        self.assertEqual((plan.option, plan.save), (["-stm", "-v"], "out"))
+        run = farm.parse_arguments(["run", "--engine", "slurm", "--engine-arg", "--partition=render", "--resume"])
+        self.assertEqual((run.engine_arg, run.resume), (["--partition=render"], True))
+
     def test_map_word_becomes_the_compile_map_name(self):
         for word, name in [("demo", "maps/demo"), ("maps/demo.sft", "maps/demo"), ("Maps\\x.world", "Maps/x"),
                            ("sub.dir/m", "maps/sub.dir/m")]:
