@@ -104,8 +104,8 @@ private:
     arRenderTargets WholeTerrainTargets();
     // Clears the attachment and renders the tree into the targets' destination.
     void RenderDestination(arRenderTargets& targets, int destination, int attachment, const float (&clear)[3]);
-    // Writes a Targa file as an arOutputFile; a failure is warned about and
-    // fails the compile.
+    // Writes a Targa file, which appears only once complete; a failure is
+    // warned about and fails the compile.
     void WriteTarga(const char* fileName, const uint8_t* pixels, int width, int height, int bytesPerPixel, bool swap,
                     bool flip);
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "compiler/ar_output_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
 #include "tool/ar_surface_tree_system.h"
@@ -175,6 +176,11 @@ veStr arTilewrightLocal::NormaliseMapName(const char* word) {
 }
 
 bool arTilewrightLocal::RunCompile() {
+    arSurfaceTree::arOutputLock lock(mapName);
+    if (!lock.IsHeld()) {
+        hostConsole->Warning("Not compiling '%s': its outputs in the save folder cannot be locked", mapName.c_str());
+        return false;
+    }
     try {
         auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>();
         hostRenderState->GetGLError(true);

@@ -49,6 +49,7 @@ public:
     bool PageInRegion(int x, int y, int width, int height, int optionA, int optionB) override;
 
     const char* GetFileName() const { return fileName.c_str(); }
+    const char* GetSourceName() const override { return fileName.c_str(); }
 
 protected:
     // Limits the region to the image before reading it.

@@ -227,6 +227,25 @@ TEST_F(TextureTGATest, AFileThatGrowsIsReadAgainAndOneThatDoesNotKeepsItsTexture
     EXPECT_EQ(Texels(*source), Expected(bigger, 0, 0, 6, 5));
 }
 
+// A region wider than GL's largest texture could never be drawn: it is
+// refused before a byte of it is read, with one warning naming the file.
+TEST_F(TextureTGATest, ARegionBeyondTheLargestTextureIsRefusedUnread) {
+    int largest = arImageManager::LargestTextureSize();
+    ASSERT_GT(largest, 0);
+    std::unique_ptr<arTextureTGA> wide = Source("textures/wide.tga", PatternTarga(largest + 1, 2, 8, true));
+    uint64_t before = BytesReadSoFar();
+    EXPECT_FALSE(wide->PageIn(all, 0, 4));
+    EXPECT_FALSE(wide->PageInRegion(0, 0, largest + 1, 1, 0, 4));
+    EXPECT_LT(BytesReadSoFar() - before, uint64_t(largest) / 2);  // headers, never the row
+    EXPECT_EQ(wide->GetTexture(), nullptr);
+    EXPECT_EQ(console.warnings, std::vector<std::string>{"Image 'textures/wide.tga' needs " +
+                                                         std::to_string(largest + 1) +
+                                                         " x 2 texels at once, more than GL's largest texture (" +
+                                                         std::to_string(largest) + "); it is not drawn"});
+    // Half of it fits.
+    EXPECT_TRUE(wide->PageInRegion(0, 0, largest / 2, 2, 0, 4));
+}
+
 TEST_F(TextureTGATest, APageInThatTheResidentTexelsServeLeavesTheFileAloneUntilTheNextRound) {
     auto source = Source("textures/gone.tga", PatternTarga(4, 4, 24, true));
     ASSERT_TRUE(source->PageIn(all, 0, 4));
