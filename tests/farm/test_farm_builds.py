@@ -31,8 +31,12 @@ def block_files(save):
     return {os.path.relpath(p, save): p for p in glob.glob(os.path.join(save, "maps", "demo_*_*_*.tga"))}
 
 
-def leftover_temporaries(save):
-    return [p for p in glob.glob(os.path.join(save, "**", "*"), recursive=True) if ".tmp" in os.path.basename(p)]
+def leftover_temporaries(folder):
+    return [p for p in glob.glob(os.path.join(folder, "**", "*"), recursive=True) if ".tmp" in os.path.basename(p)]
+
+
+def job_save(folder, index):
+    return farm.job_paths(folder, index)["save"]
 
 
 def named_blocks(text):
@@ -78,40 +82,40 @@ class FarmBuildTest(unittest.TestCase):
         self.assertEqual(vouched, self.reference)
         with open(os.path.join(folder, farm.MAP_PREVIEW_FILE), "rb") as preview:
             self.assertEqual(preview.read(8), b"\x89PNG\r\n\x1a\n")
-        self.assertEqual(leftover_temporaries(save), [])
+        self.assertEqual(leftover_temporaries(folder), [])
 
     def test_slurm_array_job_with_a_task_killed_and_resumed(self):
         folder = self.plan("slurm", jobs=BLOCKS, threads=2)
-        save = os.path.join(folder, "out")
         victim = 1
+        save = job_save(folder, victim)
         with LoopbackSlurm(os.path.join(self.root, "slurm-cluster")) as slurm:
             run = subprocess.Popen([sys.executable, FARM_SCRIPT, "run", "--engine", "slurm"], cwd=folder,
                                    env=slurm.env(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             array_job = self.submitted_array_job(run.stdout)
             # Job `victim` holds block row `victim`: kill its task while its first block is half written.
-            self.wait_until(lambda: glob.glob(os.path.join(save, "maps", "demo_*_%d_*.tga.*tmp*" % victim)),
+            self.wait_until(lambda: glob.glob(os.path.join(save, "maps", "demo_*_%d_*.tga.*tmp" % victim)),
                             "job %d to start a block" % victim, slurm)
             subprocess.run(["scancel", "%s_%d" % (array_job, victim)], env=slurm.env(), check=True)
             output = run.communicate(timeout=WAIT_SECONDS)[0]
             self.assertNotEqual(run.returncode, 0, output)
             self.assertIn("job %d: failed" % victim, output)
-            self.assertEqual(leftover_temporaries(save), [])
+            self.assertEqual(leftover_temporaries(folder), [])
 
             collect = self.farm(folder, "collect")
             self.assertEqual(collect.returncode, 1)
             self.assertEqual(named_blocks(collect.stderr), {(victim, y) for y in range(BLOCKS)})
 
-            rerun = {n for y in range(BLOCKS) for n in farm.block_file_names("maps/demo", victim, y)}
-            untouched = {name: os.stat(path) for name, path in block_files(save).items() if name not in rerun}
+            untouched = {path: os.stat(path) for job in range(BLOCKS) if job != victim
+                         for path in block_files(job_save(folder, job)).values()}
             resumed = self.farm(folder, "run", "--engine", "slurm", "--resume", env=slurm.env())
             self.assertEqual(resumed.returncode, 0, resumed.stdout + resumed.stderr + slurm.log_text())
             self.assertIn("with tasks %d\n" % victim, resumed.stdout)
             for job in range(BLOCKS):
                 expected = "job %d: runs again" if job == victim else "job %d: skipped"
                 self.assertIn(expected % job, resumed.stdout)
-            for name, before in untouched.items():
-                after = os.stat(os.path.join(save, name))
-                self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns), name)
+            for path, before in untouched.items():
+                after = os.stat(path)
+                self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns), path)
         self.assert_collects_identical_map(folder)
 
     def test_gnu_parallel_then_collect_names_each_lost_or_damaged_block(self):
@@ -120,29 +124,30 @@ class FarmBuildTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assert_collects_identical_map(folder)
 
-        save = os.path.join(folder, "out")
+        # With 2 jobs a block row, job 2x+1 holds the second half of row x.
         last = BLOCKS - 1
 
-        def delete(name):
-            os.remove(os.path.join(save, name))
+        def delete(path):
+            os.remove(path)
 
-        def flip_a_texel(name):
-            with open(os.path.join(save, name), "r+b") as block:
+        def flip_a_texel(path):
+            with open(path, "r+b") as block:
                 block.seek(1000)
                 texel = block.read(1)
                 block.seek(1000)
                 block.write(bytes([texel[0] ^ 1]))
 
-        for change, name, block in [(delete, "maps/demo_d_%d_0.tga" % last, (last, 0)),
-                                    (flip_a_texel, "maps/demo_local_0_%d.tga" % last, (0, last))]:
+        for change, job, name, block in [(delete, 2 * last, "maps/demo_d_%d_0.tga" % last, (last, 0)),
+                                         (flip_a_texel, 1, "maps/demo_local_0_%d.tga" % last, (0, last))]:
             with self.subTest(change=change.__name__):
+                path = os.path.join(job_save(folder, job), name)
                 kept = os.path.join(self.root, "kept.tga")
-                shutil.copy2(os.path.join(save, name), kept)
-                change(name)
+                shutil.copy2(path, kept)
+                change(path)
                 collect = self.farm(folder, "collect")
                 self.assertEqual(collect.returncode, 1)
                 self.assertEqual(named_blocks(collect.stderr), {block})
-                os.replace(kept, os.path.join(save, name))
+                os.replace(kept, path)
 
     def submitted_array_job(self, lines):
         for line in lines:

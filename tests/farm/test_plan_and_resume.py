@@ -50,6 +50,13 @@ class PlanTest(unittest.TestCase):
         words.update(given)
         return farm.make_plan(argparse.Namespace(**words), self.folder)
 
+    def test_words_passed_on_may_start_with_a_dash(self):
+        plan = farm.parse_arguments(["plan", "demo", "--resolution", "4096", "--jobs", "1", "--option", "-stm",
+                                     "--option=-v", "--save", "out"])
+        self.assertEqual((plan.option, plan.save), (["-stm", "-v"], "out"))
+        run = farm.parse_arguments(["run", "--engine", "slurm", "--engine-arg", "--partition=render", "--resume"])
+        self.assertEqual((run.engine_arg, run.resume), (["--partition=render"], True))
+
     def test_map_word_becomes_the_compile_map_name(self):
         for word, name in [("demo", "maps/demo"), ("maps/demo.sft", "maps/demo"), ("Maps\\x.world", "Maps/x"),
                            ("sub.dir/m", "maps/sub.dir/m")]:
@@ -94,8 +101,9 @@ class ResumeTest(unittest.TestCase):
         self.save = os.path.join(self.folder, "out")
         self.game = os.path.join(self.folder, "game")
         self.write(self.game, "maps/demo.sft", b"surface tree")
-        job = {"index": 0, "blockRange": {"x": [1, 2], "y": [0, 2]}, "commandLine": ["twhost", "-r", "8192"]}
-        self.plan = {"map": "maps/demo", "save": self.save, "games": [self.game], "base": None, "jobs": [job]}
+        job = {"index": 0, "blockRange": {"x": [1, 2], "y": [0, 2]}, "commandLine": ["twhost", "-r", "8192"],
+               "save": self.save}
+        self.plan = {"map": "maps/demo", "games": [self.game], "base": None, "jobs": [job]}
         self.job = job
         blocks = []
         for y in (0, 1):
@@ -147,7 +155,7 @@ class ResumeTest(unittest.TestCase):
         def edit_input():
             self.write(self.game, "maps/demo.sft", b"surface tree, edited")
 
-        def shadow_input():  # the save folder is searched before the game folders
+        def shadow_input():  # the job's save folder is searched before the game folders
             self.write(self.save, "maps/demo.sft", b"another tree")
 
         cases = [(drop_manifest, "no manifest"), (fail, "failed"), (other_command, "command line"),
@@ -175,9 +183,9 @@ class CollectTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="tw-farm-collect-")
         self.addCleanup(shutil.rmtree, self.folder)
-        self.plan = {"map": "maps/demo", "resolution": 4096, "blocks": 1, "save": self.folder,
-                     "jobs": [{"index": 0, "blockRange": {"x": [0, 1], "y": [0, 1]}, "commandLine": []},
-                              {"index": 1, "blockRange": {"x": [0, 0], "y": [0, 0]}, "commandLine": []}]}
+        self.plan = {"map": "maps/demo", "resolution": 4096, "blocks": 1,
+                     "jobs": [{"index": i, "blockRange": {"x": [0, 1 - i], "y": [0, 1 - i]}, "commandLine": [],
+                               "save": self.folder} for i in (0, 1)]}
         entries = {}
         for name in farm.block_file_names("maps/demo", 0, 0) + ["maps/demo.stm"]:
             with open(os.path.join(self.folder, os.path.basename(name)), "wb") as stream:
@@ -212,10 +220,12 @@ class CollectTest(unittest.TestCase):
             with self.subTest(change=change.__name__):
                 self.setUp()
                 change()
-                merged, problems = farm.merge_manifests(self.plan, self.manifests)
+                merged, problems, intact = farm.merge_manifests(self.plan, self.manifests)
                 if expected is None:
                     self.assertEqual((problems, merged["status"]), ([], "succeeded"))
                     self.assertEqual(merged["warnings"], [{"text": "a warning", "count": 3}])
+                    self.assertEqual(sorted(name for _path, name in intact),
+                                     ["demo.stm", "demo_d_0_0.tga", "demo_local_0_0.tga"])
                 else:
                     self.assertEqual(len(problems), 1, problems)
                     self.assertIn(expected, problems[0])
