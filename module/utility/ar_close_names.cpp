@@ -38,7 +38,8 @@ void arCloseNames::Offer(const char* name) {
     for (const Candidate& candidate : close)
         if (candidate.name.Icmp(name) == 0) return;
     int distance = EditDistance(typed.c_str(), name);
-    if (distance == 0 || distance > LargestDistance(typed.Length())) return;
+    // A name that differs only in letter case is offered: class names are compared with case.
+    if (typed.Cmp(name) == 0 || distance > LargestDistance(typed.Length())) return;
     close.push_back({distance, name});
 }
 

@@ -141,11 +141,18 @@ TEST(ClassRegistryTest, DuplicateCreationFunctionThrowsAndKeepsTheFirst) {
 
 TEST(ClassRegistryTest, CreateInstanceWarnsForNamesWithoutCreationFunction) {
     twRecordingConsole console;
-    for (const char* name : {"testcircle", "testShape", "arEditable", "unknownThing"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"testcircle", "; did you mean 'testCircle'?"},
+        {"testShape", "; did you mean 'testSquare'?"},
+        {"arEditable", ""},
+        {"unknownThing", ""},
+    };
+    for (const auto& [name, suggestion] : cases) {
         console.warnings.clear();
         EXPECT_EQ(arClass::CreateInstance(name), nullptr) << name;
         ASSERT_EQ(console.warnings.size(), 1u) << name;
-        EXPECT_EQ(console.warnings[0], "Type '" + std::string(name) + "' doesn't have a creation function defined");
+        EXPECT_EQ(console.warnings[0],
+                  "Type '" + std::string(name) + "' doesn't have a creation function defined" + suggestion);
     }
 }
 

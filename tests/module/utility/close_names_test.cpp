@@ -30,7 +30,8 @@ TEST(CloseNames, SuggestUpToThreeClosestFirst) {
         {"ad", blends, "; did you mean 'add'?"},
         {"bland", blends, "; did you mean 'blend'?"},
         {"perturbate", blends, ""},
-        {"Multiply", blends, ""},  // the name itself, in another case, is no mistake to correct
+        {"Multiply", blends, "; did you mean 'multiply'?"},  // for names compared with case
+        {"multiply", blends, ""},
         {"ab", {"ac", "ad", "ae", "af"}, "; did you mean 'ac', 'ad' or 'ae'?"},
         {"abcdef", {"abcdxy", "abcdex", "abcxyz"}, "; did you mean 'abcdex' or 'abcdxy'?"},
         {"x", {nullptr, ""}, ""},

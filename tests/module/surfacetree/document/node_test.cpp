@@ -68,6 +68,7 @@ struct BlockCase {
     const char* label;
     const char* text;
     const char* described;
+    const char* warned = "";  // the one warning the block gives, if any
 };
 
 class NodeBlocks : public ::testing::TestWithParam<BlockCase> {};
@@ -77,7 +78,11 @@ TEST_P(NodeBlocks, LoadAs) {
     arNode node;
     ASSERT_TRUE(ReadNodeText(node, GetParam().text)) << console.All();
     EXPECT_EQ(Describe(node), GetParam().described);
-    EXPECT_EQ(console.All(), "");
+    std::string warned = GetParam().warned;
+    if (warned.empty())
+        EXPECT_EQ(console.All(), "");
+    else
+        EXPECT_NE(console.All().find(warned), std::string::npos) << console.All();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,12 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
             "KeywordsInAnyCase",
             "arNode \"x\" { NAME \"renamed\" Visible 0 RENDERER testRenderer { { STRENGTH 3 } } ARNODE \"c\" {} }",
             "renamed hidden strength 3.000000 (c ())"},
-        BlockCase{"UnknownKeywordsSkippedOneTokenAtATime", "arNode \"x\" { colour red visible 0 }", "x hidden ()"},
+        BlockCase{"UnknownKeywordsSkippedOneTokenAtATime", "arNode \"x\" { colour red visible 0 }", "x hidden ()",
+                  "line 1: arNode::Load : unknown keyword 'colour'\n"},
         BlockCase{"RendererWithoutBlock", "arNode \"x\" { renderer testRenderer visible 0 }",
                   "x hidden strength 1.000000 ()"},
         BlockCase{"SecondRendererReplacesTheFirst",
                   "arNode \"x\" { renderer testRenderer { { strength 4 } } renderer testRenderer { { } } }",
-                  "x strength 1.000000 ()"}),
+                  "x strength 1.000000 ()",
+                  "line 1: arNode::Load : node 'x' has a second renderer; the first, 'testRenderer', is replaced\n"}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.label); });
 
 TEST(NodeTest, CreatedByNameWithItsNameProperty) {

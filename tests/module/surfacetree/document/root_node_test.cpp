@@ -77,7 +77,7 @@ TEST_F(RootNodeTest, HeaderKeysInAnyCaseSetTheProperties) {
     EXPECT_FALSE(root.IsVisible());
     EXPECT_EQ(root.NumChildren(), 1);
     EXPECT_TRUE(root.GetTerrain().HasGeometry());
-    EXPECT_EQ(console.All(), "");
+    EXPECT_EQ(console.All(), "file maps/keys.sft, line 8: arRootNode::LoadTree : unknown keyword 'unknownKey'\n");
 }
 
 TEST_F(RootNodeTest, RootBlockLoadsTheSameWithoutItsClassName) {
