@@ -455,6 +455,16 @@ void twFileSystem::LoadImage(const char* name, unsigned char** pixels, int* widt
     int length = ReadFile(name, &data, nullptr);
     if (length < 0) return;
     int channels = 0;
+    // A few bytes of a run-length file can claim a gigabyte of texels: the size is checked before decoding.
+    constexpr int64_t largestSide = 8192;
+    if (stbi_info_from_memory(static_cast<unsigned char*>(data), length, width, height, &channels) &&
+        int64_t(*width) * int64_t(*height) > largestSide * largestSide) {
+        console.Warning("could not read image '%s': %d x %d texels is more than %lld x %lld", name, *width, *height,
+                        static_cast<long long>(largestSide), static_cast<long long>(largestSide));
+        *width = *height = 0;
+        FreeFile(data);
+        return;
+    }
     *pixels = stbi_load_from_memory(static_cast<unsigned char*>(data), length, width, height, &channels, 4);
     if (!*pixels) console.Warning("could not read image '%s': %s", name, stbi_failure_reason());
     // The decoder hands out a buffer for an image without texels (a zero width in a PNM header, say).
