@@ -277,12 +277,12 @@ void twPreviewWriter::WriteDetailPreview(const std::string& fileName) {
 }
 
 void twPreviewWriter::WriteText(const std::string& name, const std::string& text) {
+    // Written under a temporary name, renamed when complete, as the previews are.
     veFile* file = files.OpenFileWrite(name.c_str());
-    bool written = file != nullptr && file->Write(text.data(), int(text.size())) == int(text.size()) && file->Flush();
-    if (file != nullptr) files.CloseFile(file);
-    if (written) return;
+    bool written = file != nullptr && file->Write(text.data(), int(text.size())) == int(text.size());
+    if (written && files.CloseFile(file)) return;
+    if (file != nullptr && !written) files.DiscardFile(file);
     console.Warning("could not write '%s'", name.c_str());
-    files.RemoveFile(name.c_str());
 }
 
 void twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsigned char>& pixels, int width, int height,
