@@ -125,6 +125,7 @@ void arTilewrightWorker::CullBlocks(std::vector<veSurface>& blockSurfaces) const
 bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurface, arBlockWriter& writer) {
     double startTime = HostMilliseconds();
     hostConsole->Printf("--- Rendering block ( %i, %i ) ---\n", bx, by);
+    hostCompileReport->BlockStarted(bx, by);
     bool written = false;
     bool memoryLeft = true;
     if (writer.BeginBlock(bx, by)) {
@@ -140,8 +141,11 @@ bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurfa
             writer.AbandonBlock();
             memoryLeft = false;
         }
-        hostConsole->Printf("\n--- Done in %.0f seconds ---\n", (HostMilliseconds() - startTime) * 0.001);
+        // The newline ends the last area line, where there is one.
+        hostConsole->Printf("%s--- Done in %.0f seconds ---\n", hostCompileReport->DrawsProgress() ? "" : "\n",
+                            (HostMilliseconds() - startTime) * 0.001);
     }
+    hostCompileReport->BlockFinished(bx, by, written);
     if (!written) ++failedBlocks;
     return memoryLeft;
 }
@@ -165,7 +169,7 @@ void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface&
 }
 
 void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int column, arBlockWriter& writer) {
-    hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
+    if (!hostCompileReport->DrawsProgress()) hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
     arRenderTargets targets = AreaTargets(areaSurface);
 
     ClearAttachment(targets.heightmapAttachment, 0.0f, 0.0f, 0.0f);
@@ -178,6 +182,7 @@ void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int c
 
     ReadBack(targets.outputAttachment, GL_BGR, writer.AreaPixels(arBlockWriter::IMAGE_DIFFUSE, column));
     ReadBack(targets.localAttachment, GL_BGR, writer.AreaPixels(arBlockWriter::IMAGE_LOCAL, column));
+    hostCompileReport->AreaRendered();
 }
 
 arRenderTargets arTilewrightWorker::AreaTargets(const veSurface& areaSurface) const {

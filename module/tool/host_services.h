@@ -16,6 +16,8 @@ extern HostImageService* hostImageService;
 extern HostUtilityService* hostUtilityService;
 extern HostFramebufferManager* hostFramebufferManager;
 extern HostToolArgs* hostToolArgs;
+// Never null: a report to no one when the host offers none.
+extern HostCompileReport* hostCompileReport;
 
 // Binds every service of the table and hands the foundation library its share.
 void BindHostServices(const HostImportTable& imports);
