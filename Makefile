@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-.PHONY: all setup build demo test test-sanitize fuzz clean
+.PHONY: all setup build demo demo-assets test test-farm test-sanitize fuzz clean
 
 all: build
 
@@ -14,15 +14,23 @@ build: setup
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: setup
+demo: demo-assets
+	$(BUILD)/twhost --game examples/demo --preview tilewright -r 8192 -stm -dtm -quitOnSuccess maps/demo
+
+# twhost and the demo map's generated terrain and textures.
+demo-assets: setup
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target twhost
 	@test -f examples/demo/models/terrain/demo.obj -a -f examples/demo/maps/demo.imprint || \
 		{ cmake --build $(BUILD) -j $(JOBS) --target make_demo_assets && $(BUILD)/make_demo_assets examples/demo; }
-	$(BUILD)/twhost --game examples/demo --preview tilewright -r 8192 -stm -dtm -quitOnSuccess maps/demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# scripts/tilewright-farm: the demo as block jobs on a one-node Slurm on loopback
+# (started and stopped by the test; needs root) and through GNU parallel.
+test-farm: demo-assets
+	cd tests/farm && TW_HOST=$(abspath $(BUILD))/twhost python3 -m unittest discover -v
 
 # The whole suite under the address and undefined-behaviour sanitizers.
 test-sanitize: setup

@@ -15,6 +15,19 @@
 //                        fresh host over a fresh save folder: tree and model
 //                        loading, culling, rendering and the block files;
 //                        the host and its GL context are made untimed
+//   BM_FusedPassProbe    the machine's limit for this work: per area the same
+//                        accumulation clears and read-backs, and per drawing
+//                        render one copy of the accumulation inside GL
+//                        (glCopyTexSubImage2D) and one pass that does the
+//                        distribution, the composite and an alpha blend at once
+//                        (a program sampling distribution, pattern, mask, image
+//                        and accumulation)
+//   BM_BlockSideBySide   the floor, the fused probe and the compile of block
+//                        (0, 0) one after another in each repetition, so that
+//                        their ratios come from one moment of a machine that
+//                        others share; min, median and max over the repetitions
+//                        of seconds per block and of the compile's ratios to
+//                        the floor and to the probe
 //   BM_CompileValleyBlock/1, /0
 //                        the same for block (1, 0), through which the valley
 //                        road runs (and the lake lies): /1 with the demo's
@@ -48,6 +61,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -131,39 +145,105 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The fused probe's program: generateDistribution's fragment work, then
+// distributionToAlpha's, then alpha blending over the accumulation, in one pass.
+//   units: 0 distribution, 1 pattern, 2 global mask, 3 image, 4 accumulation
+const char* const fusedProbeProgram = R"(renderProgram bench/fusedLayerProbe {
+	vertex <%
+!!ARBvp1.0
+PARAM mvp[4] = { state.matrix.mvp };
+DP4 result.position.x, mvp[0], vertex.position;
+DP4 result.position.y, mvp[1], vertex.position;
+DP4 result.position.z, mvp[2], vertex.position;
+DP4 result.position.w, mvp[3], vertex.position;
+MOV result.texcoord[0], vertex.texcoord[0];
+MOV result.texcoord[1], vertex.texcoord[0];
+MOV result.color, vertex.color;
+END
+	%>
+	fragment <%
+!!ARBfp1.0
+PARAM switches = { 1, 1, -1, -1 };
+PARAM ramp = { 0, 1, 1, 0 };
+TEMP distribution, pattern, mask, inverted, image, accumulation;
+TEX distribution, fragment.texcoord[0], texture[0], 2D;
+TEX pattern, fragment.texcoord[0], texture[1], 2D;
+TEX mask, fragment.texcoord[0], texture[2], 2D;
+TEX image, fragment.texcoord[1], texture[3], 2D;
+TEX accumulation, fragment.texcoord[0], texture[4], 2D;
+ADD inverted.x, -distribution.x, 1;
+CMP distribution.x, switches.y, inverted.x, distribution.x;
+CMP pattern.x, switches.z, pattern.x, 1;
+CMP mask.x, switches.w, mask.x, 1;
+MUL distribution.x, distribution.x, pattern.x;
+MUL distribution.x, distribution.x, mask.x;
+SUB distribution.x, distribution.x, ramp.x;
+MUL_SAT distribution.x, distribution.x, ramp.y;
+MUL distribution.x, distribution.x, switches.x;
+MUL image, image, fragment.color;
+LRP result.color, distribution.x, image, accumulation;
+END
+	%>
+}
+)";
+
+// What a rig draws for each render of an area.
+enum class twRigWork { Floor, FusedProbe };
+
 // A host with its GL context current, the module's GL table filled, the
-// pass-through program and a framebuffer like the worker's.
-class FloorRig {
+// pass-through and fused probe programs and a framebuffer like the worker's.
+class BlockRig {
 public:
-    FloorRig() : savePath(MakeSaveFolder()), host(std::make_unique<twHost>(HostOptions(savePath))) {
+    BlockRig() : savePath(MakeSaveFolder()) {
+        // The save folder is searched first: the probe's program is found there.
+        fs::create_directories(savePath + "/renderprogs");
+        std::ofstream(savePath + "/renderprogs/fusedprobe.rprog") << fusedProbeProgram;
+        host = std::make_unique<twHost>(HostOptions(savePath));
         BindHostServices(host->imports);
         if (!host->EnsureGLContext()) return;
         arGL::BindCoreFunctions();
         arGL::LoadExtensions();
         int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
-        program = dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, "passThrough", false));
+        passThrough = dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, "passThrough", false));
+        fused = dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, "bench/fusedLayerProbe", false));
         framebuffer = hostFramebufferManager->Acquire("_bench_floor", AreaFramebuffer);
         pixels.resize(size_t(AreaSide) * AreaSide * 3);
     }
-    ~FloorRig() {
+    ~BlockRig() {
         if (framebuffer != nullptr) hostFramebufferManager->Release(framebuffer);
         host.reset();
         std::error_code error;
         fs::remove_all(savePath, error);
     }
 
-    bool Ready() const { return program != nullptr && program->HasProgramObject() && framebuffer != nullptr; }
+    bool Ready() const {
+        return passThrough != nullptr && passThrough->HasProgramObject() && fused != nullptr &&
+               fused->HasProgramObject() && framebuffer != nullptr;
+    }
 
     // One area's clears, passes and read-backs, in the compile's order: the
-    // accumulations cleared, then each render clears its target and draws.
-    void DrawArea() {
+    // accumulations cleared, then each render clears its target and draws;
+    // for the probe each render copies its accumulation and draws one pass.
+    void DrawArea(twRigWork work) {
         for (int i = 0; i < AccumulationClears; ++i) Clear();
         for (int render = 0; render < DrawingRenders; ++render) {
+            if (work == twRigWork::FusedProbe) {
+                FusedPass();
+                continue;
+            }
             Clear();
             int passes = PassesPerRender + (render == 0 ? PropagationPasses : 0);
             for (int pass = 0; pass < passes; ++pass) Pass();
         }
         for (int i = 0; i < ReadBacks; ++i) ReadBack(i);
+    }
+
+    // Seconds to draw the areas of a block.
+    double DrawBlock(twRigWork work) {
+        auto start = std::chrono::steady_clock::now();
+        for (int area = 0; area < AreasPerBlock; ++area) DrawArea(work);
+        gl.glFinish();
+        return SecondsSince(start);
     }
 
     int clears = 0, passes = 0;
@@ -181,10 +261,25 @@ private:
     void Pass() {
         arSurfaceTree::arRenderGuard guard;
         guard.BindTexture(0, *framebuffer->GetColorTexture(target));
-        arSurfaceTree::arScreenPass pass(guard, *framebuffer, NextTarget(), AreaSide, AreaSide, program);
+        arSurfaceTree::arScreenPass pass(guard, *framebuffer, NextTarget(), AreaSide, AreaSide, passThrough);
         gl.glColor4f(1, 1, 1, 1);
         arSurfaceTree::arUnitCoordinates whole;
         arSurfaceTree::arScreenPass::DrawQuad(&whole, 1);
+        ++passes;
+    }
+
+    // A render of the probe: the accumulation copied into the next attachment
+    // inside GL, then the fused pass into it, sampling five attachments drawn before.
+    void FusedPass() {
+        int accumulation = target;
+        arSurfaceTree::arRenderGuard guard;
+        arSurfaceTree::arScreenPass pass(guard, *framebuffer, NextTarget(), AreaSide, AreaSide, fused);
+        pass.CopyIntoTarget(guard, accumulation);
+        for (int unit = 0; unit < FusedUnits; ++unit)
+            guard.BindTexture(unit, *framebuffer->GetColorTexture((target + 1 + unit) % Attachments));
+        gl.glColor4f(1, 1, 1, 1);
+        arSurfaceTree::arUnitCoordinates whole[2];
+        arSurfaceTree::arScreenPass::DrawQuad(whole, 2);
         ++passes;
     }
 
@@ -197,26 +292,25 @@ private:
 
     int NextTarget() { return target = (target + 1) % Attachments; }
 
+    static constexpr int FusedUnits = 5;
+
     std::string savePath;
     std::unique_ptr<twHost> host;
-    veRenderProgram* program = nullptr;
+    veRenderProgram* passThrough = nullptr;
+    veRenderProgram* fused = nullptr;
     veFramebuffer* framebuffer = nullptr;
     std::vector<uint8_t> pixels;
     int target = 0;
 };
 
 void BM_LlvmpipeFloor(benchmark::State& state) {
-    FloorRig rig;
+    BlockRig rig;
     if (!rig.Ready()) {
-        state.SkipWithError("no GL context, pass-through program or framebuffer");
+        state.SkipWithError("no GL context, pass-through or probe program, or framebuffer");
         return;
     }
     double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (int area = 0; area < AreasPerBlock; ++area) rig.DrawArea();
-        seconds += SecondsSince(start);
-    }
+    for (auto _ : state) seconds += rig.DrawBlock(twRigWork::Floor);
     if (rig.clears != ClearsPerArea * AreasPerBlock * state.iterations() ||
         rig.passes != PassesPerArea * AreasPerBlock * state.iterations()) {
         state.SkipWithError("the floor drew another number of clears or passes than planned");
@@ -225,6 +319,17 @@ void BM_LlvmpipeFloor(benchmark::State& state) {
     int blocks = int(state.iterations());
     SetCounters(state, seconds, blocks);
     floorSecondsPerBlock = seconds / blocks;
+}
+
+void BM_FusedPassProbe(benchmark::State& state) {
+    BlockRig rig;
+    if (!rig.Ready()) {
+        state.SkipWithError("no GL context, pass-through or probe program, or framebuffer");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) seconds += rig.DrawBlock(twRigWork::FusedProbe);
+    SetCounters(state, seconds, int(state.iterations()));
 }
 
 // Runs the body with standard output going to a file, so that the compile's
@@ -267,40 +372,49 @@ bool WriteTreeWithoutRoads(const std::string& savePath) {
     return true;
 }
 
-// Compiles the block once per iteration on a fresh host over a fresh save folder.
-void CompileDemo(benchmark::State& state, const twDemoBlock& block, bool withRoads) {
-    if (!fs::exists(SourcePath("examples/demo/models/terrain/demo.obj"))) {
-        state.SkipWithError("the demo assets are missing: run 'build/make_demo_assets examples/demo'");
-        return;
+bool DemoAssetsMissing(benchmark::State& state) {
+    if (fs::exists(SourcePath("examples/demo/models/terrain/demo.obj"))) return false;
+    state.SkipWithError("the demo assets are missing: run 'build/make_demo_assets examples/demo'");
+    return true;
+}
+
+// Compiles the block on a fresh host over a fresh save folder and returns the
+// seconds the compile command took; -1 with the state's error set when it failed.
+double CompileOnce(benchmark::State& state, const twDemoBlock& block, bool withRoads) {
+    std::string savePath = MakeSaveFolder();
+    if (!withRoads && !WriteTreeWithoutRoads(savePath)) {
+        state.SkipWithError("the demo's tree has no road nodes to leave out");
+        return -1;
     }
+    auto host = std::make_unique<twHost>(HostOptions(savePath));
+    if (!host->LoadModule() || !host->EnsureGLContext()) {
+        state.SkipWithError("no module or no GL context");
+        return -1;
+    }
+    auto start = std::chrono::steady_clock::now();
+    WithStdoutTo(savePath + "/compile.log", [&] { host->RunCommandText(block.command); });
+    double seconds = SecondsSince(start);
+
+    std::string fault = CompileFault(*host, savePath, block);
+    host.reset();
+    if (!fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        return -1;
+    }
+    std::error_code error;
+    fs::remove_all(savePath, error);
+    return seconds;
+}
+
+// Compiles the block once per iteration; only the compile command is timed.
+void CompileDemo(benchmark::State& state, const twDemoBlock& block, bool withRoads) {
+    if (DemoAssetsMissing(state)) return;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string savePath = MakeSaveFolder();
-        if (!withRoads && !WriteTreeWithoutRoads(savePath)) {
-            state.SkipWithError("the demo's tree has no road nodes to leave out");
-            break;
-        }
-        auto host = std::make_unique<twHost>(HostOptions(savePath));
-        if (!host->LoadModule() || !host->EnsureGLContext()) {
-            state.SkipWithError("no module or no GL context");
-            break;
-        }
-        state.ResumeTiming();
-
-        auto start = std::chrono::steady_clock::now();
-        WithStdoutTo(savePath + "/compile.log", [&] { host->RunCommandText(block.command); });
-        seconds += SecondsSince(start);
-
-        state.PauseTiming();
-        std::string fault = CompileFault(*host, savePath, block);
-        host.reset();
-        if (!fault.empty()) {
-            state.SkipWithError(fault.c_str());
-            break;
-        }
-        std::error_code error;
-        fs::remove_all(savePath, error);
+        double compile = CompileOnce(state, block, withRoads);
+        if (compile < 0) break;
+        seconds += compile;
         state.ResumeTiming();
     }
     if (state.error_occurred()) return;
@@ -313,9 +427,50 @@ void BM_CompileDemoBlock(benchmark::State& state) { CompileDemo(state, firstBloc
 
 void BM_CompileValleyBlock(benchmark::State& state) { CompileDemo(state, valleyBlock, state.range(0) != 0); }
 
+// One repetition: the floor, the probe and the compile of block (0, 0), one
+// after another; the rig is gone before the compile's host is made.
+void BM_BlockSideBySide(benchmark::State& state) {
+    if (DemoAssetsMissing(state)) return;
+    double floor = 0, probe = 0, compile = 0;
+    for (auto _ : state) {
+        {
+            BlockRig rig;
+            if (!rig.Ready()) {
+                state.SkipWithError("no GL context, pass-through or probe program, or framebuffer");
+                break;
+            }
+            floor += rig.DrawBlock(twRigWork::Floor);
+            probe += rig.DrawBlock(twRigWork::FusedProbe);
+        }
+        double seconds = CompileOnce(state, firstBlock, true);
+        if (seconds < 0) break;
+        compile += seconds;
+    }
+    if (state.error_occurred()) return;
+    double blocks = double(state.iterations());
+    state.counters["compile_s"] = compile / blocks;
+    state.counters["floor_s"] = floor / blocks;
+    state.counters["probe_s"] = probe / blocks;
+    state.counters["x_floor"] = compile / floor;
+    state.counters["x_probe"] = compile / probe;
+    state.counters["floor_x_probe"] = floor / probe;
+}
+
+double Smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
 // The floor first: ru_maxrss only grows, and the compile's peak is the larger.
 BENCHMARK(BM_LlvmpipeFloor)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FusedPassProbe)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileDemoBlock)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockSideBySide)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Smallest)
+    ->ComputeStatistics("max", Largest)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileValleyBlock)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

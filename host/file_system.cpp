@@ -1,13 +1,19 @@
 #include "host/file_system.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -21,9 +27,11 @@ namespace {
 
 class twFile : public veFile {
 public:
-    twFile(FILE* handle, std::string name, std::string fullPath)
-        : handle(handle), name(std::move(name)), fullPath(std::move(fullPath)) {}
-    ~twFile() override { fclose(handle); }
+    twFile(twConsole& console, FILE* handle, std::string name, std::string fullPath)
+        : console(console), handle(handle), name(std::move(name)), fullPath(std::move(fullPath)) {}
+    ~twFile() override {
+        if (handle != nullptr) fclose(handle);
+    }
 
     const char* GetName() const override { return name.c_str(); }
     const char* GetFullPath() const override { return fullPath.c_str(); }
@@ -33,7 +41,7 @@ public:
     int Write(const void* buffer, int length) override {
         if (length <= 0) return 0;
         int written = int(fwrite(buffer, 1, size_t(length), handle));
-        good = good && written == length;
+        if (written != length) Fail();
         return written;
     }
     int Length() const override {
@@ -51,16 +59,34 @@ public:
     }
     int VPrintf(const char* fmt, va_list args) override {
         int written = vfprintf(handle, fmt, args);
-        good = good && written >= 0;
+        if (written < 0) Fail();
         return written;
     }
     bool Good() const override { return good && !ferror(handle); }
     bool Flush() override {
-        good = good && fflush(handle) == 0;
+        if (fflush(handle) != 0) Fail();
         return Good();
     }
 
+    // Closes the handle; false when the last bytes could not be handed on.
+    bool Close() {
+        bool closed = fclose(handle) == 0;
+        handle = nullptr;
+        if (!closed) Fail();
+        return good;
+    }
+
+    // Where a file opened for writing is written until it takes its name.
+    std::string temporaryPath;
+
 private:
+    // The first failure says why, with the system's reason.
+    void Fail() {
+        if (good) console.Warning("could not write '%s': %s", name.c_str(), strerror(errno));
+        good = false;
+    }
+
+    twConsole& console;
     FILE* handle;
     std::string name;
     std::string fullPath;
@@ -81,7 +107,59 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
+std::string HostName() {
+    char name[256] = "";
+    gethostname(name, sizeof(name) - 1);
+    return name;
+}
+
+// "<file>.tw-<host>-": the start of every temporary name of this host for file.
+std::string TemporaryPrefix(const fs::path& file) {
+    static const std::string host = HostName();
+    return file.filename().string() + ".tw-" + host + "-";
+}
+
+// A temporary name unique to this process and call, beside file.
+fs::path TemporaryPath(const fs::path& file) {
+    static std::atomic<unsigned> counter{0};
+    return file.parent_path() /
+           (TemporaryPrefix(file) + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp");
+}
+
+// Deletes the temporary files for `file` that processes of this host, dead
+// since, left behind.
+void RemoveStaleTemporaries(const fs::path& file) {
+    std::string prefix = TemporaryPrefix(file);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
+        std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || !EndsWith(name, ".tmp")) continue;
+        pid_t writer = pid_t(atol(name.c_str() + prefix.size()));
+        if (writer > 0 && writer != getpid() && kill(writer, 0) != 0 && errno == ESRCH) unlink(entry.path().c_str());
+    }
+}
+
+// Whether path lies inside folder; both real paths.
+bool Inside(const fs::path& path, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
+// What the lock file says of the process holding it.
+std::string LockHolder(int descriptor) {
+    char text[300] = "";
+    ssize_t length = pread(descriptor, text, sizeof(text) - 1, 0);
+    int pid = 0;
+    char host[256] = "";
+    if (length <= 0 || sscanf(text, "%d %255s", &pid, host) != 2) return "another process";
+    return "process " + std::to_string(pid) + " on " + host;
+}
+
 }  // namespace
+
+struct veFileLock {
+    int descriptor;
+    std::string path;
+};
 
 twFileSystem::twFileSystem(twConsole& console, std::string savePath, std::vector<std::string> gameFolders,
                            std::string baseFolder)
@@ -114,13 +192,48 @@ std::string twFileSystem::CheckName(const char* rawName) const {
     return name;
 }
 
+bool twFileSystem::InsideSearchPath(const fs::path& realPath) const {
+    for (const std::string& folder : searchPath) {
+        std::error_code error;
+        fs::path realFolder = fs::canonical(folder, error);
+        if (!error && Inside(realPath, realFolder)) return true;
+    }
+    return false;
+}
+
 std::string twFileSystem::FindFile(const std::string& name) const {
     for (const std::string& folder : searchPath) {
-        std::string path = folder + "/" + name;
         std::error_code error;
-        if (fs::is_regular_file(path, error)) return path;
+        if (!fs::is_regular_file(folder + "/" + name, error)) continue;
+        fs::path realPath = fs::canonical(folder + "/" + name, error);
+        if (!error && InsideSearchPath(realPath)) return realPath.string();
+        console.Warning("refused file '%s': its real path '%s' lies outside the game folders, base and the save path",
+                        name.c_str(), realPath.c_str());
+        return "";
     }
     return "";
+}
+
+bool twFileSystem::MakeSaveFolder(const std::string& name) const {
+    fs::path folder = (fs::path(savePath) / name).parent_path();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        console.Warning("could not write '%s': the folder '%s' cannot be made: %s", name.c_str(), folder.c_str(),
+                        error.message().c_str());
+        return false;
+    }
+    return SaveFolderInside(name);
+}
+
+bool twFileSystem::SaveFolderInside(const std::string& name) const {
+    std::error_code error;
+    fs::path realFolder = fs::canonical((fs::path(savePath) / name).parent_path(), error);
+    fs::path realSavePath = fs::canonical(savePath, error);
+    if (!error && Inside(realFolder, realSavePath)) return true;
+    console.Warning("refused file name '%s': its folder's real path '%s' lies outside the save path", name.c_str(),
+                    realFolder.c_str());
+    return false;
 }
 
 veFileList* twFileSystem::ListFiles(const char* folder, const char* extension) {
@@ -148,33 +261,106 @@ veFile* twFileSystem::OpenFileRead(const char* rawName) {
     FILE* handle = path.empty() ? nullptr : fopen(path.c_str(), "rb");
     if (!handle) return nullptr;
     NoteRead(name, path);
-    return new twFile(handle, name, path);
+    return new twFile(console, handle, name, path);
 }
 
 veFile* twFileSystem::OpenFileWrite(const char* rawName) {
     std::string name = CheckName(rawName);
-    if (name.empty()) return nullptr;
+    if (name.empty() || !MakeSaveFolder(name)) return nullptr;
     fs::path path = fs::path(savePath) / name;
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    FILE* handle = fopen(path.c_str(), "wb");
-    if (!handle) {
-        console.Warning("could not write '%s': %s", path.c_str(), strerror(errno));
+    RemoveStaleTemporaries(path);
+    fs::path temporary;
+    int descriptor = -1;
+    // A name of ours is taken only when something was planted there.
+    for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+        temporary = TemporaryPath(path);
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) break;
+    }
+    FILE* handle = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+    if (handle == nullptr) {
+        console.Warning("could not write '%s': '%s' cannot be created: %s", name.c_str(), temporary.c_str(),
+                        strerror(errno));
+        if (descriptor >= 0) close(descriptor);
         return nullptr;
     }
-    NoteWritten(name);
-    return new twFile(handle, name, path.string());
+    auto* file = new twFile(console, handle, name, path.string());
+    file->temporaryPath = temporary.string();
+    return file;
 }
 
-void twFileSystem::CloseFile(veFile* file) { delete file; }
+bool twFileSystem::CloseFile(veFile* file) {
+    auto* closing = static_cast<twFile*>(file);
+    if (closing == nullptr) return false;
+    std::unique_ptr<twFile> owned(closing);
+    if (closing->temporaryPath.empty()) return true;
+    bool written = closing->Close();
+    // rename(2) replaces the target in one step, and a link there rather than
+    // what it leads to.
+    if (written && rename(closing->temporaryPath.c_str(), closing->GetFullPath()) != 0) {
+        console.Warning("could not write '%s': renaming '%s' to it failed: %s", closing->GetName(),
+                        closing->temporaryPath.c_str(), strerror(errno));
+        written = false;
+    }
+    if (!written) {
+        unlink(closing->temporaryPath.c_str());
+        return false;
+    }
+    NoteWritten(closing->GetName());
+    return true;
+}
+
+void twFileSystem::DiscardFile(veFile* file) {
+    auto* discarded = static_cast<twFile*>(file);
+    if (discarded != nullptr && !discarded->temporaryPath.empty()) unlink(discarded->temporaryPath.c_str());
+    delete discarded;
+}
+
+veFileLock* twFileSystem::LockFile(const char* rawName) {
+    std::string name = CheckName(rawName);
+    if (name.empty() || !MakeSaveFolder(name)) return nullptr;
+    std::string path = (fs::path(savePath) / name).string();
+    for (;;) {
+        int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            console.Warning("could not lock '%s': %s", name.c_str(), strerror(errno));
+            return nullptr;
+        }
+        if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                console.Warning("'%s' is locked by %s", name.c_str(), LockHolder(descriptor).c_str());
+            else
+                console.Warning("could not lock '%s': %s", name.c_str(), strerror(errno));
+            close(descriptor);
+            return nullptr;
+        }
+        // The holder before us deletes the file as it lets go; the lock
+        // counts only on the file that has the name now.
+        struct stat locked, named;
+        if (fstat(descriptor, &locked) == 0 && stat(path.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
+            locked.st_dev == named.st_dev) {
+            std::string holder = std::to_string(getpid()) + " " + HostName() + "\n";
+            if (ftruncate(descriptor, 0) != 0 || pwrite(descriptor, holder.data(), holder.size(), 0) < 0)
+                console.DWarning("could not note this process in '%s': %s", name.c_str(), strerror(errno));
+            return new veFileLock{descriptor, path};
+        }
+        close(descriptor);
+    }
+}
+
+void twFileSystem::UnlockFile(veFileLock* lock) {
+    if (lock == nullptr) return;
+    // Deleted while still held, so that no one locks the file being deleted.
+    unlink(lock->path.c_str());
+    close(lock->descriptor);
+    delete lock;
+}
 
 bool twFileSystem::RenameFile(const char* rawFrom, const char* rawTo) {
     std::string from = CheckName(rawFrom);
     std::string to = CheckName(rawTo);
-    if (from.empty() || to.empty()) return false;
+    if (from.empty() || to.empty() || !SaveFolderInside(from) || !MakeSaveFolder(to)) return false;
     fs::path toPath = fs::path(savePath) / to;
-    std::error_code error;
-    fs::create_directories(toPath.parent_path(), error);
     // rename(2) replaces the target atomically within one file system.
     if (rename((fs::path(savePath) / from).c_str(), toPath.c_str()) != 0) {
         console.Warning("could not rename '%s' to '%s': %s", from.c_str(), to.c_str(), strerror(errno));
@@ -188,7 +374,9 @@ bool twFileSystem::RenameFile(const char* rawFrom, const char* rawTo) {
 bool twFileSystem::RemoveFile(const char* rawName) {
     std::string name = CheckName(rawName);
     std::error_code error;
-    if (name.empty() || !fs::remove(fs::path(savePath) / name, error)) return false;
+    fs::path path = fs::path(savePath) / name;
+    if (name.empty() || !fs::exists(path.parent_path(), error) || !SaveFolderInside(name) || !fs::remove(path, error))
+        return false;
     ForgetWritten(name);
     return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // twFileSystem: files by relative name over a search path of the save path, the
 // game folders in the order given, then base/. Reads take the first match; writes
-// go under the save path, creating folders. A name that is empty, absolute or
-// climbs with ".." is refused with a warning that names it.
+// go under the save path, creating folders, through a temporary file of this
+// process ("<name>.tw-<host>-<pid>-<n>.tmp", created exclusively and never
+// through a link) renamed into place when closed. A name that is empty, absolute
+// or climbs with "..", and a file or folder whose real path leaves the search
+// path, are refused with a warning that names it.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,10 @@ public:
     void FreeFileList(veFileList* list) override;
     veFile* OpenFileRead(const char* name) override;
     veFile* OpenFileWrite(const char* name) override;
-    void CloseFile(veFile* file) override;
+    bool CloseFile(veFile* file) override;
+    void DiscardFile(veFile* file) override;
+    veFileLock* LockFile(const char* name) override;
+    void UnlockFile(veFileLock* lock) override;
     bool RenameFile(const char* from, const char* to) override;
     bool RemoveFile(const char* name) override;
     int ReadFile(const char* name, void** buffer, int64_t* timestamp) override;
@@ -31,7 +38,8 @@ public:
     // The search path, first searched first.
     const std::vector<std::string>& SearchPath() const { return searchPath; }
     const std::string& SavePath() const { return savePath; }
-    // The operating-system path of the first existing match, or "" when none.
+    // The real path of the first existing match, or "" when there is none or
+    // (with a warning) it lies outside the search path.
     std::string FindFile(const std::string& name) const;
     // The name with '/' separators, or "" (with a warning) when it is refused.
     std::string CheckName(const char* name) const;
@@ -51,6 +59,14 @@ public:
     const std::vector<ReadRecord>& ReadFiles() const { return readFiles; }
 
 private:
+    // Whether a real path lies inside one of the search path's folders.
+    bool InsideSearchPath(const std::filesystem::path& realPath) const;
+    // Makes the save path's folder for `name` (a relative name checked by
+    // CheckName); false, with the reason, when it cannot or leaves the save path.
+    bool MakeSaveFolder(const std::string& name) const;
+    // Whether the existing save path folder for `name` lies inside the save
+    // path by its real path; false with a warning when it does not.
+    bool SaveFolderInside(const std::string& name) const;
     void NoteWritten(const std::string& name);
     void ForgetWritten(const std::string& name);
 

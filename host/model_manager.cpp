@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 
 #include "host/console.h"
@@ -17,6 +22,62 @@ int64_t FileTimestamp(const std::string& path) {
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0 ? int64_t(info.st_mtime) : 0;
 }
+
+// A file the importer reads, opened through the host's file system.
+class twAssimpStream : public Assimp::IOStream {
+public:
+    twAssimpStream(twFileSystem& files, veFile* file) : files(files), file(file) {}
+    ~twAssimpStream() override { files.CloseFile(file); }
+
+    size_t Read(void* buffer, size_t size, size_t count) override {
+        if (size == 0 || count > size_t(INT32_MAX) / size) return 0;
+        return size_t(std::max(file->Read(buffer, int(size * count)), 0)) / size;
+    }
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+    aiReturn Seek(size_t offset, aiOrigin origin) override {
+        static const veFileSeek whence[] = {FS_SEEK_SET, FS_SEEK_CUR, FS_SEEK_END};
+        return file->Seek(int64_t(offset), whence[origin]) == 0 ? aiReturn_SUCCESS : aiReturn_FAILURE;
+    }
+    size_t Tell() const override { return size_t(file->Tell()); }
+    size_t FileSize() const override { return size_t(file->Length()); }
+    void Flush() override {}
+
+private:
+    twFileSystem& files;
+    veFile* file;
+};
+
+// The importer's view of files: names relative to the search path, read
+// through the host's file system, so that a name inside a model (an OBJ's
+// mtllib) obeys the same rules as every other name. Nothing is written.
+class twAssimpFiles : public Assimp::IOSystem {
+public:
+    explicit twAssimpFiles(twFileSystem& files) : files(files) {}
+
+    bool Exists(const char* name) const override {
+        std::string relative = files.CheckName(SearchName(name).c_str());
+        return !relative.empty() && !files.FindFile(relative).empty();
+    }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream* Open(const char* name, const char* mode) override {
+        if (mode == nullptr || strchr(mode, 'w') != nullptr || strchr(mode, 'a') != nullptr) return nullptr;
+        veFile* file = files.OpenFileRead(SearchName(name).c_str());
+        return file ? new twAssimpStream(files, file) : nullptr;
+    }
+    void Close(Assimp::IOStream* stream) override { delete stream; }
+
+private:
+    // The importer joins a model's folder and a name inside it ("maps/" and
+    // "../x.mtl"): the name with "." and ".." steps taken, so that only one
+    // that climbs out of the search path is refused.
+    static std::string SearchName(const char* name) {
+        std::string text = name ? name : "";
+        std::replace(text.begin(), text.end(), '\\', '/');
+        return std::filesystem::path(text).lexically_normal().generic_string();
+    }
+
+    twFileSystem& files;
+};
 
 veTerrainVertex ConvertVertex(const aiMesh& mesh, unsigned index) {
     veTerrainVertex vertex{};
@@ -64,7 +125,7 @@ veModel* twModelManager::FindModel(const char* rawName) {
     if (known != current.end() && known->second->GetTimestamp() == timestamp) return known->second;
 
     std::string error = refusal ? refusal : "no such file in the game folders";
-    std::unique_ptr<twModel> model = path.empty() ? nullptr : Import(name, path, timestamp, error);
+    std::unique_ptr<twModel> model = path.empty() ? nullptr : Import(name, fileName, timestamp, error);
     if (!model) {
         console.Warning("could not load model '%s': %s; using the placeholder model", name.c_str(), error.c_str());
         model = std::make_unique<twModel>(name, true, timestamp);
@@ -73,11 +134,12 @@ veModel* twModelManager::FindModel(const char* rawName) {
     return current[name] = models.back().get();
 }
 
-std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const std::string& path, int64_t timestamp,
+std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const std::string& fileName, int64_t timestamp,
                                                 std::string& error) {
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                                       aiProcess_SortByPType | aiProcess_PreTransformVertices);
+    importer.SetIOHandler(new twAssimpFiles(files));  // the importer owns it
+    const aiScene* scene = importer.ReadFile(fileName, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                                           aiProcess_SortByPType | aiProcess_PreTransformVertices);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         // Some readers give up on a file without saying why.
         const char* reason = importer.GetErrorString();

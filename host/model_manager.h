@@ -3,7 +3,9 @@
 // becomes a surface of 64-byte vertices with 32-bit indices (node transforms
 // applied, polygons triangulated, identical vertices joined, v flipped to t); its
 // material is the host `material` declaration of the mesh's material name. A
-// model is kept and handed out again until its file changes.
+// model is kept and handed out again until its file changes. The importer reads
+// every file, the model's and those it names (an OBJ's mtllib), through the
+// host's file system and its rules.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,8 +53,8 @@ public:
     veModel* FindModel(const char* name) override;
 
 private:
-    // The model read from a file on this machine, or null with the reason in `error`.
-    std::unique_ptr<twModel> Import(const std::string& name, const std::string& path, int64_t timestamp,
+    // The model read from a file of the search path, or null with the reason in `error`.
+    std::unique_ptr<twModel> Import(const std::string& name, const std::string& fileName, int64_t timestamp,
                                     std::string& error);
     const veMaterial* FindMaterial(const std::string& name);
 

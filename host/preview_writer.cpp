@@ -179,17 +179,12 @@ void twPreviewWriter::WritePNG(const std::string& name, const std::vector<unsign
     std::vector<unsigned char> packed(size_t(width) * height * size_t(channels));
     for (size_t i = 0; i < size_t(width) * height; ++i)
         memcpy(&packed[i * size_t(channels)], &pixels[i * bytesPerPixel], size_t(channels));
+    // The file system writes under a temporary name and renames when complete.
     veFile* file = files.OpenFileWrite(name.c_str());
-    if (file == nullptr) {
-        console.Warning("could not write the preview '%s'", name.c_str());
-        return;
-    }
     auto write = [](void* context, void* data, int size) { static_cast<veFile*>(context)->Write(data, size); };
-    bool written =
-        stbi_write_png_to_func(write, file, width, height, channels, packed.data(), width * channels) && file->Flush();
-    files.CloseFile(file);
-    if (!written) {
-        console.Warning("could not write the preview '%s'", name.c_str());
-        files.RemoveFile(name.c_str());
-    }
+    bool encoded = file != nullptr &&
+                   stbi_write_png_to_func(write, file, width, height, channels, packed.data(), width * channels);
+    if (encoded && files.CloseFile(file)) return;
+    if (file != nullptr && !encoded) files.DiscardFile(file);
+    console.Warning("could not write the preview '%s'", name.c_str());
 }

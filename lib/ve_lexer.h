@@ -128,7 +128,13 @@ public:
     bool SkipUntilString(const char* text);
 
     // Numbers with an optional leading "-". Failures are errors and give 0 / false.
+    // ParseInt wraps values up to 2^32 - 1 (unsigned numbers read back); an
+    // integer beyond that, or below -2^31, is a warning showing it as read, and
+    // gives the largest (lowest) int.
     int ParseInt();
+    // A number token's value as ParseInt gives it (without a sign), the same
+    // warning included.
+    int IntegerValue(veToken& token);
     bool ParseBool();
     float ParseFloat();
     // "(" n floats ")", and "(" rows such lists ")". False on any error inside.
@@ -191,6 +197,7 @@ private:
     void AppendRun(veToken& token, Predicate inRun);
     bool ReadPunctuation(veToken& token);
     bool ReadFloatValue(float& value);
+    bool FitsInt(veToken& token, double largest, const char* sign, int used);
     // The byte offset characters ahead of the read position; 0 past the end.
     char Peek(int offset = 0) const { return offset < end - position ? position[offset] : '\0'; }
     static veStr FormatMessage(const char* fmt, va_list args);

@@ -1,6 +1,8 @@
 // The reading helpers of veLexer: expected tokens, numbers and matrices.
 #include "ve_lexer.h"
 
+#include <climits>
+
 namespace {
 
 const char* TokenTypeName(int type) {
@@ -99,13 +101,28 @@ int veLexer::ParseInt() {
     }
     if (IsMinus(token)) {
         if (!ExpectTokenType(TT_NUMBER, TT_INTEGER, token)) return 0;
+        if (!FitsInt(token, 2147483648.0, "-", INT_MIN)) return INT_MIN;
         return int(0u - unsigned(token.GetIntValue()));  // wraps instead of overflowing on the lowest int
     }
     if (token.type != TT_NUMBER || token.subtype == TT_FLOAT) {
         Error("expected integer value, found '%s'", token.c_str());
         return 0;
     }
+    return IntegerValue(token);
+}
+
+int veLexer::IntegerValue(veToken& token) {
+    // Up to 2^32 - 1 the value wraps, so that unsigned numbers written with %u read back.
+    if (!FitsInt(token, 4294967295.0, "", INT_MAX)) return INT_MAX;
     return token.GetIntValue();
+}
+
+// Whether an integer's magnitude is at most largest; a warning shows it as
+// read, with the value used instead, when it is not.
+bool veLexer::FitsInt(veToken& token, double largest, const char* sign, int used) {
+    if (token.GetUnsignedLongValue() <= uint64_t(largest) && token.GetDoubleValue() <= largest) return true;
+    Warning("integer %s%s is out of range; %d is used", sign, token.c_str(), used);
+    return false;
 }
 
 bool veLexer::ParseBool() {

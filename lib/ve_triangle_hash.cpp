@@ -145,7 +145,25 @@ void veTriangleHash::SetUpGrid() {
         gridMin[i] = lo[i] - margin;
         gridMax[i] = hi[i] + margin;
     }
+    SetCellsPerSide(cellsPerSide);
+    while (cellsPerSide > 1 && CountCellEntries() > MaxCellEntries) SetCellsPerSide(cellsPerSide / 2);
+}
+
+void veTriangleHash::SetCellsPerSide(int cells) {
+    cellsPerSide = cells;
     for (int i = 0; i < 2; i++) cellsPerUnit[i] = cellsPerSide / (gridMax[i] - gridMin[i]);
+}
+
+// The (triangle, cell) pairs the grid would list, counted in 64 bits: a
+// triangle spanning the terrain alone covers every cell.
+int64_t veTriangleHash::CountCellEntries() const {
+    int64_t entries = 0;
+    for (int t = 0; t < NumTriangles(); t++) {
+        if (!use[size_t(t)]) continue;
+        CellRange range = CellsOf(t);
+        entries += int64_t(range.x1 - range.x0 + 1) * int64_t(range.y1 - range.y0 + 1);
+    }
+    return entries;
 }
 
 // Counting sort of the triangles into their cells: a count pass, offsets, a fill pass.

@@ -5,7 +5,10 @@
 // The index is a uniform grid over the XY bounds of the surface: `cellsPerSide`
 // cells along x and as many along y (128 for the terrain), each holding the
 // triangles whose XY bounding box touches it. A lookup tests only the
-// triangles of the cells it crosses.
+// triangles of the cells it crosses. Large triangles are listed in many cells:
+// when the (triangle, cell) pairs would pass MaxCellEntries the grid is made
+// coarser, halving its cells per side until they fit (one cell lists each
+// triangle once), so the index stays bounded at the cost of slower lookups.
 //
 // Triangle rules, shared by both lookups:
 // - Containment is closed and watertight: a point exactly on an edge or a
@@ -42,6 +45,8 @@ class veTriangleHash {
 public:
     static constexpr int DefaultCellsPerSide = 128;
     static constexpr int MaxCellsPerSide = 4096;
+    // The most (triangle, cell) pairs the grid lists, 4 bytes each.
+    static constexpr int64_t MaxCellEntries = int64_t(1) << 26;
 
     // An empty index: every lookup finds nothing.
     veTriangleHash() = default;
@@ -49,7 +54,8 @@ public:
     // the next vertex's position lies strideBytes further on (64 for terrain
     // vertices; less than 12 uses no vertex). Every three entries of indexes
     // make one triangle; a trailing incomplete triangle is ignored.
-    // cellsPerSide is clamped to 1 to MaxCellsPerSide.
+    // cellsPerSide is clamped to 1 to MaxCellsPerSide, then halved while the
+    // grid would hold more than MaxCellEntries pairs.
     veTriangleHash(const float* positions, int strideBytes, int vertexCount, const uint32_t* indexes, int indexCount,
                    int cellsPerSide = DefaultCellsPerSide);
 
@@ -90,6 +96,8 @@ private:
     void CopyTriangles(const float* positions, int strideBytes, int vertexCount, const uint32_t* indexes,
                        int triangleCount);
     void SetUpGrid();
+    void SetCellsPerSide(int cells);
+    int64_t CountCellEntries() const;
     void FillCells();
     CellRange CellsOf(int triangle) const;
     int CellX(double x) const;

@@ -18,7 +18,8 @@ for target in $targets; do
     corpus=build-fuzz/corpus/$target
     findings=build-fuzz/findings/$target
     mkdir -p "$corpus" "$findings"
-    options=(-max_total_time="$seconds" -artifact_prefix="$findings/" -print_final_stats=1)
+    # An input that takes a minute is a hang worth a finding.
+    options=(-max_total_time="$seconds" -timeout=60 -artifact_prefix="$findings/" -print_final_stats=1)
     [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
     echo "=== $target for ${seconds}s"
     # The first folder takes what the fuzzer finds; the committed ones are only read.

@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   imagemagick python3 python3-jsonschema
+  # make test-farm: a one-node Slurm on loopback, and GNU parallel
+  slurmd slurmctld slurm-client munge parallel
 )
 
 missing=()

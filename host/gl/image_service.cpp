@@ -45,8 +45,7 @@ bool WriteAll(veFile& file, const std::vector<unsigned char>& bytes) {
         int length = int(std::min(chunk, bytes.size() - offset));
         if (file.Write(bytes.data() + offset, length) != length) return false;
     }
-    // Closing does not report what it could not write: flush first.
-    return file.Flush();
+    return true;
 }
 
 }  // namespace
@@ -62,8 +61,7 @@ bool twImageService::WriteTGA(const char* rawName, const unsigned char* pixels, 
     }
     veFile* output = files.OpenFileWrite(name);
     if (!output) return false;  // the file system has said why
-    bool written = WriteAll(*output, file);
-    files.CloseFile(output);
-    if (!written) console.Warning("could not write '%s': the write failed", name);
-    return written;
+    if (WriteAll(*output, file)) return files.CloseFile(output);
+    files.DiscardFile(output);  // the file system has said why
+    return false;
 }

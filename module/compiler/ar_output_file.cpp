@@ -4,26 +4,23 @@
 
 namespace arSurfaceTree {
 
-veStr arOutputFile::TemporaryName(const char* fileName) { return veStr(fileName) + ".tmp"; }
-
 arOutputFile::~arOutputFile() { Abandon(); }
 
 bool arOutputFile::Open(const char* fileName) {
     Abandon();
     name = fileName;
-    file = hostFileSystem->OpenFileWrite(TemporaryName(name));
-    begun = file != nullptr;
-    return begun;
+    file = hostFileSystem->OpenFileWrite(name);
+    return file != nullptr;
 }
 
 bool arOutputFile::Write(const void* data, int length) {
-    if (file != nullptr && file->Write(data, length) == length) return true;
+    if (file != nullptr && !closed && file->Write(data, length) == length) return true;
     Abandon();
     return false;
 }
 
 bool arOutputFile::Seek(int64_t offset) {
-    if (file != nullptr && file->Seek(offset, FS_SEEK_SET) == 0) return true;
+    if (file != nullptr && !closed && file->Seek(offset, FS_SEEK_SET) == 0) return true;
     Abandon();
     return false;
 }
@@ -31,37 +28,28 @@ bool arOutputFile::Seek(int64_t offset) {
 int64_t arOutputFile::Tell() const { return file != nullptr ? file->Tell() : -1; }
 
 bool arOutputFile::Close() {
-    if (file == nullptr) return false;
-    bool flushed = file->Flush();
-    hostFileSystem->CloseFile(file);
-    file = nullptr;
-    if (!flushed) Abandon();
-    return flushed;
+    if (file == nullptr || closed) return false;
+    closed = file->Flush();
+    if (!closed) Abandon();
+    return closed;
 }
 
 bool arOutputFile::Publish() {
-    if (!begun || file != nullptr) return false;
-    begun = false;
-    if (hostFileSystem->RenameFile(TemporaryName(name), name)) return true;
-    hostFileSystem->RemoveFile(TemporaryName(name));
-    return false;
+    if (file == nullptr || !closed) return false;
+    veFile* published = file;
+    file = nullptr;
+    closed = false;
+    return hostFileSystem->CloseFile(published);
 }
 
 void arOutputFile::Abandon() {
-    if (file != nullptr) hostFileSystem->CloseFile(file);
+    if (file != nullptr) hostFileSystem->DiscardFile(file);
     file = nullptr;
-    if (begun) hostFileSystem->RemoveFile(TemporaryName(name));
-    begun = false;
+    closed = false;
 }
 
-bool arOutputFile::WriteTarga(const char* fileName, const unsigned char* pixels, int width, int height,
-                              int bytesPerPixel, bool swap, bool flip) {
-    veStr temporaryName = TemporaryName(fileName);
-    if (hostImageService->WriteTGA(temporaryName, pixels, width, height, bytesPerPixel, swap, flip) &&
-        hostFileSystem->RenameFile(temporaryName, fileName))
-        return true;
-    hostFileSystem->RemoveFile(temporaryName);
-    return false;
-}
+arOutputLock::arOutputLock(const char* mapName) : lock(hostFileSystem->LockFile(veStr(mapName) + ".lock")) {}
+
+arOutputLock::~arOutputLock() { hostFileSystem->UnlockFile(lock); }
 
 }  // namespace arSurfaceTree

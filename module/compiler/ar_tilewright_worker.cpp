@@ -7,6 +7,7 @@
 #include "gl/ar_gl_table.h"
 #include "gl/gl_error.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "tool/ar_tilewright.h"
 #include "tool/host_services.h"
@@ -27,7 +28,10 @@ const veFramebufferDesc rendererFramebuffer = {areaSize, areaSize, FB_FORMAT_RGB
 
 arTilewrightWorker::arTilewrightWorker() = default;
 
-arTilewrightWorker::~arTilewrightWorker() = default;
+// A compile left by an exception gives its framebuffer back.
+arTilewrightWorker::~arTilewrightWorker() {
+    if (framebuffer != nullptr) ReleaseFramebuffer();
+}
 
 bool arTilewrightWorker::Run(const char* mapName, int newResolution) {
     resolution = newResolution;
@@ -90,35 +94,29 @@ void arTilewrightWorker::RenderBroadmap(const char* mapName) {
     }
     hostConsole->Printf("--- Processing ModelSurface ---\n");
     hostSystem->RefreshHost();
-    std::vector<veSurface> blockSurfaces;
-    CullBlocks(blockSurfaces);
+    // One block's triangles at a time: memory does not grow with the grid.
+    hostConsole->Printf("  Allocating surfaces...done.\n");
+    veSurface blockSurface;
     {
         arBlockWriter writer(mapName, tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_OUTPUT_BLOCKS));
         // The settings' range, kept inside the grid.
         int blocks = resolution / blockSize;
         int bxEnd = std::min(tilewrightLocal.rxEnd, blocks), byEnd = std::min(tilewrightLocal.ryEnd, blocks);
         for (int bx = std::max(tilewrightLocal.rxStart, 0); bx < bxEnd && !outOfMemory; ++bx)
-            for (int by = std::max(tilewrightLocal.ryStart, 0); by < byEnd && !outOfMemory; ++by)
-                outOfMemory = !RenderBlock(bx, by, blockSurfaces[size_t(bx * blocks + by)], writer);
+            for (int by = std::max(tilewrightLocal.ryStart, 0); by < byEnd && !outOfMemory; ++by) {
+                CullBlock(bx, by, blockSurface);
+                outOfMemory = !RenderBlock(bx, by, blockSurface, writer);
+            }
     }
     hostConsole->Printf("--- Cleaning up ---\n");
     ReleaseFramebuffer();
     if (outOfMemory) throw arTilewrightLocal::CompileTerminated();
 }
 
-void arTilewrightWorker::CullBlocks(std::vector<veSurface>& blockSurfaces) const {
-    int blocks = resolution / blockSize;
-    hostConsole->Printf("  Allocating surfaces...");
-    blockSurfaces.resize(size_t(blocks * blocks));
-    hostConsole->Printf("done.\n");
-    hostConsole->Printf("  Condensing surface...");
-    const veSurface& terrain = rootNode->GetTerrain().GetMergedGeometry();
-    for (int bx = 0; bx < blocks; ++bx) {
-        hostConsole->Printf(".");
-        for (int by = 0; by < blocks; ++by)
-            CullSurface(terrain, resolution, arTexelRect::Square(blockSize * by, blockSize * bx, blockSize),
-                        blockSurfaces[size_t(bx * blocks + by)]);
-    }
+void arTilewrightWorker::CullBlock(int bx, int by, veSurface& blockSurface) const {
+    hostConsole->Printf("  Condensing surface....");
+    CullSurface(rootNode->GetTerrain().GetMergedGeometry(), resolution,
+                arTexelRect::Square(blockSize * by, blockSize * bx, blockSize), blockSurface);
     hostConsole->Printf("done.\n");
 }
 
@@ -171,6 +169,7 @@ void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface&
 void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int column, arBlockWriter& writer) {
     if (!hostCompileReport->DrawsProgress()) hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
     arRenderTargets targets = AreaTargets(areaSurface);
+    arImageSourceManager::Get().StartChangeCheckRound();
 
     ClearAttachment(targets.heightmapAttachment, 0.0f, 0.0f, 0.0f);
     RenderTree(targets);

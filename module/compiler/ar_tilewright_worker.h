@@ -11,7 +11,6 @@
 // arDetailTexture).
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "compiler/ar_render_targets.h"
 #include "lib/ve_surface.h"
@@ -58,12 +57,12 @@ public:
     static int WholeTerrainSpan(float extentX, float extentY);
 
 private:
-    // The texture pass: framebuffer, culled blocks, then every block in the
-    // settings' range. Throws arTilewrightLocal::CompileTerminated when the GL
-    // ran out of memory.
+    // The texture pass: framebuffer, then every block in the settings' range,
+    // each culled when its turn comes. Throws
+    // arTilewrightLocal::CompileTerminated when the GL ran out of memory.
     void RenderBroadmap(const char* mapName);
-    // The terrain's triangles under each block, block (bx, by) at bx * blocks + by.
-    void CullBlocks(std::vector<veSurface>& blockSurfaces) const;
+    // Replaces blockSurface with the terrain's triangles under block (bx, by).
+    void CullBlock(int bx, int by, veSurface& blockSurface) const;
     // Renders and writes one block; false when the GL ran out of memory.
     bool RenderBlock(int bx, int by, const veSurface& blockSurface, arBlockWriter& writer);
     // Renders area row `row` of the block, column by column, into the writer's strips.
@@ -105,8 +104,8 @@ private:
     arRenderTargets WholeTerrainTargets();
     // Clears the attachment and renders the tree into the targets' destination.
     void RenderDestination(arRenderTargets& targets, int destination, int attachment, const float (&clear)[3]);
-    // Writes a Targa file as an arOutputFile; a failure is warned about and
-    // fails the compile.
+    // Writes a Targa file, which appears only once complete; a failure is
+    // warned about and fails the compile.
     void WriteTarga(const char* fileName, const uint8_t* pixels, int width, int height, int bytesPerPixel, bool swap,
                     bool flip);
 

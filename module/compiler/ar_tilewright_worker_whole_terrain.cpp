@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "compiler/ar_detail_texture.h"
-#include "compiler/ar_output_file.h"
 #include "compiler/ar_surface_type_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "gl/ar_gl_table.h"
@@ -181,7 +180,8 @@ void arTilewrightWorker::RenderDestination(arRenderTargets& targets, int destina
 
 void arTilewrightWorker::WriteTarga(const char* fileName, const uint8_t* pixels, int width, int height,
                                     int bytesPerPixel, bool swap, bool flip) {
-    if (arOutputFile::WriteTarga(fileName, pixels, width, height, bytesPerPixel, swap, flip)) return;
+    // The host's file system publishes the file only once it is complete.
+    if (hostImageService->WriteTGA(fileName, pixels, width, height, bytesPerPixel, swap, flip)) return;
     hostConsole->Warning("Failed to write '%s'", fileName);
     ++failedFiles;
 }

@@ -8,6 +8,7 @@
 #include "surfacetree/document/ar_conversion_commands.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/image_source_types.h"
+#include "surfacetree/renderers/ar_triangle_grid.h"
 #include "tool/host_services.h"
 
 namespace {
@@ -57,7 +58,6 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
     arSurfaceTree::arImageManager::Get().Reset();
     if (withRenderer) {
         largestImageSize = arSurfaceTree::arImageManager::ChooseLargestImageSize();
-        largeScratchFramebuffer = arSurfaceTree::arImageManager::AcquireLargeScratchFramebuffer(largestImageSize);
         for (int i = 0; i < numBuiltInBlends; ++i)
             builtInBlends[i] = arSurfaceTree::declBlendType.Find(builtInBlendNames[i]);
         stampRasterizer = std::make_unique<arSurfaceTree::arStampRasterizer>();
@@ -67,11 +67,26 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
         hostCommandSystem->AddCommand(command.name, command.function, command.flags, command.description);
 }
 
+veFramebuffer* arSurfaceTreeSystem::LargeScratchFramebuffer() {
+    if (largestImageSize < 0 || largeScratchAsked) return largeScratchFramebuffer;
+    largeScratchAsked = true;
+    largeScratchFramebuffer = arSurfaceTree::arImageManager::AcquireLargeScratchFramebuffer(largestImageSize);
+    return largeScratchFramebuffer;
+}
+
+const arSurfaceTree::arTriangleGrid& arSurfaceTreeSystem::TriangleGrid(const veSurface& model) {
+    if (!triangleGrid || !triangleGrid->Describes(model))
+        triangleGrid = std::make_unique<arSurfaceTree::arTriangleGrid>(model);
+    return *triangleGrid;
+}
+
 void arSurfaceTreeSystem::Shutdown() {
     if (largeScratchFramebuffer != nullptr) {
         hostFramebufferManager->Release(largeScratchFramebuffer);
         largeScratchFramebuffer = nullptr;
     }
+    largeScratchAsked = false;
+    triangleGrid.reset();
     for (arSurfaceTree::arDeclBlend*& blend : builtInBlends) blend = nullptr;
     stampRasterizer.reset();
 

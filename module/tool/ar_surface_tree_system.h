@@ -8,9 +8,11 @@
 #include "utility/ar_singleton.h"
 
 class veFramebuffer;
+class veSurface;
 
 namespace arSurfaceTree {
 class arDeclBlend;
+class arTriangleGrid;
 class arRootNode;
 class arStampRasterizer;
 }  // namespace arSurfaceTree
@@ -26,9 +28,8 @@ public:
 
     // Registers the declaration types with their folders, the image source types
     // and the conversion commands, and resets the image manager; withRenderer
-    // also fixes the largest image size, acquires the large scratch framebuffer,
-    // looks up the built-in blends (made from the default where missing) and
-    // makes the stamp rasteriser.
+    // also fixes the largest image size, looks up the built-in blends (made
+    // from the default where missing) and makes the stamp rasteriser.
     void Startup(bool withRenderer);
     // Gives back what Startup took, in the reverse order of its parts.
     void Shutdown();
@@ -37,8 +38,17 @@ public:
     bool debugTextureDensity = false;
     // Limits the noise generators' effective resolution to 256; nothing sets it yet.
     bool reduceGeneratorResolution = false;
-    // Square of the largest image size, held between start-up and shutdown.
-    veFramebuffer* largeScratchFramebuffer = nullptr;
+    // The large scratch framebuffer: three attachments, the square of the
+    // largest image size. Acquired on the first call after a start-up with
+    // renderer resources (most compiles never draw outside their area and so
+    // never hold its memory) and held until shutdown; null outside such a
+    // start-up or when it cannot be had (asked for once per start-up).
+    veFramebuffer* LargeScratchFramebuffer();
+    // Whether the large scratch framebuffer is held now.
+    bool HoldsLargeScratchFramebuffer() const { return largeScratchFramebuffer != nullptr; }
+    // The triangle grid of a terrain model: built on the first call for the
+    // model (again when another model is asked for), dropped at shutdown.
+    const arSurfaceTree::arTriangleGrid& TriangleGrid(const veSurface& model);
     int32_t largestImageSize = -1;
     // The root of the tree most recently loaded.
     arSurfaceTree::arRootNode* currentRoot = nullptr;
@@ -55,4 +65,8 @@ private:
     friend class arUtility::arSingleton<arSurfaceTreeSystem>;
     arSurfaceTreeSystem();
     ~arSurfaceTreeSystem();
+
+    veFramebuffer* largeScratchFramebuffer = nullptr;
+    bool largeScratchAsked = false;
+    std::unique_ptr<arSurfaceTree::arTriangleGrid> triangleGrid;
 };

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <memory>
 
 #include "compiler/ar_block_writer.h"
+#include "compiler/ar_output_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
 #include "tool/ar_surface_tree_system.h"
@@ -115,7 +117,8 @@ bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
 
     WalkEnd walkEnd = ParseOptions(args);
     helpShown = walkEnd == WalkEnd::Help;
-    if (walkEnd == WalkEnd::Help || walkEnd == WalkEnd::BadRange) return false;
+    if (walkEnd == WalkEnd::Refused) failure = "the resolution is above the largest supported";
+    if (walkEnd == WalkEnd::Help || walkEnd == WalkEnd::BadRange || walkEnd == WalkEnd::Refused) return false;
     if (walkEnd == WalkEnd::AtMap && !CheckBlockRanges()) return false;
     ClampBlockRange();
     hostConsole->Printf("Rendering from block ( %i, %i ) to ( %i, %i )\n", rxStart, ryStart, rxEnd, ryEnd);
@@ -155,8 +158,14 @@ arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args
         } else if (veStr::Icmp(word, "rx") == 0 || veStr::Icmp(word, "ry") == 0) {
             if (!ReadBlockRange(args, index, veStr::Icmp(word, "rx") == 0)) return WalkEnd::BadRange;
         } else if (veStr::Icmp(word, "r") == 0) {
+            const char* value = args.Argv(++index);
+            if (strtoll(value, nullptr, 0) > maxResolution) {
+                hostConsole->Warning("resolution %s is above the largest supported, %i; nothing is compiled", value,
+                                     maxResolution);
+                return WalkEnd::Refused;
+            }
             // Whole blocks only; a resolution below one block is one block.
-            resolution = std::max(ParseValue(args.Argv(++index)) / blockSize * blockSize, blockSize);
+            resolution = std::max(ParseValue(value) / blockSize * blockSize, blockSize);
             hostConsole->Printf("resolution = %i\n", resolution);
         } else if (veStr::Icmp(word, "debugTexDensity") == 0) {
             arSurfaceTreeSystem::Get().debugTextureDensity = true;
@@ -224,6 +233,11 @@ veStr arTilewrightLocal::NormaliseMapName(const char* word) {
 }
 
 bool arTilewrightLocal::RunCompile() {
+    arSurfaceTree::arOutputLock lock(mapName);
+    if (!lock.IsHeld()) {
+        hostConsole->Warning("Not compiling '%s': its outputs in the save folder cannot be locked", mapName.c_str());
+        return false;
+    }
     try {
         auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>();
         hostRenderState->GetGLError(true);
@@ -236,6 +250,10 @@ bool arTilewrightLocal::RunCompile() {
         failure = error.GetError();
         hostPlatform->ReportError(hostPlatform->MainWindowHandle(), "Error detected", error.GetError());
         hostConsole->DWarning("%s", error.GetError());
+    } catch (const std::exception& error) {
+        hostConsole->Warning("The compile failed: %s", error.what());
+        failure = veStr::Formatted("the compile failed: %s", error.what()).c_str();
+        return false;
     }
     return true;
 }

@@ -30,6 +30,11 @@ public:
         FLAG_QUIT_ON_SUCCESS = 0x200,
     };
     static constexpr int blockSize = 4096;
+    // The largest resolution a compile accepts: 4096 blocks a side. Texel
+    // coordinates travel as single-precision floats, which hold every whole
+    // number only up to 2^24; block and area texel offsets then also stay far
+    // inside 32 bits.
+    static constexpr int32_t maxResolution = 1 << 24;
 
     // The GL ran out of memory.
     class MemoryException {};
@@ -65,7 +70,7 @@ private:
     int32_t givenRanges = 0;
     bool helpShown = false;
 
-    enum class WalkEnd { AtMap, Usage, Help, BadRange };
+    enum class WalkEnd { AtMap, Usage, Help, BadRange, Refused };
     // Walks the option words into the settings.
     WalkEnd ParseOptions(const veCmdArgs& args);
     // Reads the two numbers after the -rx (isX) or -ry word at index, leaving index
@@ -77,7 +82,8 @@ private:
     // Reports a block range error to the host as the command's failure; false.
     bool RangeError(const veStr& message);
     void ClampBlockRange();
-    // Creates and runs the compile worker; false when the run failed.
+    // Creates and runs the compile worker; false when the run failed, also
+    // when it threw a standard exception (out of memory and the like).
     bool RunCompile();
 };
 

@@ -84,7 +84,7 @@ bool ReadNumberOnLine(veLexer& lexer, float& value) {
 
 bool ReadIntegerOnLine(veLexer& lexer, int& value) {
     veToken token;
-    value = NumberOnLine(lexer, token) ? token.GetIntValue() : 0;
+    value = NumberOnLine(lexer, token) ? lexer.IntegerValue(token) : 0;
     return true;
 }
 

@@ -2,6 +2,9 @@
 // expressions), road templates and stamp materials (with their image blocks) —
 // against the real host services. The first byte chooses the parser, the rest
 // is the declaration's text. A parsed blend's parameter program is run too.
+// A parse may make default declarations of the names it looks up; the host is
+// started again after such an input, so that every input meets the same
+// declarations and a long run does not grow.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,9 +25,23 @@ using namespace arSurfaceTree;
 
 namespace {
 
-// The host, its services bound for the module, the system started; for the whole run.
+// The host, its services bound for the module, the system started.
 struct twFuzzHost {
-    twFuzzHost() {
+    twFuzzHost() { Start(); }
+    ~twFuzzHost() { Stop(); }
+
+    // Starts again when the declarations differ from those at the start.
+    void ResetWhenChanged() {
+        if (DeclarationCount() == startCount) return;
+        Stop();
+        Start();
+    }
+
+    std::unique_ptr<twHost> host;
+    twRecordingConsole console;
+
+private:
+    void Start() {
         twHostOptions options;
         options.savePath = std::string(TW_BINARY_DIR) + "/fuzz_decls_out";
         options.baseFolder = std::string(TW_SOURCE_DIR) + "/base";
@@ -33,10 +50,21 @@ struct twFuzzHost {
         BindHostServices(host->imports);
         console.Bind();
         arSurfaceTreeSystem::Get().Startup(false);
+        startCount = DeclarationCount();
+    }
+    void Stop() {
+        arSurfaceTreeSystem::Get().Shutdown();
+        host.reset();
+    }
+    // Declarations of every type, made defaults included (types are numbered
+    // from 0, and far fewer than 64 are ever registered).
+    int DeclarationCount() const {
+        int count = 0;
+        for (int type = 0; type < 64; ++type) count += host->decls->GetNumDecls(type);
+        return count;
     }
 
-    std::unique_ptr<twHost> host;
-    twRecordingConsole console;
+    int startCount = 0;
 };
 
 void RunProgram(const arDeclBlend& blend) {
@@ -87,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     }
+    fuzzHost.ResetWhenChanged();
     return 0;
 }

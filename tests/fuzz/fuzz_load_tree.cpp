@@ -1,5 +1,7 @@
 // Fuzzes the tree file reader: the input is a whole surface tree file. A tree
-// that loads is also saved and copied. Renderer and image classes are whatever
+// that loads is also saved and copied. Every host service is bound, from a
+// real host, except three: the model manager, the file system and the system
+// (its seeds) are replaced as below. Renderer and image classes are whatever
 // the module registers (image renderers, roads with their control points,
 // winding projectors with their polygon block, geometry-based images ...); a
 // model named in the header and a file named by a renderer (a stamp node's
@@ -12,7 +14,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "host/host.h"
 #include "lib/ve_lexer.h"
 #include "support/memory_file.h"
 #include "support/recording_console.h"
@@ -35,7 +39,10 @@ public:
     void FreeFileList(veFileList*) override {}
     veFile* OpenFileRead(const char*) override { return nullptr; }
     veFile* OpenFileWrite(const char*) override { return nullptr; }
-    void CloseFile(veFile*) override {}
+    bool CloseFile(veFile*) override { return false; }
+    void DiscardFile(veFile*) override {}
+    veFileLock* LockFile(const char*) override { return nullptr; }
+    void UnlockFile(veFileLock*) override {}
     bool RenameFile(const char*, const char*) override { return false; }
     bool RemoveFile(const char*) override { return false; }
     int ReadFile(const char*, void** buffer, int64_t*) override {
@@ -62,15 +69,28 @@ public:
     uint32_t GetSeedValue() override { return 1; }
 };
 
+// The host's services bound for the module, with the three replacements; for the whole run.
+struct twFuzzHost {
+    twFuzzHost() {
+        twHostOptions options;
+        options.savePath = std::string(TW_BINARY_DIR) + "/fuzz_load_tree_out";
+        options.baseFolder = std::string(TW_SOURCE_DIR) + "/base";
+        host = std::make_unique<twHost>(options);
+        BindHostServices(host->imports);
+        hostModelManager = &models;
+        hostFileSystem = &files;
+        hostSystem = &system;
+    }
+    std::unique_ptr<twHost> host;
+    twNoModels models;
+    twNoFiles files;
+    twFixedSeed system;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static twNoModels models;
-    static twNoFiles files;
-    static twFixedSeed system;
-    hostModelManager = &models;
-    hostFileSystem = &files;
-    hostSystem = &system;
+    static twFuzzHost fuzzHost;
     twRecordingConsole console;
     {
         veLexer lexer(arRootNode::treeLexerFlags);

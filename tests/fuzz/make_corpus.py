@@ -4,7 +4,9 @@ base/, examples/ and the tests' data, in the layout each target reads: the
 whole file, or a few leading bytes that choose what the target does with it.
 Run it again when those files change; ctest replays what it wrote."""
 import pathlib
+import re
 import struct
+import zlib
 
 fuzz = pathlib.Path(__file__).resolve().parent
 root = fuzz.parent.parent
@@ -124,3 +126,115 @@ write("imprint", "three_stamps", imprint([
     (b"0.125 0.000001", b"0 0 0 0.5", b"-12.5", b"0", b"_default", b"3"),
     (b"1.5 -0.25", b"1 1 1 1", b"359.5", b"0.25", b"missing_material", b"0"),
 ]))
+
+
+def declarations(relative, keyword):
+    """Each `keyword name { ... }` of a declaration file, from its name on, as
+    the declaration manager hands it to the host's parsers."""
+    text = b"\n".join(line for line in source(relative).splitlines() if not line.strip().startswith(b"//"))
+    found = []
+    for match in re.finditer(re.escape(keyword) + rb"\s+", text):
+        start = match.end()
+        depth, at = 0, text.index(b"{", start)
+        while True:
+            if text.startswith(b"<%", at):
+                at = text.index(b"%>", at) + 2
+                continue
+            depth += {ord("{"): 1, ord("}"): -1}.get(text[at], 0)
+            at += 1
+            if depth == 0:
+                break
+        found.append(text[start:at] + b"\n")
+    return found
+
+
+# The first byte chooses the parser: 0 renderProgram, 1 renderBinding, 2 table, 3 material.
+native = [
+    (0, "base/renderprogs/passthrough.rprog", b"renderProgram"),
+    (1, "base/renderprogs/bindings.rbind", b"renderBinding"),
+    (2, "tests/module/surfacetree/decls/data/tables/decltest.table", b"table"),
+    (3, "tests/host/data/materials/tests.mtr", b"material"),
+]
+for choice, relative, keyword in native:
+    for number, text in enumerate(declarations(relative, keyword)[:2]):
+        write("native_decls", f"{keyword.decode()}_{number}", bytes([choice]) + text)
+write("native_decls", "table_snap_clamp", b"\x02ramp { snap clamp { 0, 1.5, -2e3, 40 } }\n")
+write("native_decls", "binding_vertex", b"\x01vertexParm { vertexEnv 95 }\n")
+
+
+def png(width, height, rows):
+    """A true-colour PNG of the rows (each width × 3 bytes)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+write("image_loader", "white.tga", source("base/textures/tilewright/white.tga"))
+write("image_loader", "rgba_bottom_up.tga", targa(5, 4, 32, top_row_first=False))
+write("image_loader", "grey.tga", targa(4, 3, 8, image_type=3))
+write("image_loader", "run_length.tga", targa(4, 4, 24, image_type=10, pixels=b"\x8f\x01\x02\x03"))
+write("image_loader", "rgb.png", png(3, 2, [bytes(range(9)), bytes(range(9, 18))]))
+
+for name, relative in {"small.obj": "examples/small/models/terrain/small.obj",
+                       "grid.obj": "tests/host/data/models/grid.obj",
+                       "known.obj": "tests/module/surfacetree/document/data/models/known.obj",
+                       "three_parts.obj": "tests/module/surfacetree/document/data/models/three_parts.obj",
+                       "no_broadmap.obj": "tests/module/surfacetree/document/data/models/no_broadmap.obj"}.items():
+    write("model", name, source(relative))
+write("model", "spanning_triangles.obj", b"v 0 0 0\nv 4096 0 0\nv 4096 4096 0\nv 0 4096 0\n" +
+      b"f 1 2 3\nf 1 3 4\n" * 40)
+write("model", "quads_and_normals.obj", b"v 0 0 1\nv 10 0 2\nv 10 10 3\nv 0 10 4\nvn 0 0 1\nvt 0 0\nvt 1 1\n"
+      b"f 1/1/1 2/2/1 3/2/1 4/1/1\nf -1 -2 -3\n")
+
+write("console_words", "compile", b"tilewright -r 8192 -rx 0 2 -quitOnSuccess maps/demo\n")
+write("console_words", "quoted_and_separated", b'set st_maxImageSize "4096"; convertSFT "maps/a b;c" ;;\n quit')
+write("console_words", "empty_quotes_and_tabs", b'echo ""\t"" x"y z"w\r\n\n;')
+
+# Every blend and GPU program of base/.
+for path in sorted((root / "base/tilewright/blends").glob("*.blend")):
+    write("decls", "base_" + path.stem, b"\x00" + declaration(path.relative_to(root)))
+for path in sorted((root / "base/renderprogs").rglob("*.rprog")):
+    relative = path.relative_to(root)
+    write("decl_reader", "base_" + path.name, source(relative))
+    for number, text in enumerate(declarations(relative, b"renderProgram")):
+        write("native_decls", f"base_{path.stem}_{number}", b"\x00" + text)
+
+
+# Dictionaries: below a marker line each keeps its hand-written words and gets
+# every class and keyword name the readers know, gathered from the sources.
+names_marker = "# Every class and keyword name, gathered by make_corpus.py (below this line)."
+name_patterns = [
+    rb"AR_REGISTER_(?:CLASS|TYPE)\((\w+)",    # classes the tree names
+    rb'^\s*\{?"(\w+)",\s*$',                  # keywords of property rows
+    rb'Icmp\("(\w+)"', rb'[!=]= "(\w+)"',     # keywords compared by hand
+    rb'IsKeyword\(\w+, "(\w+)"\)',            # the host's declaration keywords
+    rb'ExpectTokenString\("(\w+)"\)', rb'SkipUntilString\("(\w+)"\)',
+    rb'\{"(\w+)", \w+',                        # keyword tables of the declaration parsers
+    rb'"(GL_[A-Z_]+)"',                          # blend factors
+]
+
+
+def names_in(*folders):
+    found = set()
+    for folder in folders:
+        for path in (root / folder).rglob("*.cpp"):
+            text = path.read_bytes()
+            for pattern in name_patterns:
+                found.update(re.findall(pattern, text, re.MULTILINE))
+    return sorted(name.decode() for name in found if len(name) > 1)
+
+
+def write_dictionary(target, header, names):
+    path = fuzz / f"fuzz_{target}.dict"
+    kept = path.read_text().split(names_marker)[0].rstrip("\n") if path.exists() else header
+    path.write_text(kept + "\n" + names_marker + "\n" + "".join(f'"{name}"\n' for name in names))
+
+
+module_names = names_in("module/surfacetree", "module/utility")
+write_dictionary("load_tree", "", module_names)
+write_dictionary("decls", "# Words of blends, road templates and stamp materials, for fuzz_decls (-dict=).", module_names)
+write_dictionary("native_decls", "# Words of the host's own declarations, for fuzz_native_decls (-dict=).\n"
+                 '"renderProgram"\n"renderBinding"\n"table"\n"material"\n"<%"\n"%>"\n"!!ARBvp1.0"\n"!!ARBfp1.0"',
+                 names_in("host/decls"))

@@ -1,10 +1,15 @@
 // The host's file system: search order, writes under the save path, refusals.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <vector>
 
+#include "support/limits.h"
 #include "support/test_host.h"
 
 namespace {
@@ -54,16 +59,22 @@ TEST_F(FileSystem, WritesCreateFoldersUnderTheSavePath) {
     EXPECT_EQ("42 words", Read("deep/er/out.txt"));
 }
 
-TEST_F(FileSystem, FlushReportsWhatTheDiskRefused) {
-    // /dev/full takes buffered writes and refuses them when they are handed on.
-    fs::create_symlink("/dev/full", testHost.SavePath() + "/full.bin");
-    veFile* file = files().OpenFileWrite("full.bin");
-    ASSERT_NE(nullptr, file);
-    EXPECT_EQ(5, file->Write("bytes", 5));
-    EXPECT_TRUE(file->Good());
-    EXPECT_FALSE(file->Flush());
-    EXPECT_FALSE(file->Good());
-    files().CloseFile(file);
+TEST_F(FileSystem, FlushReportsWhatTheDiskRefusedWithTheSystemsReason) {
+    testHost.WriteFile("full.bin", "earlier");
+    std::string warnings = CaptureStderrThroughPipe([&] {
+        veFile* file = files().OpenFileWrite("full.bin");
+        ASSERT_NE(nullptr, file);
+        // The stream takes the bytes into its buffer and refuses them when they are handed on.
+        twProcessLimit limit = twProcessLimit::FileSize(0);
+        EXPECT_EQ(5, file->Write("bytes", 5));
+        EXPECT_TRUE(file->Good());
+        EXPECT_FALSE(file->Flush());
+        EXPECT_FALSE(file->Good());
+        EXPECT_FALSE(files().CloseFile(file));
+    });
+    EXPECT_NE(warnings.find("could not write 'full.bin': File too large"), std::string::npos) << warnings;
+    EXPECT_EQ("earlier", Read("full.bin"));
+    EXPECT_EQ(std::vector<std::string>{"full.bin"}, FilesUnder(testHost.SavePath())) << "no temporary file stays";
 }
 
 TEST_F(FileSystem, RenameReplacesUnderTheSavePathAndRemoveDeletes) {
@@ -115,6 +126,118 @@ TEST_F(FileSystem, NamesLeavingTheSearchPathAreRefused) {
     // Dots inside a name are fine.
     testHost.WriteFile("maps/..hidden/x..y", "dots");
     EXPECT_EQ("dots", Read("maps/..hidden/x..y"));
+}
+
+class FileSystemWrites : public FileSystem {
+protected:
+    std::vector<std::string> MapsFolder() const { return FilesUnder(testHost.SavePath() + "/maps"); }
+    static std::string HostName() {
+        char name[256] = "";
+        gethostname(name, sizeof(name) - 1);
+        return name;
+    }
+    // A process id that no process has: a child's, once it is gone.
+    static pid_t DeadProcess() {
+        pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        return child;
+    }
+};
+
+TEST_F(FileSystemWrites, AFileIsWrittenUnderATemporaryNameOfItsOwnAndTakesItsNameWhenClosed) {
+    testHost.WriteFile("maps/x.tga", "earlier");
+    veFile* first = files().OpenFileWrite("maps/x.tga");
+    veFile* second = files().OpenFileWrite("maps/x.tga");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(3, first->Write("one", 3));
+    EXPECT_EQ(3, second->Write("two", 3));
+    std::vector<std::string> during = MapsFolder();
+    ASSERT_EQ(3u, during.size()) << "the earlier file and two temporaries";
+    std::string prefix = "x.tga.tw-" + HostName() + "-" + std::to_string(getpid()) + "-";
+    for (const std::string& name : {during[1], during[2]}) {
+        EXPECT_EQ(0u, name.rfind(prefix, 0)) << name;
+        EXPECT_EQ(".tmp", name.substr(name.size() - 4)) << name;
+    }
+    EXPECT_EQ("earlier", Read("maps/x.tga")) << "nothing shows before the close";
+
+    EXPECT_TRUE(files().CloseFile(second));
+    EXPECT_EQ("two", Read("maps/x.tga"));
+    files().DiscardFile(first);
+    EXPECT_EQ("two", Read("maps/x.tga")) << "a discarded file leaves the name alone";
+    EXPECT_EQ(std::vector<std::string>{"x.tga"}, MapsFolder());
+}
+
+TEST_F(FileSystemWrites, OnlyTemporariesOfDeadProcessesOfThisHostAreRemoved) {
+    pid_t dead = DeadProcess();
+    std::string ours = "maps/x.tga.tw-" + HostName() + "-";
+    const std::string deadOnes = ours + std::to_string(dead) + "-0.tmp";
+    const std::string living = ours + std::to_string(getppid()) + "-0.tmp";
+    const std::string otherHost = "maps/x.tga.tw-elsewhere-" + std::to_string(dead) + "-0.tmp";
+    const std::string otherFile = "maps/y.tga.tw-" + HostName() + "-" + std::to_string(dead) + "-0.tmp";
+    for (const std::string& name : {deadOnes, living, otherHost, otherFile}) testHost.WriteFile(name, "left");
+    EXPECT_TRUE(files().CloseFile(files().OpenFileWrite("maps/x.tga")));
+    std::vector<std::string> expected = {"x.tga", living.substr(5), otherHost.substr(5), otherFile.substr(5)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, MapsFolder());
+}
+
+TEST_F(FileSystemWrites, PlantedLinksAreReplacedNeverWrittenThrough) {
+    twTempFolder outside("twoutside");
+    outside.WriteFile("victim.txt", "precious");
+    const std::string victim = outside.Path() + "/victim.txt";
+    fs::create_directories(testHost.SavePath() + "/maps");
+    fs::create_symlink(victim, testHost.SavePath() + "/maps/x.tga");
+    fs::create_symlink(victim, testHost.SavePath() + "/maps/x.png");
+    for (const char* name : {"maps/x.tga", "maps/x.png"}) {
+        veFile* file = files().OpenFileWrite(name);
+        ASSERT_NE(nullptr, file) << name;
+        file->Printf("new %s", name);
+        EXPECT_TRUE(files().CloseFile(file)) << name;
+        EXPECT_FALSE(fs::is_symlink(testHost.SavePath() + "/" + name)) << name;
+        EXPECT_EQ(std::string("new ") + name, Read(name));
+    }
+    EXPECT_EQ("precious", ReadText(victim));
+
+    // A linked folder leads outside the save path: nothing is written there.
+    fs::create_directory_symlink(outside.Path(), testHost.SavePath() + "/linked");
+    std::string warnings = CaptureStderr([&] { EXPECT_EQ(nullptr, files().OpenFileWrite("linked/victim.txt")); });
+    EXPECT_NE(warnings.find("refused file name 'linked/victim.txt'"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(outside.Path()), std::string::npos) << "names the real path\n" << warnings;
+    EXPECT_EQ("precious", ReadText(victim));
+    EXPECT_EQ(std::vector<std::string>{"victim.txt"}, FilesUnder(outside.Path()));
+}
+
+TEST_F(FileSystemWrites, AFolderThatCannotBeMadeGivesItsOwnReason) {
+    testHost.WriteFile("maps", "a file where the folder would be");
+    std::string warnings = CaptureStderr([&] { EXPECT_EQ(nullptr, files().OpenFileWrite("maps/x.tga")); });
+    EXPECT_NE(warnings.find("could not write 'maps/x.tga': the folder"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("Not a directory"), std::string::npos) << warnings;
+}
+
+TEST_F(FileSystemWrites, ALockIsHeldUntilLetGo) {
+    veFileLock* lock = files().LockFile("maps/m.lock");
+    ASSERT_NE(nullptr, lock);
+    std::string warnings = CaptureStderr([&] { EXPECT_EQ(nullptr, files().LockFile("maps/m.lock")); });
+    std::string holder = "process " + std::to_string(getpid()) + " on " + HostName();
+    EXPECT_NE(warnings.find("'maps/m.lock' is locked by " + holder), std::string::npos) << warnings;
+    files().UnlockFile(lock);
+    EXPECT_TRUE(MapsFolder().empty()) << "the lock file goes with the lock";
+    lock = files().LockFile("maps/m.lock");
+    EXPECT_NE(nullptr, lock);
+    files().UnlockFile(lock);
+}
+
+TEST_F(FileSystem, ReadsWhoseRealPathLeavesTheSearchPathAreRefused) {
+    twTempFolder outside("twoutside");
+    outside.WriteFile("secret.tga", "secret");
+    fs::create_symlink(outside.Path() + "/secret.tga", game.Path() + "/maps/escape.sft");
+    fs::create_symlink(game.Path() + "/maps/a.sft", testHost.SavePath() + "/inside.sft");
+    std::string warnings = CaptureStderr([&] { EXPECT_EQ("<none>", Read("maps/escape.sft")); });
+    EXPECT_NE(warnings.find("refused file 'maps/escape.sft': its real path '" + outside.Path() + "/secret.tga'"),
+              std::string::npos)
+        << warnings;
+    EXPECT_EQ("game a", Read("inside.sft")) << "a link within the search path is fine";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "support/test_host.h"
@@ -118,6 +119,39 @@ TEST_F(ModelManagerTest, WhatCannotBeLoadedIsThePlaceholderWithTheReason) {
     }
     EXPECT_EQ(Models().FindModel(""), nullptr);
     EXPECT_EQ(Models().FindModel(nullptr), nullptr);
+}
+
+TEST_F(ModelManagerTest, NamesInsideAModelObeyTheFileSystemsRules) {
+    // The importer reads a model's material library through the host's file
+    // system: one beside the model is read, one that climbs out of the search
+    // path, or leads out of it through a link, is refused by name.
+    twTempFolder outside("twoutside");
+    outside.WriteFile("lib.mtl", "newmtl secret\n");
+    std::filesystem::create_directories(test.SavePath() + "/materials");
+    std::filesystem::create_symlink(outside.Path() + "/lib.mtl", test.SavePath() + "/materials/linked.mtl");
+    test.WriteFile("materials/lib.mtl", "newmtl fromlib\nKd 1 1 1\n");
+    const std::string triangle = "usemtl fromlib\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    test.WriteFile("models/inside.obj", "mtllib ../materials/lib.mtl\n" + triangle);
+    test.WriteFile("models/climbs.obj", "mtllib ../../../../../../../../etc/passwd\n" + triangle);
+    test.WriteFile("models/linked.obj", "mtllib ../materials/linked.mtl\n" + triangle);
+    struct {
+        const char* model;
+        const char* warning;  // null when none
+    } cases[] = {
+        {"models/inside.obj", nullptr},
+        {"models/climbs.obj", "refused file name '../../../../../../../etc/passwd'"},
+        {"models/linked.obj", "refused file 'materials/linked.mtl': its real path"},
+    };
+    for (const auto& c : cases) {
+        veModel* model = nullptr;
+        std::string warnings = CaptureStderr([&] { model = Models().FindModel(c.model); });
+        ASSERT_NE(model, nullptr) << c.model;
+        EXPECT_FALSE(model->IsDefaultModel()) << c.model << ": the geometry still loads\n" << warnings;
+        if (c.warning == nullptr)
+            EXPECT_EQ(warnings.find("refused"), std::string::npos) << c.model << "\n" << warnings;
+        else
+            EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.model << "\n" << warnings;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stack, the reading helpers, and loading from memory and from files.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -336,6 +338,32 @@ TEST_F(LexerTest, ParseHelpersReadNumbersAndMatrices) {
     ASSERT_TRUE(lexer.Parse2DMatrix(2, 2, matrix));
     EXPECT_EQ(matrix[3], 4.0f);
     EXPECT_FALSE(lexer.HadError());
+}
+
+// An integer beyond 32 bits is shown as read, never wrapped, and saturates;
+// up to 2^32 - 1 it wraps quietly, so that unsigned numbers read back.
+TEST_F(LexerTest, ParseIntShowsAnIntegerOutOfRangeAsRead) {
+    struct Case {
+        const char* input;
+        int value;
+        const char* warning;  // empty: none
+    };
+    const Case cases[] = {
+        {"4294967295", -1, ""},
+        {"-2147483648", INT_MIN, ""},
+        {"4294967296", INT_MAX, "integer 4294967296 is out of range; 2147483647 is used"},
+        {"99999999999999999999", INT_MAX, "integer 99999999999999999999 is out of range; 2147483647 is used"},
+        {"-2147483649", INT_MIN, "integer -2147483649 is out of range; -2147483648 is used"},
+    };
+    for (const Case& c : cases) {
+        console.warnings.clear();
+        veLexer reader;
+        ASSERT_TRUE(reader.LoadMemory(c.input, int(strlen(c.input)), "t"));
+        EXPECT_EQ(reader.ParseInt(), c.value) << c.input;
+        EXPECT_FALSE(reader.HadError()) << c.input;
+        std::string expected = *c.warning ? std::string("file t, line 1: ") + c.warning : "";
+        EXPECT_EQ(console.warnings.empty() ? "" : console.warnings.back(), expected) << c.input;
+    }
 }
 
 struct HelperCase {

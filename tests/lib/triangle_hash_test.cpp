@@ -240,6 +240,36 @@ TEST(TriangleHashGrid, AnyCellCountGivesTheScannedAnswers) {
     }
 }
 
+// Triangles that each cover the whole surface would list every one in every
+// cell; the grid gets coarser instead, and the answers stay the scanned ones.
+TEST(TriangleHashGrid, TrianglesSpanningTheSurfaceMakeTheGridCoarser) {
+    const int count = 6000;  // at 128 cells per side, 6000 × 16384 pairs: above the limit
+    std::vector<veVec3> positions;
+    for (int i = 0; i < count; i++) {
+        float z = float(i % 50);
+        if (i % 2 == 0)
+            positions.insert(positions.end(), {{0, 0, z}, {1000, 0, z}, {0, 1000, z}});
+        else
+            positions.insert(positions.end(), {{1000, 1000, z}, {0, 1000, z}, {1000, 0, z}});
+    }
+    std::vector<uint32_t> indexes(positions.size());
+    for (size_t i = 0; i < indexes.size(); i++) indexes[i] = uint32_t(i);
+    veTriangleHash hash(&positions[0].x, int(sizeof(veVec3)), int(positions.size()), indexes.data(),
+                        int(indexes.size()));
+    EXPECT_EQ(hash.NumTriangles(), count);
+    EXPECT_EQ(hash.CellsPerSide(), 64);  // 6000 × 4096 pairs fit
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-10, 1010);
+    for (int i = 0; i < 20; i++) {
+        float x = coordinate(random), y = coordinate(random);
+        ExpectSameHits(IndexedUnder(hash, x, y), ScannedUnder(hash, x, y));
+        veVec3 start(x, y, 60), end(coordinate(random), coordinate(random), -10);
+        veTriangleHit hit, scanned;
+        ASSERT_EQ(hash.Trace(start, end, hit), ScannedTrace(hash, start, end, scanned));
+        if (hit.triangle >= 0) ExpectSameHit(hit, scanned);
+    }
+}
+
 // Hand-made surfaces: packed positions (12-byte stride).
 struct SmallSurface {
     std::vector<veVec3> positions;

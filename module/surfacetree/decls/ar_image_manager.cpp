@@ -231,9 +231,13 @@ int arImageManager::LargestImageSize(int maxTextureSize, int maxImageSizeSetting
 }
 
 int arImageManager::ChooseLargestImageSize() {
+    return LargestImageSize(LargestTextureSize(), st_maxImageSize.GetInteger());
+}
+
+int arImageManager::LargestTextureSize() {
     GLint maxTextureSize = 0;
     gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    return LargestImageSize(maxTextureSize, st_maxImageSize.GetInteger());
+    return maxTextureSize;
 }
 
 veFramebuffer* arImageManager::AcquireLargeScratchFramebuffer(int size) {

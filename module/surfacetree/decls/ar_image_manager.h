@@ -101,6 +101,8 @@ public:
     static int LargestImageSize(int maxTextureSize, int maxImageSizeSetting);
     // LargestImageSize of the current GL context and console variable.
     static int ChooseLargestImageSize();
+    // The current GL context's largest texture side (GL_MAX_TEXTURE_SIZE); 0 without a context.
+    static int LargestTextureSize();
     // The square scratch framebuffer "_tilewright_largescratch" with three
     // colour attachments; null (warned by the host) when it cannot be made.
     static veFramebuffer* AcquireLargeScratchFramebuffer(int size);

@@ -31,7 +31,7 @@ bool WriteWholeFile(const char* name, const veStr& text) {
     veFile* file = hostFileSystem->OpenFileWrite(name);
     if (file == nullptr) return false;
     bool written = file->Write(text.c_str(), text.Length()) == text.Length() && file->Good();
-    hostFileSystem->CloseFile(file);
+    written = hostFileSystem->CloseFile(file) && written;
     if (!written) hostConsole->Warning("Couldn't write '%s'", name);
     return written;
 }

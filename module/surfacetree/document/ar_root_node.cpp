@@ -157,10 +157,11 @@ bool arRootNode::ReadHeader(veLexer& lexer) {
         lexer.Error("arRootNode::LoadTree : missing version tag");
         return false;
     }
-    int version = lexer.ReadToken(token) && token.type == TT_NUMBER ? token.GetIntValue() : 0;
-    if (version != treeVersion) {
-        hostConsole->Printf("arRootNode::LoadTree: wrong version on %s (%i should be %i)\n", lexer.GetFileName(),
-                            version, treeVersion);
+    // Compared by its full value and shown as read, so that no large number wraps to the version.
+    bool isNumber = lexer.ReadToken(token) && token.type == TT_NUMBER;
+    if (!isNumber || token.GetDoubleValue() != treeVersion) {
+        hostConsole->Printf("arRootNode::LoadTree: wrong version on %s (%s should be %i)\n", lexer.GetFileName(),
+                            isNumber ? token.c_str() : "0", treeVersion);
         return false;
     }
     auto handler = [this, &lexer](const veToken& keyword) {

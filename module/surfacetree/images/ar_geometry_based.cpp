@@ -80,7 +80,7 @@ bool arGeometryBased::PageWhole(int optionA, int optionB) {
 
 bool arGeometryBased::FillTexture() {
     const arRootNode* tree = LoadedTree();
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
     if (tree == nullptr || !tree->GetTerrain().HasGeometry() || scratch == nullptr) return false;
     const arTerrain& terrain = tree->GetTerrain();
     int size = parameters.resolution, width = scratch->GetWidth(), height = scratch->GetHeight();

@@ -1,5 +1,6 @@
 #include "surfacetree/images/ar_image_generator_properties.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib/ve_lexer.h"
@@ -40,6 +41,37 @@ constexpr arFileForm<V> positiveVector = arFileForms::Checked(arFileForms::compa
 
 int NextSeed() { return int(hostSystem->GetSeedValue()); }
 
+// An integer read by Read and kept within Range's limits: a value outside them
+// is warned about, showing it as read, and the nearest limit is used.
+template <typename Range, bool (*Read)(veLexer&, int&)>
+bool ReadWithin(veLexer& lexer, int& value) {
+    if (!Read(lexer, value)) return false;
+    int used = std::clamp(value, Range::lowest, Range::highest);
+    if (used != value)
+        lexer.Warning("%s %d is outside %d to %d; %d is used", Range::keyword, value, Range::lowest, Range::highest,
+                      used);
+    value = used;
+    return true;
+}
+
+struct ResolutionRange {
+    static constexpr const char* keyword = "resolution";
+    static constexpr int lowest = arImage_Generator_Properties::lowestResolution;
+    static constexpr int highest = arImage_Generator_Properties::highestResolution;
+};
+struct OctavesRange {
+    static constexpr const char* keyword = "octaves";
+    static constexpr int lowest = 0;
+    static constexpr int highest = arImage_Generator_Properties::mostOctaves;
+};
+
+constexpr arFileForm<int> resolutionWithin{&ReadWithin<ResolutionRange, &arFileForms::ReadInteger>,
+                                           &arFileForms::WriteInteger};
+constexpr arFileForm<int> octavesWithin{&ReadWithin<OctavesRange, &arFileForms::ReadInteger>,
+                                        &arFileForms::WriteInteger};
+constexpr arFileForm<int> octavesOnLineWithin{&ReadWithin<OctavesRange, &arFileForms::ReadIntegerOnLine>,
+                                              &arFileForms::WriteInteger};
+
 }  // namespace
 
 // Every generator.
@@ -50,7 +82,7 @@ const arProperties::arPropertyRows<arImage_Generator_Properties> arImage_Generat
      &arImage_Generator_Properties::resolution,
      256,
      "resolution",
-     arFileForms::integer},
+     resolutionWithin},
     {"seed",
      {"edit", "Random seed used to generate the output.", "Image Properties/Seed", numericMetaData},
      &arImage_Generator_Properties::seed,
@@ -112,7 +144,7 @@ const arProperties::arPropertyRows<arImage_Generator_LayeredProperties>
          &arImage_Generator_LayeredProperties::octaves,
          8,
          "octaves",
-         arFileForms::integer},
+         octavesWithin},
         {"persistence",
          {"edit", "Persistence.", "Image Properties/Persistance"},
          &arImage_Generator_LayeredProperties::persistence,
@@ -173,7 +205,7 @@ const arProperties::arPropertyRows<arImage_Generator_Marble_Properties>
          &arImage_Generator_Marble_Properties::octaves,
          8,
          "octaves",
-         arFileForms::integerOnLine},
+         octavesOnLineWithin},
         {"persistence",
          {"edit", "Persistence.", "Image Properties/Persistance"},
          &arImage_Generator_Marble_Properties::persistence,

@@ -10,6 +10,9 @@
 //     frequency ( 1 1.6 )  octaves 8  persistence 0.25  scaleFactor ( 2 1 2 )  (Marble)
 // A frequency or scale factor (its first part for Marble) that is not a
 // positive number is warned about: no noise is made at the frequencies it gives.
+// Resolution is read within 0 to 65536 and octaves within 0 to 32 (each octave
+// costs a pass over every texel, and beyond 32 the frequencies pass any
+// resolution); a value outside is warned about and the nearest limit is used.
 #include "surfacetree/images/ar_image_properties.h"
 #include "surfacetree/images/noise_generators.h"
 
@@ -18,6 +21,11 @@ namespace arSurfaceTree {
 class arImage_Generator_Properties : public arImageProperties {
 public:
     AR_CLASS_TYPE(arImage_Generator_Properties)
+
+    // The ranges the file reader keeps resolution and octaves within.
+    static constexpr int lowestResolution = 0;
+    static constexpr int highestResolution = 65536;
+    static constexpr int mostOctaves = 32;
 
     void OnCreate() override;
     // Resolution 256, the host's next seed value, bias and gain 0.5.

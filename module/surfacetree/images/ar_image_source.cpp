@@ -5,6 +5,7 @@
 #include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "tool/ar_surface_tree_system.h"
+#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -90,12 +91,24 @@ bool arImageSource::MakeResident(const Request& request, int optionA, int option
     paged = request.region;
     for (int i = 0; i < 4; ++i) pagedRectangle[i] = request.rectangle[i];
     wholeImage = request.wholeImage;
-    if (paged.IsEmpty()) return false;
+    if (paged.IsEmpty() || !FitsOneTexture(paged)) return false;
     if (!FillTexture()) {
         ReleaseTexture();
         return false;
     }
     return arImageManager::Get().BindSourceTexture(this, optionA, optionB);
+}
+
+bool arImageSource::FitsOneTexture(const arImageRegion& region) {
+    int largest = arImageManager::LargestTextureSize();
+    if (largest <= 0 || (region.width <= largest && region.height <= largest)) return true;
+    if (!warnedTooLarge)
+        hostConsole->Warning("Image '%s' needs %lld x %lld texels at once, more than GL's largest texture (%d); it is "
+                             "not drawn",
+                             GetSourceName(), static_cast<long long>(region.width),
+                             static_cast<long long>(region.height), largest);
+    warnedTooLarge = true;
+    return false;
 }
 
 bool arImageSource::BindResident(int optionA, int optionB) {

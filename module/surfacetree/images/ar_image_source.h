@@ -13,6 +13,8 @@
 // serve (the whole image is resident, or the same rectangle or region) only
 // binds the cached texture. Otherwise an image that fits the system's largest
 // image size is made resident whole, and a larger one only for the request.
+// A region wider or taller than GL's largest texture is refused before any of
+// it is read or made (a warning, once per source, names the image).
 #include <cstdint>
 
 #include "surfacetree/images/ar_image_region.h"
@@ -36,6 +38,8 @@ public:
     virtual int GetHeight() const = 0;
     // Bytes per pixel of the image itself (1 for generated grey images).
     virtual int GetComponents() const = 0;
+    // What messages call the image: its file, or the kind of source.
+    virtual const char* GetSourceName() const { return GetType().GetName(); }
 
     // The paged pixels, rows top to bottom; null when nothing is resident.
     uint8_t* GetTexture() const { return texture; }
@@ -91,6 +95,8 @@ protected:
     // (usually from AllocImageData). False when the pixels cannot be had.
     virtual bool FillTexture() = 0;
 
+    // Whether GL can hold the region as one texture; warns once when it cannot.
+    bool FitsOneTexture(const arImageRegion& region);
     // Touches the resident pixels and binds their texture.
     bool BindResident(int optionA, int optionB);
     // Whether the resident pixels serve a request for this rectangle or region.
@@ -115,6 +121,7 @@ private:
     arImageRegion paged;
     float pagedRectangle[4] = {0, 0, 0, 0};
     bool wholeImage = false;
+    bool warnedTooLarge = false;
     int32_t referenceCount = 1;
 };
 

@@ -8,6 +8,8 @@
 //
 // One process-wide instance, made on first use and destroyed at every
 // shutdown of the surface tree system.
+#include <cstdint>
+
 #include "lib/ve_hash_index.h"
 #include "lib/ve_list.h"
 #include "lib/ve_str.h"
@@ -66,6 +68,11 @@ public:
     // The key of a type name: lower-cased, Latin-1 capitals included.
     static veStr TypeKey(const char* typeName);
 
+    // Sources read from files look at them on disk (a re-saved image) at most
+    // once per change-check round. The compile starts a round for every area.
+    void StartChangeCheckRound() { ++changeCheckRound; }
+    uint64_t ChangeCheckRound() const { return changeCheckRound; }
+
 private:
     struct TypeRecord {
         veStr key;
@@ -80,6 +87,7 @@ private:
     static int KeyHash(const veStr& key);
 
     veList<TypeRecord*> records{16};
+    uint64_t changeCheckRound = 0;
     veHashIndex index{64, 16, 16};
 };
 

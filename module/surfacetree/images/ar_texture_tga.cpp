@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/ar_texture_tga_properties.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
@@ -21,6 +22,7 @@ bool arTextureTGA::Matches(const arTextureTGA& source, const arTextureTGA_Proper
 
 bool arTextureTGA::Open() {
     if (file.IsOpen()) return true;
+    opened = false;
     if (arTextureTGA_Properties::NamesNoFile(fileName)) return false;
     arTargaFile::OpenResult result = file.Open(fileName);
     if (result == arTargaFile::MISSING) {
@@ -28,11 +30,15 @@ bool arTextureTGA::Open() {
         return false;
     }
     recordedSize = file.Length();
-    return result == arTargaFile::OPENED;
+    opened = result == arTargaFile::OPENED;
+    return opened;
 }
 
 bool arTextureTGA::CheckForChange() {
     if (recordedSize == 0) return true;
+    uint64_t round = arImageSourceManager::Get().ChangeCheckRound();
+    if (checkedRound == round) return false;
+    checkedRound = round;
     arFile64 probe;
     if (!probe.Open(fileName)) return true;
     if (probe.Length() <= recordedSize) return false;
@@ -47,23 +53,28 @@ void arTextureTGA::Prepare() {
     if (Open()) file.Close();
 }
 
+bool arTextureTGA::ReadyToPage() {
+    bool changed = CheckForChange();
+    return (!changed && opened) || Open();
+}
+
 bool arTextureTGA::PageIn(const float rectangle[4], int optionA, int optionB) {
-    CheckForChange();
-    if (!Open()) return false;
+    if (!ReadyToPage()) return false;
     bool paged = arImageSource::PageIn(rectangle, optionA, optionB);
     file.Close();
     return paged;
 }
 
 bool arTextureTGA::PageInRegion(int x, int y, int width, int height, int optionA, int optionB) {
-    CheckForChange();
-    if (!Open()) return false;
+    if (!ReadyToPage()) return false;
     bool paged = arImageSource::PageInRegion(x, y, width, height, optionA, optionB);
     file.Close();
     return paged;
 }
 
 bool arTextureTGA::MakeResident(const Request& request, int optionA, int optionB) {
+    // Texels are read here only: the page-in closes the file again.
+    if (!Open()) return false;
     // Rectangles that reach beyond the image (after normalisation a start
     // may still lie below 0) are read only where they cover it.
     arImageRegion inside = request.region.Inside(GetWidth(), GetHeight());

@@ -5,10 +5,12 @@
 // read, straight from the file. Texels become RGB (grey and 24-bit files) or
 // RGBA (32-bit files), top row first.
 //
-// The file is open only while it is read. Before every read the source checks
-// whether the file grew on disk (a re-saved image); if so the cached pixels
-// and textures are dropped and the new contents read. A file rewritten with
-// the same or a smaller size keeps the old texture.
+// The file is open only while its texels are read: a page-in that the resident
+// texels serve does not open it. Once per change-check round of the image
+// source manager (once per area in a compile) the source checks whether the
+// file grew on disk (a re-saved image); if so the cached pixels and textures
+// are dropped and the new contents read. A file rewritten with the same or a
+// smaller size keeps the old texture.
 //
 // With the surface tree system's texture-density switch set, the file's
 // texels are replaced by a fine checker pattern of the same size.
@@ -47,6 +49,7 @@ public:
     bool PageInRegion(int x, int y, int width, int height, int optionA, int optionB) override;
 
     const char* GetFileName() const { return fileName.c_str(); }
+    const char* GetSourceName() const override { return fileName.c_str(); }
 
 protected:
     // Limits the region to the image before reading it.
@@ -57,13 +60,19 @@ private:
     // Opens the file and reads its header, unless it is open already.
     [[nodiscard]] bool Open();
     // Whether the file changed since it was last opened: never opened, gone,
-    // or grown. A grown file's pixels and textures are dropped.
+    // or grown; looked at on disk once per change-check round. A grown file's
+    // pixels and textures are dropped.
     bool CheckForChange();
+    // Whether the header is known and the file readable as far as this
+    // round's check knows; opens the file (reading its header) when not.
+    [[nodiscard]] bool ReadyToPage();
     // Fills the texture with the checker pattern of the texture-density switch.
     void FillCheckerPattern();
 
     arTargaFile file;
-    int64_t recordedSize = 0;  // the file's size when last opened; 0 before
+    int64_t recordedSize = 0;   // the file's size when last opened; 0 before
+    uint64_t checkedRound = 0;  // the change-check round of the last look at the file
+    bool opened = false;        // whether the last opening read an accepted header
     veStr fileName;
 };
 

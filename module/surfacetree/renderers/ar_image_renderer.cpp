@@ -1,7 +1,7 @@
 #include "surfacetree/renderers/ar_image_renderer.h"
 
-#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "api/host_render.h"
 #include "api/ve_file.h"
@@ -13,6 +13,7 @@
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/renderers/ar_parallel_projection.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
+#include "surfacetree/renderers/ar_triangle_grid.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
 
@@ -224,7 +225,11 @@ void arImageRenderer::BindProjectedImages(arRenderGuard& guard, const arRenderTa
 
 arParallelProjection arImageRenderer::MakeProjection(const arRenderTargets& targets) {
     veVec3 mins, maxs;
-    if (targets.modelSurface != nullptr) arParallelProjection::Bounds(*targets.modelSurface, mins, maxs);
+    if (targets.modelSurface != nullptr) {
+        const arTriangleGrid& grid = arSurfaceTreeSystem::Get().TriangleGrid(*targets.modelSurface);
+        mins = grid.GetMins();
+        maxs = grid.GetMaxs();
+    }
     bool side = uvType.Get().Icmp("parallelSide") == 0;
     return arParallelProjection(side ? arParallelProjection::SIDE : arParallelProjection::TOP_DOWN,
                                 projectionAngle.Get(), TexScale().Get(), mins, maxs);
@@ -251,17 +256,14 @@ void arImageRenderer::DrawProjected(const arRenderTargets& targets, const arPara
 
     const veList<veTerrainVertex>& vertices = targets.modelSurface->Vertices();
     const veList<uint32_t>& indexes = targets.modelSurface->Indexes();
+    // Triangles beside the area draw nothing in it.
+    std::vector<int> firsts;
+    arSurfaceTreeSystem::Get().TriangleGrid(*targets.modelSurface).TrianglesTouching(area, firsts);
     float width = area[2] - area[0], height = area[3] - area[1];
     gl.glBegin(GL_TRIANGLES);
-    for (int first = 0; first + 2 < indexes.Num(); first += 3) {
+    for (int first : firsts) {
         const veTerrainVertex* corners[3] = {&vertices[int(indexes[first])], &vertices[int(indexes[first + 1])],
                                              &vertices[int(indexes[first + 2])]};
-        // Triangles beside the area draw nothing in it.
-        float lowS = std::min({corners[0]->st[0], corners[1]->st[0], corners[2]->st[0]});
-        float highS = std::max({corners[0]->st[0], corners[1]->st[0], corners[2]->st[0]});
-        float lowT = std::min({corners[0]->st[1], corners[1]->st[1], corners[2]->st[1]});
-        float highT = std::max({corners[0]->st[1], corners[1]->st[1], corners[2]->st[1]});
-        if (highS < area[0] || lowS > area[2] || highT < area[1] || lowT > area[3]) continue;
         for (const veTerrainVertex* corner : corners) {
             float s = (corner->st[0] - area[0]) / width, t = (corner->st[1] - area[1]) / height;
             gl.glMultiTexCoord2fARB(GL_TEXTURE0_ARB + UNIT_COMPOSITE, s, t);

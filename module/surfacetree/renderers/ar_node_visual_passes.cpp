@@ -41,7 +41,7 @@ struct arPassTarget {
 // large scratch framebuffer; no framebuffer when the scratch one is missing.
 arPassTarget PassTarget(const arRenderTargets& targets, bool intoTarget, int targetAttachment, int scratchAttachment) {
     if (intoTarget) return {targets.framebuffer, targetAttachment, targets.size, targets.size};
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
     if (scratch == nullptr) return {};
     return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
 }
@@ -97,12 +97,7 @@ bool arNode_Visual::HasImageFor(const arRenderTargets& targets) const {
 void arNode_Visual::BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
                                      arDeclBlend* blend, const veVec4& parameters) {
     veTexture& accumulation = *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
-    arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-    guard.BindTexture(UNIT_COMPOSITE, accumulation);
-    gl.glColor4f(1, 1, 1, 1);
-    arUnitCoordinates whole;
-    arScreenPass::DrawQuad(&whole, 1);
-
+    CopyAccumulation(guard, targets);
     guard.BindTexture(UNIT_COMPOSITE, composite);
     if (blend == nullptr) {
         int destination = targets.destination;
@@ -126,12 +121,8 @@ int32_t& arNode_Visual::AccumulationAttachment(arRenderTargets& targets) {
 }
 
 void arNode_Visual::CopyAccumulation(arRenderGuard& guard, arRenderTargets& targets) {
-    veTexture* accumulation = targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
     arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-    guard.BindTexture(0, *accumulation);
-    gl.glColor4f(1, 1, 1, 1);
-    arUnitCoordinates whole;
-    arScreenPass::DrawQuad(&whole, 1);
+    copy.CopyIntoTarget(guard, AccumulationAttachment(targets));
 }
 
 veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate) {

@@ -192,7 +192,7 @@ void arRoad::RenderStage(arRenderTargets& targets, int stageIndex, const arFlatR
 }
 
 veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTemplateStage& stage) {
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
     if (scratch == nullptr) return nullptr;
     arImageSlot& distribution = stage.GetImageSlot(IMAGE_DISTRIBUTION);
     distribution.SelectWholeImage();
@@ -219,7 +219,7 @@ veTexture* arRoad::StageComposite(const arRenderTargets& targets, arRoadTemplate
     if (imageDestination && !stage.GetImageSlot(destination).HasSource()) return nullptr;
     veTexture* distribution = StageDistribution(targets, stage);
     if (distribution == nullptr) return nullptr;
-    veFramebuffer& scratch = *arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    veFramebuffer& scratch = *arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
 
     arRenderGuard guard;
     arUnitCoordinates coordinates[2];

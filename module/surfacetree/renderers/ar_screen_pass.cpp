@@ -27,6 +27,7 @@ arRenderGuard::~arRenderGuard() {
         if ((boundUnits & (1u << unit)) == 0) continue;
         hostRenderState->SelectTextureUnit(unit);
         hostImageService->UnbindTexture();
+        gl.glDisable(GL_TEXTURE_2D);
     }
     if (framebufferBound) hostFramebufferManager->BindDefault();
 }
@@ -75,7 +76,8 @@ void arRenderGuard::ApplyBlend(arDeclBlend& blend, const float parameters[4]) {
 }
 
 arScreenPass::arScreenPass(arRenderGuard& guard, veFramebuffer& framebuffer, int attachment, int width, int height,
-                           veRenderProgram* program) {
+                           veRenderProgram* program)
+    : framebuffer(framebuffer), attachment(attachment), width(width), height(height) {
     guard.framebufferBound = true;
     framebuffer.SelectColorAttachment(attachment);
     hostRenderState->SetState(RS_NO_DEPTH);
@@ -116,6 +118,16 @@ void arScreenPass::DrawQuad(const arUnitCoordinates* coordinates, int numUnits) 
         gl.glVertex2f(float(corner[0]), float(corner[1]));
     }
     gl.glEnd();
+}
+
+void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source) const {
+    veTexture* target = framebuffer.GetColorTexture(attachment);
+    if (target == nullptr) return;
+    guard.BindTexture(0, *target);
+    gl.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0_EXT + source));
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    // Reads go back to the target, as selecting it left them.
+    gl.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0_EXT + attachment));
 }
 
 }  // namespace arSurfaceTree

@@ -53,8 +53,9 @@ public:
     // Gives back what the draw changed, in this order: finishes the blend
     // applied through the guard; turns both program targets off when a pass
     // turned them on; releases the units bound through the guard, highest
-    // first (each gets the host's white texture); binds the default
-    // framebuffer when a pass bound one. Never throws.
+    // first (each gets the host's white texture and is switched off, so that a
+    // later fixed-function draw does not sample units it never bound); binds
+    // the default framebuffer when a pass bound one. Never throws.
     ~arRenderGuard();
 
     // Binds texture to a texture unit.
@@ -105,7 +106,17 @@ public:
     // units 0 to numUnits - 1 at its corners.
     static void DrawQuad(const arUnitCoordinates* coordinates, int numUnits);
 
+    // Copies attachment `source` of the pass's framebuffer, texel for texel,
+    // into the texture of the pass's target attachment (a copy inside GL, no
+    // draw), binding that texture to unit 0 through the guard. Source and
+    // target are the same size.
+    void CopyIntoTarget(arRenderGuard& guard, int source) const;
+
 private:
+    veFramebuffer& framebuffer;
+    int attachment;
+    int width;
+    int height;
     bool hasProgram = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/limits.h"
 #include "support/pixels.h"
 #include "support/test_host.h"
 
@@ -78,13 +79,14 @@ TEST(WriteTGA, ImpossibleRequestsAreRefusedWithTheFileName) {
 }
 
 TEST(WriteTGA, AFullDiskIsAFailedWrite) {
-    // /dev/full takes a small file into the stream's buffer and refuses it
-    // only when the buffer is written out.
+    // A small file goes into the stream's buffer, refused only when the buffer is written out.
     twTestHost test;
-    std::filesystem::create_symlink("/dev/full", test.SavePath() + "/full.tga");
-    std::string warnings =
-        CaptureStderr([&] { EXPECT_FALSE(test.Host().images->WriteTGA("full.tga", rgbImage, 2, 2, 3, false, false)); });
-    EXPECT_NE(warnings.find("could not write 'full.tga'"), std::string::npos) << warnings;
+    std::string warnings = CaptureStderrThroughPipe([&] {
+        twProcessLimit limit = twProcessLimit::FileSize(0);
+        EXPECT_FALSE(test.Host().images->WriteTGA("full.tga", rgbImage, 2, 2, 3, false, false));
+    });
+    EXPECT_NE(warnings.find("could not write 'full.tga': File too large"), std::string::npos) << warnings;
+    EXPECT_TRUE(FilesUnder(test.SavePath()).empty());
 }
 
 TEST(LoadImage, TheWhiteTextureAndAnImageStbCannotDecode) {

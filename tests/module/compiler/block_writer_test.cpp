@@ -6,21 +6,17 @@
 
 #include "compiler/ar_block_writer.h"
 #include "module/compiler/compile_support.h"
+#include "support/limits.h"
 #include "support/test_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using arSurfaceTree::arBlockWriter;
-using arSurfaceTree::arOutputFile;
 
 class BlockWriter : public ::testing::Test {
 protected:
     std::string SavePath(const std::string& name) const { return testHost.SavePath() + "/" + name; }
-    // The save folder's path of a block file while it is being written.
-    std::string TemporaryPath(arBlockWriter::arBlockImage image) const {
-        return SavePath(arOutputFile::TemporaryName(arBlockWriter::FileName("maps/x", image, 0, 1)).c_str());
-    }
 
     // Fills area column j of band `band` so that each texel tells where it came
     // from: blue the column, green the band, red the row within the area (low
@@ -91,9 +87,10 @@ TEST_F(BlockWriter, BandsAreGatheredFromTheAreasInRowOrder) {
     EXPECT_EQ(expected, FilesUnder(testHost.SavePath())) << "no temporary file stays";
 }
 
-// Ways a block's files fail; none may leave anything under the block's names,
-// and a complete block written before stays as it was.
-enum class Failure { DiffuseCannotOpen, LocalCannotOpen, LocalDiskFull, LocalDiskFullAtTheEnd };
+// Ways a block's files fail, from the process's real limits; none may leave
+// anything under the block's names or a temporary file, and a complete block
+// written before stays as it was.
+enum class Failure { DiffuseCannotOpen, LocalCannotOpen, DiskFull, DiskFullAtTheEnd };
 
 struct FailureCase {
     Failure failure;
@@ -103,8 +100,8 @@ struct FailureCase {
 const FailureCase failureCases[] = {
     {Failure::DiffuseCannotOpen, "Failed to open 'maps/x_d_0_1.tga' for writing, skipping block."},
     {Failure::LocalCannotOpen, "Failed to open 'maps/x_local_0_1.tga' for writing, skipping block."},
-    {Failure::LocalDiskFull, "Failed to write 'maps/x_local_0_1.tga', skipping block."},
-    {Failure::LocalDiskFullAtTheEnd, "Failed to write 'maps/x_local_0_1.tga', skipping block."},
+    {Failure::DiskFull, "Failed to write 'maps/x_d_0_1.tga', skipping block."},
+    {Failure::DiskFullAtTheEnd, "Failed to write 'maps/x_d_0_1.tga', skipping block."},
 };
 
 class BlockWriterFailure : public BlockWriter, public ::testing::WithParamInterface<FailureCase> {};
@@ -112,27 +109,30 @@ class BlockWriterFailure : public BlockWriter, public ::testing::WithParamInterf
 TEST_P(BlockWriterFailure, LeavesNothingUnderTheBlockNames) {
     const FailureCase& c = GetParam();
     testHost.WriteFile("maps/x_d_0_1.tga", "an earlier block");
-    switch (c.failure) {
-    case Failure::DiffuseCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_DIFFUSE)); break;
-    case Failure::LocalCannotOpen: fs::create_directories(TemporaryPath(arBlockWriter::IMAGE_LOCAL)); break;
-    // /dev/full takes the bytes a stream buffers and refuses them when they are written out.
-    case Failure::LocalDiskFull:
-    case Failure::LocalDiskFullAtTheEnd:
-        fs::create_symlink("/dev/full", TemporaryPath(arBlockWriter::IMAGE_LOCAL));
-        break;
-    }
     bool opened = false, completed = false;
-    std::string warnings = CaptureStderr([&] {
+    std::string warnings = CaptureStderrThroughPipe([&] {
         arBlockWriter writer("maps/x", false);
-        opened = writer.BeginBlock(0, 1);
-        if (!opened) return;
-        // The header alone fits in the stream's buffer: only completing the block finds the disk full.
-        completed = c.failure == Failure::LocalDiskFullAtTheEnd ? writer.FinishBlock() : WriteWholeBlock(writer);
+        {
+            // The diffuse file opens first, then the local one.
+            twProcessLimit limit = c.failure == Failure::DiffuseCannotOpen ? twProcessLimit::MoreOpenFiles(0)
+                                   : c.failure == Failure::LocalCannotOpen ? twProcessLimit::MoreOpenFiles(1)
+                                                                           : twProcessLimit::FileSize(0);
+            opened = writer.BeginBlock(0, 1);
+            // The header alone fits in the stream's buffer: only completing the block finds the disk full.
+            if (opened)
+                completed = c.failure == Failure::DiskFullAtTheEnd ? writer.FinishBlock() : WriteWholeBlock(writer);
+        }
         EXPECT_FALSE(writer.IsBlockOpen());
     });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(c.failure == Failure::LocalDiskFull || c.failure == Failure::LocalDiskFullAtTheEnd, opened);
+    EXPECT_EQ(c.failure == Failure::DiskFull || c.failure == Failure::DiskFullAtTheEnd, opened);
     EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(c.failure == Failure::DiffuseCannotOpen || c.failure == Failure::LocalCannotOpen
+                                ? "Too many open files"
+                                : "File too large"),
+              std::string::npos)
+        << "the system's reason\n"
+        << warnings;
     EXPECT_EQ((std::vector<std::string>{"x_d_0_1.tga"}), FilesUnder(testHost.SavePath() + "/maps"))
         << "only the earlier block stays";
     std::vector<uint8_t> earlier = ReadBytes(SavePath("maps/x_d_0_1.tga"));

@@ -3,11 +3,13 @@
 // texel keeps the clear colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <stb/stb_image.h>
 
 #include "module/compiler/compile_support.h"
+#include "support/limits.h"
 
 namespace {
 
@@ -56,23 +58,50 @@ TEST_F(TexturePass, AnEmptyBlockRangeIsRefusedBeforeAnythingLoads) {
     EXPECT_TRUE(MapFiles().empty());
 }
 
-TEST_F(TexturePass, BlocksThatCannotBeWrittenAreSkippedAndFailTheCompile) {
-    // Block (0, 1) cannot be opened: a folder holds its diffuse file's
-    // temporary name. Block (1, 0) meets a full disk: its local file's
-    // temporary name leads to /dev/full.
-    fs::create_directories(SavePath() + "/maps/small_d_0_1.tga.tmp");
-    fs::create_symlink("/dev/full", SavePath() + "/maps/small_local_1_0.tga.tmp");
+TEST_F(TexturePass, OneBlockAtTheLargestResolution) {
+    // 4096 blocks a side; the range asks for one of them, and only it is culled.
+    twCommandResult result = CompileSmall("-r 16777216 -rx 4095 4096 -ry 0 1 maps/small");
+    ASSERT_EQ(0, result.status) << result.output;
+    EXPECT_NE(result.output.find("Rendering from block ( 4095, 0 ) to ( 4096, 1 )"), std::string::npos)
+        << result.output;
+    size_t culled = 0;
+    for (size_t at = result.output.find("Condensing surface"); at != std::string::npos;
+         at = result.output.find("Condensing surface", at + 1))
+        ++culled;
+    EXPECT_EQ(1u, culled) << result.output;
+    EXPECT_EQ((std::vector<std::string>{"small_d_4095_0.tga", "small_local_4095_0.tga"}), MapFiles());
+    EXPECT_EQ(0u, TexelsOtherThan(MapFile("small_d_4095_0.tga"), diffuseClear));
+}
+
+TEST_F(TexturePass, ABlockThatCannotBeWrittenIsSkippedAndFailsTheCompile) {
+    // A folder holds the name of block (0, 1)'s diffuse file.
+    fs::create_directories(SavePath() + "/maps/small_d_0_1.tga/taken");
     twCommandResult result = CompileSmall("-r 8192 maps/small");
     EXPECT_EQ(1, result.status) << "no quit after a failed block\n" << result.output;
     for (const char* text :
-         {"Failed to open 'maps/small_d_0_1.tga' for writing, skipping block.",
-          "Failed to write 'maps/small_local_1_0.tga', skipping block.", "--- Rendering block ( 1, 1 ) ---",
-          "arTilewrightWorker::Run : 2 block(s) could not be written"})
+         {"could not write 'maps/small_d_0_1.tga': renaming", "Is a directory",
+          "Failed to write 'maps/small_d_0_1.tga', skipping block.", "--- Rendering block ( 1, 1 ) ---",
+          "arTilewrightWorker::Run : 1 block(s) could not be written"})
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
-    EXPECT_EQ(
-        (std::vector<std::string>{"small_d_0_0.tga", "small_d_1_1.tga", "small_local_0_0.tga", "small_local_1_1.tga"}),
-        MapFiles());
+    std::vector<std::string> files = MapFiles();
+    for (const char* name : {"small_d_0_0.tga", "small_d_1_0.tga", "small_d_1_1.tga", "small_local_1_1.tga"})
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+    for (const std::string& name : files) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     EXPECT_EQ(0u, TexelsOtherThan(MapFile("small_d_1_1.tga"), diffuseClear));
+}
+
+TEST_F(TexturePass, AFullDiskFailsEveryBlockWithTheSystemsReasonAndLeavesNothing) {
+    twCommandResult result;
+    {
+        twProcessLimit limit = twProcessLimit::FileSize(1 << 20);
+        result = CompileSmall("-r 8192 maps/small");
+    }
+    EXPECT_EQ(1, result.status) << result.output;
+    for (const char* text : {"could not write 'maps/small_d_0_0.tga': File too large",
+                             "Failed to write 'maps/small_d_1_1.tga', skipping block.",
+                             "arTilewrightWorker::Run : 4 block(s) could not be written"})
+        EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    EXPECT_EQ(std::vector<std::string>{}, MapFiles()) << "no block and no temporary file";
 }
 
 TEST_F(TexturePass, PreviewsOfEveryBlockAndOfTheWholeBroadmap) {

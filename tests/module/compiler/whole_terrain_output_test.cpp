@@ -10,13 +10,16 @@
 
 #include "host/surface_type_picture.h"
 #include "module/compiler/compile_support.h"
+#include "support/limits.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What stands in the way of the files, in the save folder.
-enum class Obstacle { StmCannotOpen, StmDiskFull, NoBroadmapsFolder, DetailMaskDiskFull };
+// What stands in the way of the files: a folder in the save folder, or a
+// limit on the size of a file (as a full disk), which the 4 MB surface-type
+// file and detail mask pass and the 2 x 2 detail texture does not.
+enum class Obstacle { StmNameTaken, DiskFull, NoBroadmapsFolder, DetailMaskNameTaken };
 
 struct OutputFailureCase {
     const char* label;
@@ -26,20 +29,23 @@ struct OutputFailureCase {
 };
 
 const OutputFailureCase outputFailureCases[] = {
-    {"stm cannot be opened",
-     Obstacle::StmCannotOpen,
-     {"arTilewrightWorker::GenerateSurfaceTypeMap : Failed open output file"},
+    {"a folder holds the stm's name",
+     Obstacle::StmNameTaken,
+     {"could not write 'maps/flat.stm': renaming", "arTilewrightWorker::GenerateSurfaceTypeMap : Failed to write"},
      {"broadmaps/flat_lit_detail.tga", "broadmaps/flat_lit_detailmask.tga", "maps/flat.sft"}},
-    {"stm meets a full disk",
-     Obstacle::StmDiskFull,
-     {"arTilewrightWorker::GenerateSurfaceTypeMap : Failed to write 'maps/flat.stm'"},
-     {"broadmaps/flat_lit_detail.tga", "broadmaps/flat_lit_detailmask.tga", "maps/flat.sft", "maps/flat.stm"}},
+    {"a full disk",
+     Obstacle::DiskFull,
+     {"could not write 'maps/flat.stm': File too large",
+      "arTilewrightWorker::GenerateSurfaceTypeMap : Failed to write 'maps/flat.stm'",
+      "could not write 'broadmaps/flat_lit_detailmask.tga': File too large",
+      "Failed to write 'broadmaps/flat_lit_detailmask.tga'"},
+     {"broadmaps/flat_lit_detail.tga", "maps/flat.sft", "maps/flat.stm"}},
     {"broadmaps/ cannot be made",
      Obstacle::NoBroadmapsFolder,
      {"Failed to write 'broadmaps/flat_lit_detailmask.tga'", "Failed to write 'broadmaps/flat_lit_detail.tga'"},
      {"broadmaps", "maps/flat.sft", "maps/flat.stm"}},
-    {"detail mask meets a full disk",
-     Obstacle::DetailMaskDiskFull,
+    {"a folder holds the detail mask's name",
+     Obstacle::DetailMaskNameTaken,
      {"Failed to write 'broadmaps/flat_lit_detailmask.tga'"},
      {"broadmaps/flat_lit_detail.tga", "maps/flat.sft", "maps/flat.stm"}},
 };
@@ -122,19 +128,22 @@ TEST_P(WholeTerrainOutputFailure, FailsTheCompileAndLeavesNothingUnderTheName) {
     // A surface-type file of an earlier compile, which a failed one leaves as it was.
     const std::string earlier = "an earlier surface-type file";
     switch (c.obstacle) {
-    case Obstacle::StmCannotOpen: fs::create_directories(SavePath() + "/maps/flat.stm.tmp"); break;
-    case Obstacle::StmDiskFull:
-        WriteFile("maps/flat.stm", earlier);
-        fs::create_symlink("/dev/full", SavePath() + "/maps/flat.stm.tmp");
-        break;
+    case Obstacle::StmNameTaken: fs::create_directories(SavePath() + "/maps/flat.stm"); break;
+    case Obstacle::DiskFull: WriteFile("maps/flat.stm", earlier); break;
     case Obstacle::NoBroadmapsFolder: WriteFile("broadmaps", "a file where the folder would be"); break;
-    case Obstacle::DetailMaskDiskFull:
-        fs::create_directories(SavePath() + "/broadmaps");
-        fs::create_symlink("/dev/full", SavePath() + "/broadmaps/flat_lit_detailmask.tga.tmp");
+    case Obstacle::DetailMaskNameTaken:
+        fs::create_directories(SavePath() + "/broadmaps/flat_lit_detailmask.tga");
         break;
     }
 
-    twCommandResult result = Compile({}, "-notex -stm -dtm maps/flat");
+    auto compile = [&] { return Compile({}, "-notex -stm -dtm maps/flat"); };
+    twCommandResult result;
+    if (c.obstacle == Obstacle::DiskFull) {
+        twProcessLimit limit = twProcessLimit::FileSize(1 << 20);
+        result = compile();
+    } else {
+        result = compile();
+    }
     EXPECT_EQ(1, result.status) << "no quit after a failed file\n" << result.output;
     for (const char* warning : c.warnings)
         EXPECT_NE(result.output.find(std::string("WARNING: ") + warning), std::string::npos) << warning << "\n"
@@ -148,7 +157,7 @@ TEST_P(WholeTerrainOutputFailure, FailsTheCompileAndLeavesNothingUnderTheName) {
                                }),
                 files.end());
     EXPECT_EQ(c.written, files);
-    if (c.obstacle == Obstacle::StmDiskFull) {
+    if (c.obstacle == Obstacle::DiskFull) {
         std::vector<uint8_t> stm = MapFile("flat.stm");
         EXPECT_EQ(earlier, std::string(stm.begin(), stm.end()));
     }

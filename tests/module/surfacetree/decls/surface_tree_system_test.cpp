@@ -48,7 +48,7 @@ protected:
         EXPECT_FALSE(HasCommand("convertSFT"));
         EXPECT_FALSE(HasCommand("convertRTL"));
         EXPECT_EQ(System().largestImageSize, -1);
-        EXPECT_EQ(System().largeScratchFramebuffer, nullptr);
+        EXPECT_FALSE(System().HoldsLargeScratchFramebuffer());
         for (arDeclBlend* blend : System().builtInBlends) EXPECT_EQ(blend, nullptr);
     }
 };
@@ -57,7 +57,7 @@ TEST_F(SurfaceTreeSystemTest, WithoutRendererResourcesTheSizeStaysUnsetAndNoBlen
     System().Startup(false);
     ExpectStarted();
     EXPECT_EQ(System().largestImageSize, -1);
-    EXPECT_EQ(System().largeScratchFramebuffer, nullptr);
+    EXPECT_EQ(System().LargeScratchFramebuffer(), nullptr);
     for (arDeclBlend* blend : System().builtInBlends) EXPECT_EQ(blend, nullptr);
     System().Shutdown();
     ExpectShutDown();
@@ -106,8 +106,8 @@ TEST_F(SurfaceTreeSystemOnGL, RendererResourcesAreHeldUntilShutdown) {
     System().Startup(true);
     ExpectStarted();
     EXPECT_TRUE(System().largestImageSize == 2048 || System().largestImageSize == 4096) << System().largestImageSize;
-    ASSERT_NE(System().largeScratchFramebuffer, nullptr);
-    EXPECT_EQ(System().largeScratchFramebuffer->GetWidth(), System().largestImageSize);
+    ASSERT_NE(System().LargeScratchFramebuffer(), nullptr);
+    EXPECT_EQ(System().LargeScratchFramebuffer()->GetWidth(), System().largestImageSize);
     for (int i = 0; i < arSurfaceTreeSystem::numBuiltInBlends; ++i) {
         arDeclBlend* blend = System().builtInBlends[i];
         ASSERT_NE(blend, nullptr) << i;

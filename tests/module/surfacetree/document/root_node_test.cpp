@@ -113,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     "file maps/bad.sft, line 1: arRootNode::LoadTree : missing version tag"},
                       HeaderFailure{"OlderVersion", "version 4 { } arRootNode \"Root\" { }",
                                     "arRootNode::LoadTree: wrong version on maps/bad.sft (4 should be 5)\n"},
+                      HeaderFailure{"VersionBeyondSixtyFourBits", "version 99999999999999999999 { }",
+                                    "arRootNode::LoadTree: wrong version on maps/bad.sft "
+                                    "(99999999999999999999 should be 5)\n"},
+                      HeaderFailure{"VersionWrappingToFive", "version 4294967301 { }",
+                                    "arRootNode::LoadTree: wrong version on maps/bad.sft (4294967301 should be 5)\n"},
                       HeaderFailure{"VersionNotANumber", "version five { }",
                                     "arRootNode::LoadTree: wrong version on maps/bad.sft (0 should be 5)\n"},
                       HeaderFailure{"NoHeaderBlock", "version 5\nmodel x\n",
@@ -289,6 +294,24 @@ void RootNodeTest::UseHeightfield(arRootNode& root, int quads, float size) {
 
 bool SameHit(const veTriangleHit& a, const veTriangleHit& b) {
     return a.triangle == b.triangle && a.weights == b.weights && a.fraction == b.fraction;
+}
+
+// 200 000 triangles each spanning the terrain: the lookup's grid would list
+// 3.3 billion (triangle, cell) pairs at its usual size; the model still loads.
+TEST_F(RootNodeTest, AModelOfManyTrianglesSpanningTheTerrainLoads) {
+    const int quads = 100000;
+    std::string obj = "mtllib generated.mtl\nv 0 0 0\nv 4096 0 0\nv 4096 4096 0\nv 0 4096 0\n";
+    obj += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl known_terrain\n";
+    for (int i = 0; i < quads; ++i) obj += "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+    WriteFile("models/generated.obj", obj);
+    WriteFile("models/generated.mtl", "newmtl known_terrain\n");
+    arRootNode root;
+    root.ModelName().Set("models/generated.obj");
+    const veTriangleHash& lookup = root.GetTerrain().GetTriangleLookup();
+    ASSERT_EQ(lookup.NumTriangles(), 2 * quads);
+    EXPECT_LT(lookup.CellsPerSide(), arTerrain::lookupCellsPerSide);
+    veList<veTriangleHit> found;
+    EXPECT_EQ(lookup.TrianglesUnder(3000, 1000, found), quads);  // every lower-right triangle
 }
 
 TEST_F(RootNodeTest, TriangleLookupAgreesWithAScanOfEveryTriangle) {

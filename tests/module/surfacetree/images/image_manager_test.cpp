@@ -194,23 +194,29 @@ TEST_F(ImageManagerTest, LargestImageSizeIsTheSmallerOfGLAndSetting) {
     }
 }
 
-TEST_F(ImageManagerTest, StartupHoldsTheScratchFramebufferUntilShutdown) {
+TEST_F(ImageManagerTest, TheScratchFramebufferIsAcquiredOnFirstUseAndHeldUntilShutdown) {
     arSurfaceTreeSystem& system = arSurfaceTreeSystem::Get();
-    ASSERT_NE(system.largeScratchFramebuffer, nullptr);
-    EXPECT_EQ(system.largeScratchFramebuffer->GetWidth(), 2048);
-    EXPECT_EQ(system.largeScratchFramebuffer->GetNumColorAttachments(), 3);
+    EXPECT_FALSE(system.HoldsLargeScratchFramebuffer());
+    veFramebuffer* scratch = system.LargeScratchFramebuffer();
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_TRUE(system.HoldsLargeScratchFramebuffer());
+    EXPECT_EQ(system.LargeScratchFramebuffer(), scratch);
+    EXPECT_EQ(scratch->GetWidth(), 2048);
+    EXPECT_EQ(scratch->GetNumColorAttachments(), 3);
     EXPECT_EQ(system.largestImageSize, 2048);
 
     SetVariable("st_maxImageSize", "4096");
     RestartSystem();
     EXPECT_EQ(system.largestImageSize, 4096);
-    EXPECT_EQ(system.largeScratchFramebuffer->GetHeight(), 4096);
+    EXPECT_FALSE(system.HoldsLargeScratchFramebuffer());
+    ASSERT_NE(system.LargeScratchFramebuffer(), nullptr);
+    EXPECT_EQ(system.LargeScratchFramebuffer()->GetHeight(), 4096);
 
     system.Shutdown();
-    EXPECT_EQ(system.largeScratchFramebuffer, nullptr);
+    EXPECT_FALSE(system.HoldsLargeScratchFramebuffer());
     EXPECT_EQ(system.largestImageSize, -1);
     system.Startup(false);
-    EXPECT_EQ(system.largeScratchFramebuffer, nullptr);
+    EXPECT_EQ(system.LargeScratchFramebuffer(), nullptr);
     EXPECT_EQ(system.largestImageSize, -1);
 }
 

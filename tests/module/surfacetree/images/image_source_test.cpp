@@ -185,6 +185,38 @@ TEST_F(ImageSourceTest, FrequenciesThatAreNotPositiveAreWarnedAbout) {
     EXPECT_TRUE(Warned("scaleFactor -2 is not a positive number"));
 }
 
+// Resolution and octaves are kept within their ranges: a value outside is
+// warned about with the file's line, showing it as read, and the limit is used.
+TEST_F(ImageSourceTest, ResolutionAndOctavesOutsideTheirRangesAreClamped) {
+    struct Case {
+        const char* type;
+        const char* keywords;
+        int resolution, octaves;  // as kept
+        const char* warning;      // the last warning; empty: none
+    } cases[] = {
+        {"Rocky", "resolution 65536 octaves 32", 65536, 32, ""},
+        {"Rocky", "resolution 0 octaves 0", 0, 0, ""},
+        {"Rocky", "octaves 100000000", 256, 32, "octaves 100000000 is outside 0 to 32; 32 is used"},
+        {"RawNoise", "octaves -3", 256, 0, "octaves -3 is outside 0 to 32; 0 is used"},
+        {"RawNoise", "resolution 2147483647", 65536, 8, "resolution 2147483647 is outside 0 to 65536; 65536 is used"},
+        {"Marble", "resolution -1", 0, 8, "resolution -1 is outside 0 to 65536; 0 is used"},
+        {"Marble", "octaves 33", 256, 32, "octaves 33 is outside 0 to 32; 32 is used"},
+        {"Marble", "octaves 99999999999999999999", 256, 32, "octaves 2147483647 is outside 0 to 32; 32 is used"},
+    };
+    for (const Case& c : cases) {
+        console.warnings.clear();
+        std::string text = std::string("image arImage_Generator_") + c.type + "_Properties { seed 1\n" + c.keywords +
+                           "\n}";
+        ImagePtr image = Read(text);
+        ASSERT_NE(image, nullptr) << text;
+        std::string saved = Saved(*image);
+        EXPECT_NE(saved.find("\tresolution " + std::to_string(c.resolution) + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\toctaves " + std::to_string(c.octaves) + "\n"), std::string::npos) << saved;
+        std::string expected = *c.warning ? std::string("file test.sft, line 2: ") + c.warning : "";
+        EXPECT_EQ(console.warnings.empty() ? "" : console.warnings.back(), expected) << text;
+    }
+}
+
 TEST_F(ImageSourceTest, ManagerWarnsAboutUnknownTypesAndStrangers) {
     arImageSourceManager& manager = arImageSourceManager::Get();
     arTextureTGA_Properties* properties = arTextureTGA_Properties::Create();

@@ -1,6 +1,7 @@
 // The Targa source: the accepted subset and its refusals, conversion to RGB
 // top row first, reading only the rows of a region, files that change on
 // disk, and the texture-density checker pattern.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "support/host_test.h"
 #include "support/targa.h"
 #include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/ar_texture_tga.h"
 #include "tool/ar_surface_tree_system.h"
 
@@ -209,15 +211,53 @@ TEST_F(TextureTGATest, AFileThatGrowsIsReadAgainAndOneThatDoesNotKeepsItsTexture
     twTarga same = PatternTarga(4, 4, 24, true);
     for (char& byte : same.pixels) byte = 0;
     WriteFile("textures/grows.tga", same.Bytes());  // same size: unchanged
+    arImageSourceManager::Get().StartChangeCheckRound();
     ASSERT_TRUE(source->PageIn(all, 0, 4));
     EXPECT_EQ(Texels(*source), Expected(PatternTarga(4, 4, 24, true), 0, 0, 4, 4));
 
+    // The file is looked at once per change-check round (once per area in a compile).
     twTarga bigger = PatternTarga(6, 5, 32, false);
     WriteFile("textures/grows.tga", bigger.Bytes());
+    ASSERT_TRUE(source->PageIn(all, 0, 4));
+    EXPECT_EQ(source->GetWidth(), 4);
+    arImageSourceManager::Get().StartChangeCheckRound();
     ASSERT_TRUE(source->PageIn(all, 0, 4));
     EXPECT_EQ(source->GetWidth(), 6);
     EXPECT_EQ(source->GetBytesPerTexel(), 4);
     EXPECT_EQ(Texels(*source), Expected(bigger, 0, 0, 6, 5));
+}
+
+// A region wider than GL's largest texture could never be drawn: it is
+// refused before a byte of it is read, with one warning naming the file.
+TEST_F(TextureTGATest, ARegionBeyondTheLargestTextureIsRefusedUnread) {
+    int largest = arImageManager::LargestTextureSize();
+    ASSERT_GT(largest, 0);
+    std::unique_ptr<arTextureTGA> wide = Source("textures/wide.tga", PatternTarga(largest + 1, 2, 8, true));
+    uint64_t before = BytesReadSoFar();
+    EXPECT_FALSE(wide->PageIn(all, 0, 4));
+    EXPECT_FALSE(wide->PageInRegion(0, 0, largest + 1, 1, 0, 4));
+    EXPECT_LT(BytesReadSoFar() - before, uint64_t(largest) / 2);  // headers, never the row
+    EXPECT_EQ(wide->GetTexture(), nullptr);
+    EXPECT_EQ(console.warnings, std::vector<std::string>{"Image 'textures/wide.tga' needs " +
+                                                         std::to_string(largest + 1) +
+                                                         " x 2 texels at once, more than GL's largest texture (" +
+                                                         std::to_string(largest) + "); it is not drawn"});
+    // Half of it fits.
+    EXPECT_TRUE(wide->PageInRegion(0, 0, largest / 2, 2, 0, 4));
+}
+
+TEST_F(TextureTGATest, APageInThatTheResidentTexelsServeLeavesTheFileAloneUntilTheNextRound) {
+    auto source = Source("textures/gone.tga", PatternTarga(4, 4, 24, true));
+    ASSERT_TRUE(source->PageIn(all, 0, 4));
+    std::filesystem::remove(SavePath() + "/textures/gone.tga");
+
+    EXPECT_TRUE(source->PageIn(all, 0, 4));
+    EXPECT_EQ(Texels(*source), Expected(PatternTarga(4, 4, 24, true), 0, 0, 4, 4));
+    EXPECT_FALSE(Warned("arTextureTGA::Open : Failed to open 'textures/gone.tga'"));
+
+    arImageSourceManager::Get().StartChangeCheckRound();
+    EXPECT_FALSE(source->PageIn(all, 0, 4));
+    EXPECT_TRUE(Warned("arTextureTGA::Open : Failed to open 'textures/gone.tga'"));
 }
 
 // A 4096 × 2048 file, larger than the largest image size of 2048.

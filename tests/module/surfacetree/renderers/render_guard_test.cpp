@@ -205,9 +205,36 @@ TEST_F(RenderGuardTest, ReleasesOnlyWhatItBound) {
     EXPECT_EQ(state.units[1], GLint(owned.GetTexNum()));
     EXPECT_EQ(state.units[3], white);
     EXPECT_NE(state.framebuffer, 0);
+    // Released units are switched off: a fixed-function draw does not texture through them.
+    auto switchedOn = [](int unit) {
+        hostRenderState->SelectTextureUnit(unit);
+        return gl.glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+    };
+    EXPECT_FALSE(switchedOn(0));
+    EXPECT_FALSE(switchedOn(3));
+    EXPECT_TRUE(switchedOn(1));
     hostRenderState->SelectTextureUnit(1);
     hostImageService->UnbindTexture();
     hostFramebufferManager->BindDefault();
+}
+
+TEST_F(RenderGuardTest, CopyIntoTargetCopiesTexelForTexelAndReadsStayOnTheTarget) {
+    const int side = framebuffer->GetWidth();
+    std::vector<uint8_t> pattern(size_t(side) * side * 4);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint8_t(i * 37 + i / 4093);
+    framebuffer->GetColorTexture(targets.localAttachment)->Bind();
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+    hostImageService->UnbindTexture();
+    {
+        arRenderGuard guard;
+        arScreenPass pass(guard, *framebuffer, targets.mergeDestination, side, side, nullptr);
+        pass.CopyIntoTarget(guard, targets.localAttachment);
+        GLint readBuffer = 0;
+        gl.glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+        EXPECT_EQ(readBuffer, GLint(GL_COLOR_ATTACHMENT0_EXT + targets.mergeDestination));
+    }
+    EXPECT_TRUE(KeepsTheContract(ReadGLState(), white));
+    EXPECT_EQ(ReadAttachment(targets.mergeDestination).bytes, pattern);
 }
 
 }  // namespace

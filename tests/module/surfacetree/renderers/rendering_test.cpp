@@ -173,7 +173,7 @@ TEST_F(RenderingTest, PropagatedDistributionsMergeFromTheTopmostPropagatingAnces
     // Outside the targets' framebuffer c composites with its own distribution only.
     c->SetImage(IMAGE_DIFFUSE, nodes[0]->GetRenderer()->GetSlot(IMAGE_DISTRIBUTION).image);
     c->GetSlot(IMAGE_DIFFUSE).SetTexCoordRectangle(0, 0, 1, 1);
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
     ASSERT_EQ(c->RenderToRenderTargets(targets, false), scratch->GetColorTexture(2));
     twPixels composite = ReadTexture(*scratch->GetColorTexture(2));
     for (int y = composite.height / 16; y < composite.height; y += composite.height / 8)

@@ -385,7 +385,7 @@ TEST_P(RoadDrawPaths, LeaveGLAsTheContractSays) {
         EXPECT_TRUE(bound == white || bound == 0) << unit;
     }
     hostRenderState->SelectTextureUnit(0);
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().largeScratchFramebuffer;
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
     scratch->GetColorTexture(2)->Bind();
     for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
         GLint mode = 0;
