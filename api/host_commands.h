@@ -6,7 +6,12 @@ using veCommandFunction = void (*)(const veCmdArgs& args);
 using veCompletionFunction = void (*)(const veCmdArgs& args, void (*callback)(const char* match));
 
 // Command flags.
-enum { CMD_FL_SYSTEM = 0x2, CMD_FL_TOOL = 0x20 };
+enum {
+    CMD_FL_SYSTEM = 0x2,
+    CMD_FL_TOOL = 0x20,
+    // Stays registered for the life of the tool: a later RemoveCommand of the name leaves it.
+    CMD_FL_LASTING = 0x10000,
+};
 
 class HostCommandSystem {
 public:

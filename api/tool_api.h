@@ -5,6 +5,7 @@
 
 #include "cmd_args.h"
 #include "host_commands.h"
+#include "host_compile_report.h"
 #include "host_console.h"
 #include "host_decls.h"
 #include "host_filesystem.h"
@@ -38,7 +39,7 @@ struct HostImportTable {
     HostPreviewService* previewService;          // 24: null when no previews are made
     HostToolArgs* toolArgs;                      // 25
     void* sharedObjects[2];                      // 26, 27: replace the module's own instances
-    void* service28;                             // 28
+    HostCompileReport* compileReport;            // 28, may be null
     void* allocatorPair[2];                      // 29, 30: handed to the foundation library
     void* reserved31;                            // 31
 };

@@ -12,15 +12,26 @@ std::string Key(const std::string& name) {
 
 void twCommandSystem::AddCommand(const char* name, veCommandFunction handler, int flags, const char* description,
                                  veCompletionFunction completion) {
+    bool lasting = (flags & CMD_FL_LASTING) != 0 || (HasCommand(name) && commands[Key(name)].lasting);
     AddHostCommand(name, handler, description ? description : "");
+    commands[Key(name)].lasting = lasting;
 }
 
-void twCommandSystem::RemoveCommand(const char* name) { commands.erase(Key(name)); }
+void twCommandSystem::RemoveCommand(const char* name) {
+    auto found = commands.find(Key(name));
+    if (found != commands.end() && !found->second.lasting) commands.erase(found);
+}
 
 void twCommandSystem::BufferCommandText(int mode, const char* text) { buffer += text; }
 
 void twCommandSystem::AddHostCommand(const std::string& name, Handler handler, const std::string& description) {
-    commands[Key(name)] = Command{std::move(handler), description};
+    commands[Key(name)] = Command{name, std::move(handler), description};
+}
+
+std::vector<std::pair<std::string, std::string>> twCommandSystem::List() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (const auto& [key, command] : commands) list.emplace_back(command.name, command.description);
+    return list;
 }
 
 bool twCommandSystem::HasCommand(const std::string& name) const { return commands.count(Key(name)) != 0; }

@@ -1,9 +1,10 @@
 #pragma once
-// twCommandSystem: the console commands and the command buffer. A command line
-// is split into words (double quotes group words); ';' separates commands.
+// twCommandSystem: the console commands and the command buffer. A typed command
+// line is split into words (double quotes group words); ';' separates commands.
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/host_commands.h"
@@ -20,6 +21,8 @@ public:
     // Host commands may be any callable.
     void AddHostCommand(const std::string& name, Handler handler, const std::string& description);
     bool HasCommand(const std::string& name) const;
+    // Every command's name and description, by name.
+    std::vector<std::pair<std::string, std::string>> List() const;
 
     // Splits text into command lines, each a list of words.
     static std::vector<std::vector<std::string>> Tokenize(const std::string& text);
@@ -30,8 +33,10 @@ public:
 
 private:
     struct Command {
+        std::string name;
         Handler handler;
         std::string description;
+        bool lasting = false;  // RemoveCommand leaves it
     };
     std::map<std::string, Command> commands;  // keyed by lower-case name
     std::string buffer;

@@ -13,6 +13,7 @@ std::string Key(const std::string& name) {
 
 void twCVarSystem::Register(const veCVar& declaration) {
     Variable& variable = variables[Key(declaration.name)];
+    variable.name = declaration.name;
     variable.defaultValue = declaration.defaultValue;
     variable.description = declaration.description;
     variable.flags = declaration.flags;
@@ -27,6 +28,7 @@ int twCVarSystem::GetInteger(const char* name) {
 
 void twCVarSystem::Set(const std::string& name, const std::string& value) {
     Variable& variable = variables[Key(name)];
+    if (variable.name.empty()) variable.name = name;
     variable.value = value;
     variable.setByUser = true;
 }
@@ -34,4 +36,11 @@ void twCVarSystem::Set(const std::string& name, const std::string& value) {
 const twCVarSystem::Variable* twCVarSystem::Find(const std::string& name) const {
     auto found = variables.find(Key(name));
     return found == variables.end() ? nullptr : &found->second;
+}
+
+std::vector<const twCVarSystem::Variable*> twCVarSystem::Registered() const {
+    std::vector<const Variable*> list;
+    for (const auto& [key, variable] : variables)
+        if (variable.registered) list.push_back(&variable);
+    return list;
 }

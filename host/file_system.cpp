@@ -288,7 +288,9 @@ veFile* twFileSystem::OpenFileRead(const char* rawName) {
     if (name.empty()) return nullptr;
     std::string path = FindFile(name);
     FILE* handle = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-    return handle ? new twFile(console, handle, name, path) : nullptr;
+    if (!handle) return nullptr;
+    NoteRead(name, path);
+    return new twFile(console, handle, name, path);
 }
 
 veFile* twFileSystem::OpenFileWrite(const char* rawName) {
@@ -425,6 +427,12 @@ void twFileSystem::ForgetWritten(const std::string& name) {
 }
 
 std::vector<std::string> twFileSystem::TakeWrittenFiles() { return std::exchange(writtenFiles, {}); }
+
+void twFileSystem::NoteRead(const std::string& name, const std::string& path) {
+    for (const ReadRecord& record : readFiles)
+        if (record.name == name) return;
+    readFiles.push_back({name, path});
+}
 
 int twFileSystem::ReadFile(const char* name, void** buffer, int64_t* timestamp) {
     if (buffer) *buffer = nullptr;

@@ -53,6 +53,15 @@ public:
     // The names written since the last call — opened for writing or renamed
     // into, and not renamed away or removed since — in that order, each once.
     std::vector<std::string> TakeWrittenFiles();
+    // A file read: its name and the operating-system path it was read from.
+    struct ReadRecord {
+        std::string name;
+        std::string path;
+    };
+    // Notes a file read other than through OpenFileRead (the model importer).
+    void NoteRead(const std::string& name, const std::string& path);
+    // Every file read so far, in first-read order, each once.
+    const std::vector<ReadRecord>& ReadFiles() const { return readFiles; }
 
 private:
     // Whether a real path lies inside one of the search path's folders.
@@ -70,4 +79,5 @@ private:
     std::string savePath;
     std::vector<std::string> searchPath;
     std::vector<std::string> writtenFiles;
+    std::vector<ReadRecord> readFiles;
 };

@@ -1,31 +1,22 @@
 #include "host/host.h"
 
+#include <GL/gl.h>
+
 #include <iostream>
 
+#include "host/manifest.h"
 #include "host/program_files.h"
 #include "lib/ve_lib.h"
 #include "lib/ve_str.h"
 
-namespace {
-
-// A tool command that promises to ask for a quit when it succeeds.
-bool ExpectsQuitOnSuccess(const veCmdArgs& args) {
-    for (int i = 1; i < args.Argc(); ++i) {
-        const char* word = args.Argv(i);
-        if (word[0] == '-') ++word;
-        if (veStr::Icmp(word, "quitOnSuccess") == 0) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-twHost::twHost(const twHostOptions& hostOptions) : options(hostOptions) {
+twHost::twHost(const twHostOptions& hostOptions)
+    : compileReport(console, !hostOptions.verbose), options(hostOptions) {
     console.SetDeveloper(options.developer);
+    console.SetQuiet(options.quiet);
     files = std::make_unique<twFileSystem>(console, options.savePath, options.gameFolders,
                                            options.baseFolder.empty() ? DefaultBaseFolder() : options.baseFolder);
     for (const auto& [name, value] : options.variables) cvars.Set(name, value);
-    platform.onErrorReport = [this] { failed = true; };
+    platform.onErrorReport = [this] { failed = errorReported = true; };
     veLib::Init(&system, &console, &cvars, files.get());
     images = std::make_unique<twImageService>(console, *files);
     framebuffers = std::make_unique<twFramebufferManager>(console);
@@ -48,6 +39,7 @@ twHost::twHost(const twHostOptions& hostOptions) : options(hostOptions) {
     imports.framebufferManager = framebuffers.get();
     imports.toolArgs = &toolArgs;
     imports.previewService = previews.get();
+    imports.compileReport = &compileReport;
     RegisterHostCommands();
 }
 
@@ -99,13 +91,68 @@ bool twHost::EnsureGLContext() {
 
 void twHost::RunToolCommand(arGameTool* tool, const veCmdArgs& args) {
     if (!EnsureGLContext()) return;
-    bool quitBefore = quitRequested;
+    compileReport.BeginCommand();
+    errorReported = false;
     files->TakeWrittenFiles();
     tool->RunCommand(args);
-    if (previews) twPreviewWriter(console, *files, previews->TakePreviews()).WritePreviews(files->TakeWrittenFiles());
+    std::vector<std::string> written = files->TakeWrittenFiles();
+    CheckToolResult(args.Argv(0));
+    if (!options.manifestPath.empty()) WriteManifest(written);
+    if (previews) twPreviewWriter(console, *files, previews->TakePreviews()).WritePreviews(written);
     // A compile asked to quit on success answers by buffering "quit"; run it now.
     RunCommandText(commands.TakeBuffer());
-    if (ExpectsQuitOnSuccess(args) && quitRequested == quitBefore) failed = true;
+}
+
+void twHost::CheckToolResult(const char* command) {
+    const twCompileRecord& record = compileReport.Record();
+    if (record.finished && record.succeeded) return;
+    failed = true;
+    // An error report has already said why.
+    if (!errorReported)
+        console.PrintError(std::string(command) + ": " +
+                           (record.finished ? record.failure : std::string("the command reported no result")));
+}
+
+namespace {
+
+std::string GLString(GLenum name) {
+    const char* value = reinterpret_cast<const char*>(glGetString(name));
+    return value ? value : "";
+}
+
+}  // namespace
+
+void twHost::WriteManifest(const std::vector<std::string>& written) {
+    twManifestContent content;
+    content.glRenderer = GLString(GL_RENDERER);
+    content.glVersion = GLString(GL_VERSION);
+    content.commandLine = options.commandLine;
+    content.record = compileReport.Record();
+    content.savePath = files->SavePath();
+    content.written = written;
+    content.warnings = console.SummaryWarnings();
+    // Declarations are read once for the run: every compile lists all reads so far.
+    content.inputs = files->ReadFiles();
+    std::string error;
+    if (!WriteFileAtomically(options.manifestPath, ManifestJson(content), error)) Fail("manifest: " + error);
+}
+
+int twHost::ExitStatus() {
+    if (failed) return EXIT_FAILED;
+    if (options.strict && console.WarningCount() > 0) {
+        console.PrintError("--strict: " + std::to_string(console.WarningCount()) + " warning(s) printed");
+        return EXIT_WARNED;
+    }
+    return EXIT_SUCCEEDED;
+}
+
+void twHost::PrintCommandsAndVariables() {
+    std::string text = "Console commands:\n";
+    for (const auto& [name, description] : commands.List()) text += "  " + name + "  " + description + "\n";
+    text += "Console variables (--set NAME=VALUE):\n";
+    for (const twCVarSystem::Variable* variable : cvars.Registered())
+        text += "  " + variable->name + " (default " + variable->defaultValue + ")  " + variable->description + "\n";
+    console.Printf("%s", text.c_str());
 }
 
 void twHost::Fail(const std::string& message) {
@@ -114,19 +161,38 @@ void twHost::Fail(const std::string& message) {
 }
 
 void twHost::RunLine(const std::vector<std::string>& words) {
+    console.BeginCommand();
     try {
         if (!commands.Execute(words)) Fail("unknown command '" + words[0] + "'");
     } catch (const twCommandError& error) {
         Fail(error.message);
     }
+    console.EndCommand();
+}
+
+void twHost::RunLineAndBuffer(const std::vector<std::string>& words) {
+    RunLine(words);
+    std::string buffered = commands.TakeBuffer();
+    if (!buffered.empty()) RunCommandText(buffered);
 }
 
 void twHost::RunCommandText(const std::string& text) {
     for (const auto& words : twCommandSystem::Tokenize(text)) {
         if (quitRequested) return;
-        RunLine(words);
-        std::string buffered = commands.TakeBuffer();
-        if (!buffered.empty()) RunCommandText(buffered);
+        RunLineAndBuffer(words);
+    }
+}
+
+void twHost::RunCommandWords(const std::vector<std::string>& words) {
+    std::vector<std::string> line;
+    for (size_t i = 0; i <= words.size(); ++i) {
+        if (i < words.size() && words[i] != ";") {
+            line.push_back(words[i]);
+            continue;
+        }
+        if (quitRequested) return;
+        if (!line.empty()) RunLineAndBuffer(line);
+        line.clear();
     }
 }
 

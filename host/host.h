@@ -8,6 +8,7 @@
 
 #include "api/tool_api.h"
 #include "host/command_system.h"
+#include "host/compile_report.h"
 #include "host/console.h"
 #include "host/cvar_system.h"
 #include "host/decls/decl_manager.h"
@@ -32,6 +33,18 @@ struct twHostOptions {
     bool developer = false;
     bool verbose = false;
     bool preview = false;  // a PNG preview of every block a tool command writes
+    bool quiet = false;    // only warnings, errors and summaries on the console
+    bool strict = false;   // any warning fails the run (exit status 3)
+    std::string manifestPath;  // empty: no manifest
+    std::vector<std::string> commandLine;  // as given, for the manifest
+};
+
+// The exit statuses of twhost.
+enum twExitStatus {
+    EXIT_SUCCEEDED = 0,
+    EXIT_FAILED = 1,       // a command failed, or the module or GL could not be had
+    EXIT_BAD_OPTIONS = 2,  // the host's own command line is wrong
+    EXIT_WARNED = 3,       // --strict, and a warning was printed
 };
 
 class twHost {
@@ -44,13 +57,19 @@ public:
     // Runs command text (lines separated by ';' or newlines), then whatever the
     // commands buffered, until the text is done or a quit is asked for.
     void RunCommandText(const std::string& text);
+    // Runs the command line's words as they are, never split or joined again: a
+    // word that is only ";" separates commands, any other word is one argument.
+    void RunCommandWords(const std::vector<std::string>& words);
     // Reads command lines from standard input until end of input or "quit".
     void RunInteractive();
 
     bool QuitRequested() const { return quitRequested; }
     bool Failed() const { return failed; }
-    // 0 when every command ran, 1 when the host met an error.
-    int ExitStatus() const { return failed ? 1 : 0; }
+    // EXIT_FAILED when any command failed; else EXIT_WARNED when strict and a
+    // warning was printed (said in an error line); else EXIT_SUCCEEDED.
+    int ExitStatus();
+    // Lists the commands and the console variables, with their descriptions.
+    void PrintCommandsAndVariables();
 
     // Makes the GL context current, creating it on first use; false (reported) when none can be had.
     [[nodiscard]] bool EnsureGLContext();
@@ -59,6 +78,7 @@ public:
     twSystem system;
     twPlatform platform{console};
     twToolArgs toolArgs;
+    twCompileReport compileReport;
     twCommandSystem commands;
     twCVarSystem cvars;
     std::unique_ptr<twFileSystem> files;
@@ -77,7 +97,12 @@ public:
 private:
     void RegisterHostCommands();
     void RunToolCommand(arGameTool* tool, const veCmdArgs& args);
+    // Fails the run when the tool command did not report success.
+    void CheckToolResult(const char* command);
+    void WriteManifest(const std::vector<std::string>& written);
     void RunLine(const std::vector<std::string>& words);
+    // Runs one command line, then what it buffered.
+    void RunLineAndBuffer(const std::vector<std::string>& words);
     void Fail(const std::string& message);
 
     twHostOptions options;
@@ -86,4 +111,5 @@ private:
     bool glContextTried = false;
     bool quitRequested = false;
     bool failed = false;
+    bool errorReported = false;  // an error report came during the running tool command
 };

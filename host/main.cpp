@@ -1,8 +1,13 @@
 // twhost: loads the tool module and runs console commands against game folders.
 //   twhost [--game DIR]... [--save DIR] [--set NAME=VALUE]... [--module PATH]
-//          [--developer] [--verbose] [--preview] [--jobs N] [--version] [command words ...]
-// Exit status: 0 when every command ran, 1 when the host met an error, 2 for a
-// bad command line.
+//          [--developer] [--verbose] [--quiet] [--strict] [--log FILE]
+//          [--manifest FILE] [--preview] [--jobs N] [--version] [command words ...]
+// The command words are passed on as words: a word is one argument even when it
+// holds spaces, quotes or ';', so no argument can become a second command. A word
+// that is only ";" (quoted for the shell) separates commands. Typed lines on
+// standard input are split into words as a console does.
+// Exit status: 0 when every command succeeded, 1 when a command failed, 2 for a
+// bad command line, 3 when --strict is given and a warning was printed.
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
@@ -13,19 +18,6 @@
 #include "host/program_files.h"
 
 namespace {
-
-// One word is a whole command line as the user quoted it; several words are
-// joined, keeping a word with spaces in it as one word.
-std::string JoinWords(const std::vector<std::string>& words) {
-    if (words.size() == 1) return words[0];
-    std::string text;
-    for (const std::string& word : words) {
-        if (!text.empty()) text += ' ';
-        bool quote = word.empty() || word.find_first_of(" \t\"") != std::string::npos;
-        text += quote ? "\"" + word + "\"" : word;
-    }
-    return text;
-}
 
 // Every game folder must be a folder we can read.
 std::string CheckFolder(const std::string& folder) {
@@ -65,11 +57,22 @@ int main(int argc, char** argv) {
     app.set_version_flag(
         "--version", "twhost " + VersionText() + "\nmodule: " + DefaultModulePath() + "\nbase: " + DefaultBaseFolder(),
         "print the version, the git revision built, and where the module and base/ are found");
+    app.add_flag("--quiet", options.quiet, "print only warnings, errors and the warning summaries");
+    app.add_flag("--strict", options.strict, "fail the run with exit status 3 when any warning is printed");
+    std::string logPath;
+    app.add_option("--log", logPath, "copy everything printed to this file");
+    app.add_option("--manifest", options.manifestPath,
+                   "write a JSON record of each compile (files, checksums, times, warnings, inputs) to this file");
+    bool help = false;
+    app.set_help_flag();
+    app.add_flag("-h,--help", help, "print this help, the console commands and the console variables");
     // The first word that is not a host option starts the console command line.
     app.prefix_command();
     app.footer(
-        "The words after the options are one console command line; ';' separates several.\n"
-        "Without them twhost reads command lines from standard input.");
+        "The words after the options are one console command, each word one argument; a word ';'\n"
+        "separates commands. Without them twhost reads command lines from standard input.\n"
+        "Exit status: 0 every command succeeded, 1 a command failed, 2 bad command line,\n"
+        "3 --strict and a warning was printed.");
     try {
         app.parse(argc, argv);
         for (const std::string& setting : settings) {
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
             throw CLI::ExtrasError({app.remaining()[0]});
     } catch (const CLI::ParseError& error) {
         int status = app.exit(error);
-        return status == 0 ? 0 : 2;
+        return status == 0 ? EXIT_SUCCEEDED : EXIT_BAD_OPTIONS;
     }
     std::vector<std::string> commandWords = app.remaining();
     if (jobs > 1) {
@@ -93,12 +96,23 @@ int main(int argc, char** argv) {
         return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs, files);
     }
     options.variables.emplace_back("fs_savepath", options.savePath);
+    options.commandLine.assign(argv, argv + argc);
 
     twHost host(options);
-    if (!host.LoadModule()) return 1;
+    std::string logError;
+    if (!logPath.empty() && !host.console.OpenLog(logPath, logError)) {
+        host.console.PrintError(logError);
+        return EXIT_FAILED;
+    }
+    if (help) std::cout << app.help() << std::flush;
+    if (!host.LoadModule()) return EXIT_FAILED;
+    if (help) {
+        host.PrintCommandsAndVariables();
+        return EXIT_SUCCEEDED;
+    }
     if (commandWords.empty())
         host.RunInteractive();
     else
-        host.RunCommandText(JoinWords(commandWords));
+        host.RunCommandWords(commandWords);
     return host.ExitStatus();
 }

@@ -120,6 +120,7 @@ veModel* twModelManager::FindModel(const char* rawName) {
     const char* refusal = twFileSystem::RefusalReason(fileName);
     std::string path = refusal ? "" : files.FindFile(fileName);
     int64_t timestamp = FileTimestamp(path);
+    if (!path.empty()) files.NoteRead(fileName, path);
     auto known = current.find(name);
     if (known != current.end() && known->second->GetTimestamp() == timestamp) return known->second;
 

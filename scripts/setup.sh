@@ -6,11 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libegl1 libegl-mesa0 libgl1-mesa-dri libopengl-dev libegl-dev libgl-dev
-  libboost-dev libassimp-dev libstb-dev libcli11-dev
+  libboost-dev libassimp-dev libstb-dev libcli11-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  imagemagick
-  python3
+  imagemagick python3 python3-jsonschema
   chromium python3-pytest
   # make test-farm: a one-node Slurm on loopback, and GNU parallel
   slurmd slurmctld slurm-client munge parallel

@@ -128,6 +128,7 @@ bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurfa
                                      arBandReadBack& readBack) {
     double startTime = HostMilliseconds();
     hostConsole->Printf("--- Rendering block ( %i, %i ) ---\n", bx, by);
+    hostCompileReport->BlockStarted(bx, by);
     bool written = false;
     bool memoryLeft = true;
     if (writer.BeginBlock(bx, by)) {
@@ -147,8 +148,11 @@ bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurfa
             memoryLeft = false;
         }
         readBack.ReleaseAll();
-        hostConsole->Printf("\n--- Done in %.0f seconds ---\n", (HostMilliseconds() - startTime) * 0.001);
+        // The newline ends the last area line, where there is one.
+        hostConsole->Printf("%s--- Done in %.0f seconds ---\n", hostCompileReport->DrawsProgress() ? "" : "\n",
+                            (HostMilliseconds() - startTime) * 0.001);
     }
+    hostCompileReport->BlockFinished(bx, by, written);
     if (!written) ++failedBlocks;
     return memoryLeft;
 }
@@ -174,7 +178,7 @@ void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface&
 
 void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int column, arBandReadBack& readBack,
                                     int set) {
-    hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
+    if (!hostCompileReport->DrawsProgress()) hostConsole->Printf("\rRendering Surface Tree: Area ( %d, %d )", row, column);
     arRenderTargets targets = AreaTargets(areaSurface);
     arImageSourceManager::Get().StartChangeCheckRound();
 
@@ -188,6 +192,7 @@ void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int c
 
     readBack.ReadArea(set, arBlockWriter::IMAGE_DIFFUSE, column, framebuffer->GetColorTexture(targets.outputAttachment));
     readBack.ReadArea(set, arBlockWriter::IMAGE_LOCAL, column, framebuffer->GetColorTexture(targets.localAttachment));
+    hostCompileReport->AreaRendered();
 }
 
 arRenderTargets arTilewrightWorker::AreaTargets(const veSurface& areaSurface) const {

@@ -23,8 +23,6 @@ const char* const blendExtension = ".blend";
 const char* const stampFolder = "tilewright/stamps";
 const char* const stampExtension = ".stamp";
 
-const int conversionCommandFlags = CMD_FL_SYSTEM | CMD_FL_TOOL;
-
 // Whether a file defines the declaration and it parsed: a missing one may
 // have been made from the default by an earlier lookup.
 bool IsDefined(int type, const char* name) {
@@ -80,10 +78,8 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
         stampRasterizer = std::make_unique<arSurfaceTree::arStampRasterizer>();
     }
 
-    hostCommandSystem->AddCommand("convertSFT", arSurfaceTree::convertSFT, conversionCommandFlags,
-                                  "Brings all out-of-date SurfaceTree files up to the latest version, if possible.");
-    hostCommandSystem->AddCommand("convertRTL", arSurfaceTree::convertRTL, conversionCommandFlags,
-                                  "Brings all out-of-date RoadTemplate files up to the latest version, if possible.");
+    for (const arSurfaceTree::arConversionCommand& command : arSurfaceTree::conversionCommands)
+        hostCommandSystem->AddCommand(command.name, command.function, command.flags, command.description);
 }
 
 bool arSurfaceTreeSystem::HasBuiltInDeclarations() const {
@@ -133,6 +129,6 @@ void arSurfaceTreeSystem::Shutdown() {
     arSurfaceTree::arImageSourceManager::Destroy();
     largestImageSize = -1;
 
-    hostCommandSystem->RemoveCommand("convertSFT");
-    hostCommandSystem->RemoveCommand("convertRTL");
+    for (const arSurfaceTree::arConversionCommand& command : arSurfaceTree::conversionCommands)
+        hostCommandSystem->RemoveCommand(command.name);
 }

@@ -1,12 +1,14 @@
 #include "tool/ar_tilewright.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
 #include <memory>
 
+#include "compiler/ar_block_writer.h"
 #include "compiler/ar_output_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
@@ -39,6 +41,16 @@ namespace {
 int32_t ParseValue(const char* word) {
     long value = strtol(word, nullptr, 0);
     return int32_t(std::clamp(value, long(INT32_MIN), long(INT32_MAX)));
+}
+
+// A block number: the whole word in the %i form, within 32 bits; false otherwise.
+bool ParseBlockNumber(const char* word, int32_t& value) {
+    char* end = nullptr;
+    errno = 0;
+    long parsed = strtol(word, &end, 0);
+    if (word[0] == '\0' || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+    value = int32_t(parsed);
+    return true;
 }
 
 struct FlagOption {
@@ -76,12 +88,16 @@ void arTilewrightLocal::Tilewright(const veCmdArgs& args) {
     hostConsole->BeginWarningSummary("running tilewright");
     arSurfaceTreeSystem::Get().Startup(true);
     ResetSettings();
+    failure.clear();
     hostConsole->SetRefreshOnPrint(true);
     bool succeeded = arSurfaceTreeSystem::Get().HasBuiltInDeclarations() && ParseAndRun(args);
     hostConsole->SetRefreshOnPrint(false);
     hostConsole->PrintWarningSummary();
     arSurfaceTreeSystem::Get().Shutdown();
     if ((flags & FLAG_QUIT_ON_SUCCESS) && succeeded) hostCommandSystem->BufferCommandText(2, "quit\n");
+    // Help is an answer, not a failure; every other false is.
+    if (!succeeded && failure.empty() && !helpShown) failure = "the compile did not succeed";
+    hostCompileReport->CommandFinished(failure.empty(), failure.c_str());
 }
 
 void arTilewrightLocal::ResetSettings() {
@@ -95,6 +111,8 @@ void arTilewrightLocal::ResetSettings() {
 bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
     double startTime = HostMilliseconds();
     resolution = blockSize;
+    givenRanges = 0;
+    helpShown = false;
     if (args.Argc() < hostToolArgs->FirstArgumentIndex()) {
         hostConsole->Printf("%s", tilewrightUsage);
         return false;
@@ -104,14 +122,20 @@ bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
                         st_imageCacheVidMemSize.GetInteger());
 
     WalkEnd walkEnd = ParseOptions(args);
-    if (walkEnd == WalkEnd::Help || walkEnd == WalkEnd::Refused) return false;
+    helpShown = walkEnd == WalkEnd::Help;
+    if (walkEnd == WalkEnd::Refused) failure = "the resolution is above the largest supported";
+    if (walkEnd == WalkEnd::Help || walkEnd == WalkEnd::BadRange || walkEnd == WalkEnd::Refused) return false;
+    if (walkEnd == WalkEnd::AtMap && !CheckBlockRanges()) return false;
     ClampBlockRange();
     hostConsole->Printf("Rendering from block ( %i, %i ) to ( %i, %i )\n", rxStart, ryStart, rxEnd, ryEnd);
     if (walkEnd != WalkEnd::AtMap) {
         hostConsole->Printf("%s", tilewrightUsage);
+        failure = "bad options (see the usage text)";
         return false;
     }
     mapName = NormaliseMapName(args.Argv(args.Argc() - 1));
+    hostCompileReport->CompileStarted(mapName.c_str(), resolution, rxStart, rxEnd, ryStart, ryEnd,
+                                      arSurfaceTree::arBlockWriter::areasPerSide * arSurfaceTree::arBlockWriter::areasPerSide);
 
     if (!RunCompile()) return false;
 
@@ -137,12 +161,8 @@ arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args
         } else if (flagOption != std::end(flagOptions)) {
             flags = (flags | flagOption->setBits) & ~flagOption->clearBits;
             hostConsole->Printf("%s", flagOption->printed);
-        } else if (veStr::Icmp(word, "rx") == 0) {
-            rxStart = ParseValue(args.Argv(++index));
-            rxEnd = ParseValue(args.Argv(++index));
-        } else if (veStr::Icmp(word, "ry") == 0) {
-            ryStart = ParseValue(args.Argv(++index));
-            ryEnd = ParseValue(args.Argv(++index));
+        } else if (veStr::Icmp(word, "rx") == 0 || veStr::Icmp(word, "ry") == 0) {
+            if (!ReadBlockRange(args, index, veStr::Icmp(word, "rx") == 0)) return WalkEnd::BadRange;
         } else if (veStr::Icmp(word, "r") == 0) {
             const char* value = args.Argv(++index);
             if (strtoll(value, nullptr, 0) > maxResolution) {
@@ -165,6 +185,43 @@ arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args
         }
     }
     return index == args.Argc() - 1 ? WalkEnd::AtMap : WalkEnd::Usage;
+}
+
+bool arTilewrightLocal::ReadBlockRange(const veCmdArgs& args, int& index, bool isX) {
+    const char* option = isX ? "-rx" : "-ry";
+    const char* first = args.Argv(++index);
+    const char* second = args.Argv(++index);
+    int32_t start = 0, end = 0;
+    // The map word is never a value: "-rx 1 map" has lost its second number.
+    if (index >= args.Argc() - 1 || !ParseBlockNumber(first, start) || !ParseBlockNumber(second, end))
+        return RangeError(veStr::Formatted("%s needs two block numbers, got '%s' '%s'", option, first, second));
+    (isX ? rxStart : ryStart) = start;
+    (isX ? rxEnd : ryEnd) = end;
+    givenRanges |= isX ? 1 : 2;
+    return true;
+}
+
+bool arTilewrightLocal::CheckBlockRanges() {
+    int32_t blocks = resolution / blockSize;
+    for (int axis = 0; axis < 2; ++axis) {
+        if ((givenRanges & (1 << axis)) == 0) continue;
+        const char* option = axis == 0 ? "-rx" : "-ry";
+        int32_t start = axis == 0 ? rxStart : ryStart, end = axis == 0 ? rxEnd : ryEnd;
+        if (start >= end)
+            return RangeError(veStr::Formatted(
+                "%s %i %i is empty: it names the blocks from the first number up to, not including, the second",
+                option, start, end));
+        if (start < 0 || end > blocks)
+            return RangeError(veStr::Formatted("%s %i %i lies outside the map: resolution %i has blocks 0 to %i",
+                                               option, start, end, resolution, blocks - 1));
+    }
+    return true;
+}
+
+bool arTilewrightLocal::RangeError(const veStr& message) {
+    failure = message.c_str();
+    hostPlatform->ReportError(hostPlatform->MainWindowHandle(), "tilewright", failure.c_str());
+    return false;
 }
 
 void arTilewrightLocal::ClampBlockRange() {
@@ -190,13 +247,18 @@ bool arTilewrightLocal::RunCompile() {
     try {
         auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>();
         hostRenderState->GetGLError(true);
-        if (!worker->Run(mapName, resolution)) return false;
+        if (!worker->Run(mapName, resolution)) {
+            failure = veStr::Formatted("the compile of '%s' failed", mapName.c_str()).c_str();
+            return false;
+        }
         hostRenderState->GetGLError(true);
     } catch (const veException& error) {
+        failure = error.GetError();
         hostPlatform->ReportError(hostPlatform->MainWindowHandle(), "Error detected", error.GetError());
         hostConsole->DWarning("%s", error.GetError());
     } catch (const std::exception& error) {
         hostConsole->Warning("The compile failed: %s", error.what());
+        failure = veStr::Formatted("the compile failed: %s", error.what()).c_str();
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // The "tilewright" command: parses the options into the compile settings,
 // normalises the map name, and starts and times one compile run.
 #include <cstdint>
+#include <string>
 
 #include "api/cmd_args.h"
 #include "lib/ve_str.h"
@@ -61,11 +62,25 @@ public:
     // Set by a parse: the resolution and the map name of the last compile asked for.
     int32_t resolution = blockSize;
     veStr mapName;
+    // Why the last command did not succeed; empty when it did.
+    std::string failure;
 
 private:
-    enum class WalkEnd { AtMap, Usage, Help, Refused };
+    // Bit 1: -rx was given, bit 2: -ry; the ranges a parse checks against the map.
+    int32_t givenRanges = 0;
+    bool helpShown = false;
+
+    enum class WalkEnd { AtMap, Usage, Help, BadRange, Refused };
     // Walks the option words into the settings.
     WalkEnd ParseOptions(const veCmdArgs& args);
+    // Reads the two numbers after the -rx (isX) or -ry word at index, leaving index
+    // on the second; false (reported) when they are not two numbers before the map word.
+    bool ReadBlockRange(const veCmdArgs& args, int& index, bool isX);
+    // The ranges the options gave must be non-empty and inside the map's blocks;
+    // false (reported) otherwise, before anything renders.
+    bool CheckBlockRanges();
+    // Reports a block range error to the host as the command's failure; false.
+    bool RangeError(const veStr& message);
     void ClampBlockRange();
     // Creates and runs the compile worker; false when the run failed, also
     // when it threw a standard exception (out of memory and the like).

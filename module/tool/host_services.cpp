@@ -16,6 +16,23 @@ HostUtilityService* hostUtilityService = nullptr;
 HostFramebufferManager* hostFramebufferManager = nullptr;
 HostToolArgs* hostToolArgs = nullptr;
 HostPreviewService* hostPreviewService = nullptr;
+HostCompileReport* hostCompileReport = nullptr;
+
+namespace {
+
+// Stands in for a host that takes no compile report.
+class arUnheardReport : public HostCompileReport {
+public:
+    void CompileStarted(const char*, int, int, int, int, int, int) override {}
+    void BlockStarted(int, int) override {}
+    void AreaRendered() override {}
+    void BlockFinished(int, int, bool) override {}
+    void CommandFinished(bool, const char*) override {}
+    bool DrawsProgress() override { return false; }
+};
+arUnheardReport unheardReport;
+
+}  // namespace
 
 void BindHostServices(const HostImportTable& imports) {
     hostSystem = imports.system;
@@ -32,6 +49,7 @@ void BindHostServices(const HostImportTable& imports) {
     hostFramebufferManager = imports.framebufferManager;
     hostToolArgs = imports.toolArgs;
     hostPreviewService = imports.previewService;
+    hostCompileReport = imports.compileReport ? imports.compileReport : &unheardReport;
     veLib::Init(hostSystem, hostConsole, hostCVarSystem, hostFileSystem);
 }
 

@@ -17,6 +17,8 @@ extern HostUtilityService* hostUtilityService;
 extern HostFramebufferManager* hostFramebufferManager;
 extern HostToolArgs* hostToolArgs;
 extern HostPreviewService* hostPreviewService;  // null when the host makes no previews
+// Never null: a report to no one when the host offers none.
+extern HostCompileReport* hostCompileReport;
 
 // Binds every service of the table and hands the foundation library its share.
 void BindHostServices(const HostImportTable& imports);

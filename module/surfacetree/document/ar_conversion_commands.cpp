@@ -71,4 +71,11 @@ void convertRTL(const veCmdArgs& args) {
     hostDeclManager->Reload(false, false);
 }
 
+const arConversionCommand conversionCommands[2] = {
+    {"convertSFT", convertSFT, CMD_FL_SYSTEM | CMD_FL_TOOL,
+     "Brings all out-of-date SurfaceTree files up to the latest version, if possible."},
+    {"convertRTL", convertRTL, CMD_FL_SYSTEM | CMD_FL_TOOL,
+     "Brings all out-of-date RoadTemplate files up to the latest version, if possible."},
+};
+
 }  // namespace arSurfaceTree

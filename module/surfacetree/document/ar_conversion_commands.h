@@ -9,7 +9,7 @@
 // text (see ar_tree_conversion.h) and writes it back under the same relative
 // name into the save path, reporting each file converted. Files that cannot be
 // opened are skipped without a message.
-#include "api/cmd_args.h"
+#include "api/host_commands.h"
 
 namespace arSurfaceTree {
 
@@ -18,5 +18,14 @@ void convertSFT(const veCmdArgs& args);
 // Every ".rtl" file under "tilewright/roadtemplates"; then the host reloads
 // its declarations.
 void convertRTL(const veCmdArgs& args);
+
+// The two commands as they are registered, with their flags.
+struct arConversionCommand {
+    const char* name;
+    veCommandFunction function;
+    int flags;
+    const char* description;
+};
+extern const arConversionCommand conversionCommands[2];
 
 }  // namespace arSurfaceTree

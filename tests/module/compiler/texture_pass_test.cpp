@@ -34,8 +34,8 @@ TEST_F(TexturePass, TreeWithoutPaintingNodesGivesTheClearColoursEverywhere) {
     ASSERT_EQ(0, result.status) << result.output;
     for (const char* text : {"--- Loading SurfaceTree ---\n", "--- Processing ModelSurface ---\n",
                              "  Allocating surfaces...done.\n", "  Condensing surface....done.\n",
-                             "--- Rendering block ( 0, 0 ) ---\n", "\rRendering Surface Tree: Area ( 7, 7 )",
-                             "\n--- Done in ", "--- Cleaning up ---\n", " seconds for tilewright\n"})
+                             "--- Rendering block ( 0, 0 ) ---\n", "Block 1 / 1 ( 0, 0 ) written in ",
+                             "--- Done in ", "--- Cleaning up ---\n", " seconds for tilewright\n"})
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
 
     EXPECT_EQ((std::vector<std::string>{"small_d_0_0.tga", "small_local_0_0.tga"}), MapFiles());
@@ -50,13 +50,11 @@ TEST_F(TexturePass, TreeWithoutPaintingNodesGivesTheClearColoursEverywhere) {
     }
 }
 
-TEST_F(TexturePass, AnEmptyBlockRangeRendersNothing) {
+TEST_F(TexturePass, AnEmptyBlockRangeIsRefusedBeforeAnythingLoads) {
     twCommandResult result = CompileSmall("-r 8192 -rx 1 1 maps/small");
-    EXPECT_EQ(0, result.status) << result.output;
-    EXPECT_NE(result.output.find("Rendering from block ( 1, 0 ) to ( 1, 2 )"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("Condensing surface"), std::string::npos) << "only blocks of the range are culled";
-    EXPECT_NE(result.output.find("--- Cleaning up ---"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("Rendering block"), std::string::npos) << result.output;
+    EXPECT_EQ(1, result.status) << result.output;
+    EXPECT_NE(result.output.find("ERROR: tilewright: -rx 1 1 is empty"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("--- Loading SurfaceTree ---"), std::string::npos) << result.output;
     EXPECT_TRUE(MapFiles().empty());
 }
 
