@@ -83,6 +83,7 @@ void arTilewrightLocal::Tilewright(const veCmdArgs& args) {
     if (arTreeCheck::HasOption(args, "-check")) {
         bool clean = arTreeCheck::Run(args);
         if (clean && arTreeCheck::HasOption(args, "-quitOnSuccess")) hostCommandSystem->BufferCommandText(2, "quit\n");
+        hostCompileReport->CommandFinished(clean, clean ? "" : "the check found problems");
         return;
     }
     hostConsole->BeginWarningSummary("running tilewright");

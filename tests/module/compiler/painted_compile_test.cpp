@@ -151,7 +151,9 @@ TEST_F(PaintedCompile, AMissingTextureAndBlendCompileWithOneFoldedWarning) {
     size_t first = result.output.find("WARNING: " + warning);
     ASSERT_NE(std::string::npos, first) << result.output;
     EXPECT_EQ(std::string::npos, result.output.find("WARNING: " + warning, first + 1)) << result.output;
-    EXPECT_NE(std::string::npos, result.output.find("--- 64 warnings while running tilewright ---"));
+    // The 64 repeats and the missing blend, which is named once at load.
+    EXPECT_NE(std::string::npos, result.output.find("--- 65 warnings while running tilewright ---")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("line 23: blend 'noSuchBlend' is not defined")) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("  64 x " + warning)) << result.output;
 
     // The node without its image paints nothing: the gradient below shows through.

@@ -45,7 +45,9 @@ TEST_F(WindingProjectorFile, PointKeywordsAreTakenByTheirPrefix) {
     EXPECT_EQ(projector->NumSides().Get(), 3);
     EXPECT_TRUE(projector->Parallel().Get());
     EXPECT_TRUE(projector->TcFromMesh().Get());
-    EXPECT_TRUE(console.warnings.empty());
+    // The one unknown keyword and its value are skipped with one warning.
+    ASSERT_EQ(console.warnings.size(), 1u);
+    EXPECT_NE(console.warnings[0].find("unknown keyword 'somethingElse'"), std::string::npos) << console.warnings[0];
 }
 
 TEST_F(WindingProjectorFile, PointsBeyondTheCountAreDroppedWithAWarning) {
