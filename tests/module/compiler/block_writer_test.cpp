@@ -119,6 +119,12 @@ class BlockWriterFailure : public BlockWriter, public ::testing::WithParamInterf
 
 TEST_P(BlockWriterFailure, LeavesNothingUnderTheBlockNames) {
     const FailureCase& c = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer's runtime needs descriptors of its own: with none
+    // left to open, the process ends before the test can report.
+    if (c.failure == Failure::DiffuseCannotOpen || c.failure == Failure::LocalCannotOpen)
+        GTEST_SKIP() << "no open-file limit under the address sanitizer";
+#endif
     testHost.WriteFile("maps/x_d_0_1.tga", "an earlier block");
     bool opened = false, completed = false;
     std::string warnings = CaptureStderrThroughPipe([&] {
