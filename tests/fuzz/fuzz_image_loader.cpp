@@ -11,19 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/silent_console.h"
 #include "host/console.h"
 #include "host/file_system.h"
 
 namespace {
-
-// The host's console with its messages dropped: they would only slow the fuzzer.
-class twSilentConsole : public twConsole {
-public:
-    void Printf(const char*, ...) override {}
-    void DPrintf(const char*, ...) override {}
-    void Warning(const char*, ...) override {}
-    void DWarning(const char*, ...) override {}
-};
 
 struct twFuzzFiles {
     twFuzzFiles()

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/silent_console.h"
 #include "host/host.h"
 #include "support/recording_console.h"
 #include "surfacetree/document/ar_terrain.h"
@@ -20,15 +21,6 @@
 using arSurfaceTree::arTerrain;
 
 namespace {
-
-// The host's console with its messages dropped: they would only slow the fuzzer.
-class twSilentConsole : public twConsole {
-public:
-    void Printf(const char*, ...) override {}
-    void DPrintf(const char*, ...) override {}
-    void Warning(const char*, ...) override {}
-    void DWarning(const char*, ...) override {}
-};
 
 // The host, its services bound for the module; for the whole run.
 struct twFuzzHost {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/silent_console.h"
 #include "host/decls/material_decl.h"
 #include "host/decls/render_program_decl.h"
 #include "host/decls/table_decl.h"
@@ -19,15 +20,6 @@
 #include "support/decl_record_stub.h"
 
 namespace {
-
-// The host's console with its messages dropped: they would only slow the fuzzer.
-class twSilentConsole : public twConsole {
-public:
-    void Printf(const char*, ...) override {}
-    void DPrintf(const char*, ...) override {}
-    void Warning(const char*, ...) override {}
-    void DWarning(const char*, ...) override {}
-};
 
 struct twFuzzHost {
     twFuzzHost() {
