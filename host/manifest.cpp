@@ -10,6 +10,16 @@
 
 #include "tw_version.h"
 
+const char* const manifestFormat = R"(`twhost --manifest FILE` writes, after every compile command and also after
+a failed one, a JSON record in the shape of `docs/manifest.schema.json`: the
+tool's version, the GL renderer and driver version, the command line and
+options, the map and its block range, per block its files with size and
+SHA-256 and its seconds, the whole-terrain files, the warnings folded with
+their counts, and every input the compile read (tree, model, declarations,
+images) with its SHA-256. Output names are relative to the save folder, input
+names to the search path. The file is written under a temporary name and
+renamed when complete.)";
+
 namespace {
 
 std::string JsonStrings(const std::vector<std::string>& words) {

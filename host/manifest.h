@@ -13,6 +13,9 @@
 #include "host/compile_report.h"
 #include "host/file_system.h"
 
+// The manifest's form, for the reference of the file formats (Markdown).
+extern const char* const manifestFormat;
+
 struct twManifestContent {
     std::string glRenderer;
     std::string glVersion;

@@ -18,6 +18,20 @@
 
 namespace fs = std::filesystem;
 
+const char* const previewFilesFormat = R"(`twhost --preview` writes PNG pictures beside the files a compile wrote:
+
+- `<map>_d_<bx>_<by>.png` and `<map>_local_<bx>_<by>.png`: each block at
+  512 × 512, the normals lit from the upper left so that their relief shows;
+  `<map>_d_<bx>_<by>_crop.png`: the middle of each diffuse block at full
+  resolution, a quarter of the block a side;
+- `<map>_d_preview.png`: the whole Broadmap, at most 2048 texels a side;
+- `<map>_stm_types.png` (a colour per surface type and a legend) and
+  `<map>_stm_diffuse.png`, from `<map>.stm`;
+- `broadmaps/<map>_lit_detailmask.png` and `broadmaps/<map>_lit_detail.png`
+  (at most 1024 a side, the four channels as red, green, blue and alpha) and
+  `broadmaps/<map>_lit_detailmask_rgb.png` (the mask's first three channels,
+  opaque).)";
+
 namespace {
 
 constexpr int bytesPerPixel = 4;

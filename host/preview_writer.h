@@ -13,6 +13,9 @@
 class twConsole;
 class twFileSystem;
 
+// The files' form, for the reference of the file formats (Markdown).
+extern const char* const previewFilesFormat;
+
 class twPreviewWriter {
 public:
     // Side of a block's preview, in pixels.

@@ -2,6 +2,13 @@
 
 #include <string>
 
+const char* const reviewPageFormat = R"(With `--preview`, `<map>_review.html` beside the blocks: one self-contained
+HTML page (no network; its pictures are the previews beside it) with the whole
+Broadmap under a grid of block coordinates, each block's diffuse colour and lit
+normals with a link to its full-resolution crop, the surface types with their
+legend and the detail mask. Blocks that are missing, or older than the tree,
+are marked.)";
+
 namespace {
 
 const char* const style = R"(

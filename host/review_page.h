@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The page's form, for the reference of the file formats (Markdown).
+extern const char* const reviewPageFormat;
+
 struct twReviewBlock {
     int bx, by;
     enum State { WRITTEN, STALE, MISSING } state;

@@ -2,6 +2,22 @@
 
 #include "host/decls/native_decl_reader.h"
 
+const char* const materialDeclFormat = R"(Files `materials/*.mtr`, type word `material`. This tool reads of a
+material only the Broadmap its stages name: the terrain model's meshes look up
+their material, and a stage's `broadmap` line names the map whose blocks the
+model shows.
+
+```
+material NAME {
+    {
+        broadmap maps/NAME
+    }
+}
+```
+
+Each braced block in the body is a stage; other keywords are skipped, so
+materials written for other purposes still read.)";
+
 bool twMaterial::Parse(const char* text, int length) {
     twNativeDeclReader reader(console, *this, DECL_MATERIAL, text, length);
     if (!reader.Open()) return false;

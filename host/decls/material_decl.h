@@ -9,6 +9,9 @@
 
 class twConsole;
 
+// The declaration's form, for the reference of the file formats (Markdown).
+extern const char* const materialDeclFormat;
+
 class twMaterial : public veMaterial {
 public:
     explicit twMaterial(twConsole& console) : console(console) {}

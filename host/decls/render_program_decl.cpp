@@ -19,6 +19,40 @@ const char* TargetName(unsigned target) { return target == GL_VERTEX_PROGRAM_ARB
 
 }  // namespace
 
+const char* const renderProgramDeclFormat = R"(Files `renderprogs/*.rprog`, type word `renderProgram`: a GPU program, a
+vertex and a fragment program in the ARB assembly languages.
+
+```
+renderProgram tilewright/blends/add {
+    vertex <%
+        !!ARBvp1.0
+        ...
+    %>
+    fragment <%
+        !!ARBfp1.0
+        ...
+    %>
+}
+```
+
+Both texts are compiled when the declaration is first looked up; a compile
+error is reported with the file, the line GL's error position falls on, and
+GL's message. Activating a program loads every render binding's value into
+its environment parameter. A program named but not defined has no program
+object; a compile refuses to start when one of the texture pass's programs is
+missing.)";
+
+const char* const renderBindingDeclFormat = R"(Files `renderprogs/*.rbind`, type word `renderBinding`: a named
+four-component value that program activation loads into one environment
+parameter of the fragment or the vertex program.
+
+```
+renderBinding blendParm_0 { fragmentEnv 0 }
+renderBinding someValue { vertexEnv 4 }
+```
+
+`base/renderprogs/bindings.rbind` defines `blendParm_0` to `blendParm_7`.)";
+
 bool twRenderProgram::Parse(const char* text, int length) {
     twNativeDeclReader reader(console, *this, DECL_RENDER_PROGRAM, text, length);
     if (!reader.Open()) return false;

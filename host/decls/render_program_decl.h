@@ -14,6 +14,10 @@ class twConsole;
 class twNativeDeclReader;
 struct twDeclToken;
 
+// The declaration's form, for the reference of the file formats (Markdown).
+extern const char* const renderProgramDeclFormat;
+extern const char* const renderBindingDeclFormat;
+
 class twRenderProgram : public veRenderProgram {
 public:
     // ensureGL makes a GL context current, false when there is none.

@@ -6,6 +6,17 @@
 
 #include "host/decls/native_decl_reader.h"
 
+const char* const tableDeclFormat = R"(Files `tables/*.table`, type word `table`: a list of values looked up by a
+position counted in entries.
+
+```
+table NAME { [snap] [clamp] { v0, v1, ... } }
+```
+
+A position between two entries interpolates linearly between them, or takes
+the lower one with `snap`; a position past the ends wraps around, or stays at
+the end with `clamp`.)";
+
 bool twTable::Parse(const char* text, int length) {
     twNativeDeclReader reader(console, *this, DECL_TABLE, text, length);
     if (!reader.Open()) return false;

@@ -7,6 +7,9 @@
 
 class twConsole;
 
+// The declaration's form, for the reference of the file formats (Markdown).
+extern const char* const tableDeclFormat;
+
 class twTable : public veTable {
 public:
     explicit twTable(twConsole& console) : console(console) {}

@@ -13,6 +13,18 @@ const arBlockWriter::arBlockImage bothImages[] = {arBlockWriter::IMAGE_DIFFUSE, 
 
 }  // namespace
 
+const char* const blockFilesFormat = R"(A block of the Broadmap is 4096 × 4096 texels, blocks numbered from the
+top-left corner: `-r R` makes (R / 4096)² blocks, `<bx>` the block row (`-rx`)
+and `<by>` the block column (`-ry`). Each block is two files under the save
+folder, beside the tree's name (`maps/demo` gives `maps/demo_d_0_0.tga`):
+
+- `<map>_d_<bx>_<by>.tga`: the diffuse colour;
+- `<map>_local_<bx>_<by>.tga`: the tangent-space normals, x along s and y
+  against t, encoded (n + 1) / 2 (flat is 128, 128, 255).
+
+Both are uncompressed true-colour Targa files (type 2): an 18-byte header,
+then 4096 rows of blue-green-red texels, 24 bits each, top row first.)";
+
 arBlockWriter::arBlockWriter(const char* mapName, bool dumpChunks)
     : mapName(mapName), dumpChunks(dumpChunks), writingThread(&arBlockWriter::WriteBands, this) {}
 

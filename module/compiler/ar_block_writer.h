@@ -24,6 +24,9 @@
 
 namespace arSurfaceTree {
 
+// The files' form, for the reference of the file formats (Markdown).
+extern const char* const blockFilesFormat;
+
 class arBlockWriter {
 public:
     enum arBlockImage { IMAGE_DIFFUSE = 0, IMAGE_LOCAL = 1, NUM_IMAGES = 2 };

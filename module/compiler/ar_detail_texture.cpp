@@ -5,6 +5,17 @@
 
 #include "tool/host_services.h"
 
+const char* const detailTextureFilesFormat = R"(`-dtm` writes the terrain's detail texturing, two Targa files beside the
+map's material (`maps/demo` gives `broadmaps/demo_...`; a map name that does
+not start with `maps/` keeps its path):
+
+- `broadmaps/<map>_lit_detailmask.tga`: a 1024 × 1024 mask whose red, green,
+  blue and alpha weight detail textures 0 to 3 (a layer's
+  `detailTextureType`), scaled to length 1 per texel;
+- `broadmaps/<map>_lit_detail.tga`: the four detail textures the root node,
+  road templates and stamp materials name, packed into the four channels of
+  one image; the 2 × 2 image of 127 when none is named.)";
+
 namespace arSurfaceTree::arDetailTexture {
 
 namespace {

@@ -11,6 +11,9 @@
 #include "lib/ve_list.h"
 #include "lib/ve_str.h"
 
+// The files' form, for the reference of the file formats (Markdown).
+extern const char* const detailTextureFilesFormat;
+
 namespace arSurfaceTree::arDetailTexture {
 
 constexpr int numChannels = 4;

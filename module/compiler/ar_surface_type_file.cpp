@@ -3,6 +3,30 @@
 #include "compiler/ar_output_file.h"
 #include "tool/host_services.h"
 
+const char* const surfaceTypeFileFormat = R"(`-stm` writes `<map>.stm`: which surface type (footsteps, particles,
+physics materials) lies where on the terrain, with the list of type names and a
+small picture of the terrain. Little-endian throughout:
+
+| offset | size | field |
+|---|---|---|
+| 0 | 4 | `VSTM` |
+| 4 | 4 | version, 2 |
+| 8 | 4 | width, 1024 |
+| 12 | 4 | height, 1024 |
+| 16 | 4 | number of surface type names |
+| 20 | 4 | offset of the names, 32 |
+| 24 | 4 | offset of the mask |
+| 28 | 4 | offset of the picture |
+| 32 | | each type name in list order, ending in a zero byte |
+| | width × height | the mask: a texel's type index; 255 where no typed layer lies |
+| | width × height × 3 | the picture: blue, green, red |
+
+Rows of both images run from the Broadmap's top row down. The type names are
+those the tree's layers, road templates and stamp materials name, matched
+without regard to case. `-debugstm` also writes the mask and the picture to
+`imagedump/<map>_surfaceTypeMask.tga` and
+`imagedump/<map>_surfaceTypeMask_diffuse.tga`.)";
+
 namespace arSurfaceTree::arSurfaceTypeFile {
 
 namespace {

@@ -24,6 +24,9 @@
 #include "lib/ve_list.h"
 #include "lib/ve_str.h"
 
+// The file's form, for the reference of the file formats (Markdown).
+extern const char* const surfaceTypeFileFormat;
+
 namespace arSurfaceTree {
 
 namespace arSurfaceTypeFile {

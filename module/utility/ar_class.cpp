@@ -72,4 +72,6 @@ arClass* arClass::CreateInstance(const char* name) {
     return (*entry->create)();
 }
 
+bool arClass::IsCreatable(const char* name) { return Registry().Find(name) != nullptr; }
+
 }  // namespace arUtility

@@ -16,8 +16,17 @@
 //     AR_REGISTER_CLASS(arNode, arNamed)   // record, then creation function
 //
 // Abstract classes use AR_REGISTER_TYPE instead of AR_REGISTER_CLASS.
+//
+// A class whose text block has a property table (a static propertyRows, see
+// ar_property_row.h, its own or inherited) has it registered with its type
+// record by the same macro, so that a reference of the file formats finds it
+// by the class name; AR_DESCRIBE_FILE_LINES adds what the table does not say.
 #include "utility/ar_callable.h"
 #include "utility/ar_type_info.h"
+
+namespace arProperties {
+class arPropertyRowsDescription;
+}  // namespace arProperties
 
 namespace arUtility {
 
@@ -56,6 +65,8 @@ public:
     // A new object of the named class (case-sensitive), owned by the caller; null
     // with a console warning when no creation function is registered under name.
     static arClass* CreateInstance(const char* name);
+    // Whether a creation function is registered under name.
+    static bool IsCreatable(const char* name);
 
     // Registers C::Create under name; used by AR_REGISTER_CLASS.
     template <typename C>
@@ -66,10 +77,31 @@ public:
     }
 };
 
+// The property table of class C: its own, or the nearest one it inherits;
+// null when it has none. A friend of every reflective class (AR_CLASS_TYPE),
+// as the tables are private.
+template <typename C>
+class arOwnPropertyRows {
+public:
+    static const arProperties::arPropertyRowsDescription* Get() { return Find<C>(0); }
+
+private:
+    template <typename T>
+    static auto Find(int) -> decltype(static_cast<const arProperties::arPropertyRowsDescription*>(&T::propertyRows)) {
+        return &T::propertyRows;
+    }
+    template <typename T>
+    static const arProperties::arPropertyRowsDescription* Find(...) {
+        return nullptr;
+    }
+};
+
 }  // namespace arUtility
 
 // The class macros go in the public part of the class body.
 #define AR_CLASS_TYPE(ClassName)                                               \
+    template <typename>                                                        \
+    friend class arUtility::arOwnPropertyRows;                                 \
     static arUtility::arTypeInfo typeInfo;                                     \
     const arUtility::arTypeInfo& GetType() const override { return typeInfo; } \
     unsigned GetSize() const override { return unsigned(sizeof(ClassName)) + GetExtraSize(); }
@@ -88,8 +120,14 @@ public:
         return copy;                             \
     }
 
-#define AR_REGISTER_TYPE(ClassName, SuperName) arUtility::arTypeInfo ClassName::typeInfo(#ClassName, #SuperName);
+#define AR_REGISTER_TYPE(ClassName, SuperName) \
+    arUtility::arTypeInfo ClassName::typeInfo(#ClassName, #SuperName, arUtility::arOwnPropertyRows<ClassName>::Get());
 
 #define AR_REGISTER_CLASS(ClassName, SuperName) \
     AR_REGISTER_TYPE(ClassName, SuperName)      \
     static const bool ClassName##_creatable = arUtility::arClass::RegisterCreatable<ClassName>(#ClassName);
+
+// Text for the reference of the file formats about a class's lines that its
+// property table does not hold; in the class's .cpp file, after its registration.
+#define AR_DESCRIBE_FILE_LINES(ClassName, text) \
+    static const bool ClassName##_fileLines = ClassName::typeInfo.SetFileLines(text);

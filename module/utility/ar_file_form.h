@@ -34,6 +34,9 @@ struct arFileForm {
     // Optional: looks at a value just read and may warn through the lexer;
     // className names the class reading it.
     void (*check)(veLexer& lexer, const char* className, const char* keyword, const T& value) = nullptr;
+    // Optional: how the value stands in a file, for the reference of the file
+    // formats, where the value type alone does not say it ("0, 1 or 2").
+    const char* name = nullptr;
 };
 
 namespace arFileForms {
@@ -75,11 +78,11 @@ inline constexpr arFileForm<V> sixDecimalVector{&ReadVector<V>, &WriteSixDecimal
 template <typename V>
 inline constexpr arFileForm<V> compactVector{&ReadVector<V>, &WriteCompactVector<V>};
 
-// A form with a check added.
+// A form with a check added, and the name of the values it takes when given.
 template <typename T>
-constexpr arFileForm<T> Checked(const arFileForm<T>& form,
-                                void (*check)(veLexer&, const char*, const char*, const T&)) {
-    return {form.read, form.write, check};
+constexpr arFileForm<T> Checked(const arFileForm<T>& form, void (*check)(veLexer&, const char*, const char*, const T&),
+                                const char* name = nullptr) {
+    return {form.read, form.write, check, name != nullptr ? name : form.name};
 }
 
 }  // namespace arFileForms

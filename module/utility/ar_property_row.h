@@ -37,6 +37,7 @@
 #include "utility/ar_file_form.h"
 #include "utility/ar_meta_data.h"
 #include "utility/ar_property_info.h"
+#include "utility/ar_property_rows_description.h"
 #include "utility/ar_property_table.h"
 #include "utility/ar_property_value.h"
 
@@ -61,10 +62,12 @@ struct arPropertyMetaData {
     const char* fieldOf = nullptr;
 };
 
-// The metadata of a field of a compound editor.
-inline arPropertyMetaData arFieldOf(const char* compound) {
+// The metadata of a field of a compound editor; the description is for the
+// reference of the file formats only.
+inline arPropertyMetaData arFieldOf(const char* compound, const char* description = nullptr) {
     arPropertyMetaData metaData;
     metaData.fieldOf = compound;
+    metaData.description = description;
     return metaData;
 }
 
@@ -108,11 +111,29 @@ public:
     arPropertyDefault(T (*make)()) : make(make) {}
 
     T Get() const { return make != nullptr ? make() : value; }
+    // Whether the default is made anew at every reset rather than fixed.
+    bool IsMade() const { return make != nullptr; }
 
 private:
     T value{};
     T (*make)() = nullptr;
 };
+
+// How a value of a form stands after its keyword, for a reference of the
+// formats: the form's own name, else one for its value type.
+template <typename T>
+veStr arFormName(const arFileForm<T>& form) {
+    return form.name != nullptr ? veStr(form.name) : arValueFormName(form);
+}
+inline veStr arValueFormName(const arFileForm<int>&) { return "integer"; }
+inline veStr arValueFormName(const arFileForm<float>&) { return "number"; }
+inline veStr arValueFormName(const arFileForm<bool>& form) {
+    return form.write("k", false).IsEmpty() ? "flag (the keyword alone)" : "0 or 1";
+}
+inline veStr arValueFormName(const arFileForm<veStr>&) { return "\"text\""; }
+inline veStr arValueFormName(const arFileForm<veVec2>&) { return "( x y )"; }
+inline veStr arValueFormName(const arFileForm<veVec3>&) { return "( x y z )"; }
+inline veStr arValueFormName(const arFileForm<veVec4>&) { return "( x y z w )"; }
 
 template <typename T>
 struct arNonDeducedType {
@@ -187,6 +208,26 @@ public:
             std::visit([&](const auto& field) { return field.form->write(keyword, field.place.In(owner)); }, field);
         if (!line.IsEmpty()) arTextUtilities::Write(&file, line, true);
     }
+    // The row for a reference of the formats: its default's line as a tree
+    // file writes it, without the line feed.
+    arRowDescription Describe() const {
+        arRowDescription description;
+        description.name = name;
+        description.keyword = keyword;
+        description.description = metaData.description;
+        description.uiPath = metaData.uiPath;
+        std::visit(
+            [&](const auto& field) {
+                if (field.form == nullptr) return;
+                description.form = arFormName(*field.form);
+                description.defaultIsMade = field.defaultValue.IsMade();
+                if (description.defaultIsMade) return;
+                description.defaultLine = field.form->write(keyword, field.defaultValue.Get());
+                description.defaultLine.StripTrailing('\n');
+            },
+            field);
+        return description;
+    }
     // Calls visit with the owner's value (an arPropertyValue<T>&).
     template <typename Visitor>
     void Visit(Owner& owner, Visitor& visit) const {
@@ -211,7 +252,7 @@ private:
 };
 
 template <typename Owner>
-class arPropertyRows {
+class arPropertyRows : public arPropertyRowsDescription {
 public:
     using Row = arPropertyRow<Owner>;
 
@@ -232,6 +273,11 @@ public:
     }
     arPropertyRows(const arPropertyRows&) = delete;
     arPropertyRows& operator=(const arPropertyRows&) = delete;
+
+    int NumRows() const override { return int(writeOrder.size()); }
+    arRowDescription DescribeRow(int index) const override {
+        return rows[size_t(writeOrder[size_t(index)])].Describe();
+    }
 
     // Registers every property in table (the owner's own property table unless
     // given) and binds its metadata, in bind order.

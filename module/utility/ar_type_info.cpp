@@ -21,7 +21,9 @@ TypeRegistry& Registry() {
 
 }  // namespace
 
-arTypeInfo::arTypeInfo(const char* name, const char* superName) : name(name), superName(superName) {
+arTypeInfo::arTypeInfo(const char* name, const char* superName,
+                       const arProperties::arPropertyRowsDescription* propertyRows)
+    : name(name), superName(superName), propertyRows(propertyRows) {
     if (FindType(name, true) != nullptr) throw veException::Formatted("Type '%s' is already defined", name);
     Registry().types.Append(this);
     Registry().numbered = false;
@@ -35,6 +37,13 @@ arTypeInfo* arTypeInfo::FindType(const char* name, bool silent) {
 }
 
 int arTypeInfo::NumTypes() { return Registry().types.Num(); }
+
+arTypeInfo& arTypeInfo::GetType(int index) { return *Registry().types[index]; }
+
+bool arTypeInfo::SetFileLines(const char* text) {
+    fileLines = text;
+    return true;
+}
 
 const arTypeInfo* arTypeInfo::GetSuper() const {
     NumberTypes();

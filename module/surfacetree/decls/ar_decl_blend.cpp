@@ -10,6 +10,43 @@ namespace arSurfaceTree {
 arDeclInfo declBlendInfo(DECL_TYPE_MAKES_DEFAULTS, "blend");
 veDeclTypeTemplate<arDeclBlend, declBlendInfo> declBlendType;
 
+const char* const blendDeclFormat = R"(Files `tilewright/blends/*.blend`, type word `blend`. A blend says how a
+painting node combines what it draws with what the render target holds:
+
+```
+[blend] NAME {
+    [colorMod] [heightMap] [normalMod]
+    blend { SOURCE, DESTINATION }
+}
+[blend] NAME {
+    [colorMod] [heightMap] [normalMod]
+    fragmentProgram {
+        program PROGRAM
+        parm N EXPRESSION[, EXPRESSION ...]
+    }
+}
+```
+
+- `colorMod`: the blend changes colour only; the surface-type map and the
+  detail mask blend such a node with plain alpha blending. `heightMap`: the
+  blend is height-aware (its local image uses `addNormalsWithHeightMaps`).
+  `normalMod`: the blend itself bends the normals (its local image uses it
+  rather than `addNormals`).
+- `blend { SOURCE, DESTINATION }`: a GL blend function. Source factors:
+  `GL_ONE`, `GL_ZERO`, `GL_DST_COLOR`, `GL_ONE_MINUS_DST_COLOR`, `GL_SRC_ALPHA`,
+  `GL_ONE_MINUS_SRC_ALPHA`, `GL_DST_ALPHA`, `GL_ONE_MINUS_DST_ALPHA`,
+  `GL_SRC_ALPHA_SATURATE`; destination factors: `GL_ONE`, `GL_ZERO`,
+  `GL_SRC_ALPHA`, `GL_ONE_MINUS_SRC_ALPHA`, `GL_DST_ALPHA`,
+  `GL_ONE_MINUS_DST_ALPHA`, `GL_SRC_COLOR`, `GL_ONE_MINUS_SRC_COLOR`. A factor a
+  side does not take is warned about and read as `GL_ONE`.
+- `fragmentProgram`: draws through the `renderProgram` PROGRAM; each `parm N`
+  sets local parameter N from up to four comma-separated expressions, which may
+  read the node's four `blendParms` as `parm0` to `parm3`.
+
+A blend a node names that no file defines is made from the default (alpha
+blending, `GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA`) with a warning naming the
+tree's file and line.)";
+
 namespace {
 
 float parameterBlock[4] = {0, 0, 0, 0};

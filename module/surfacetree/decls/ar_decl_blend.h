@@ -22,6 +22,9 @@
 
 namespace arSurfaceTree {
 
+// The declaration's form, for the reference of the file formats (Markdown).
+extern const char* const blendDeclFormat;
+
 class arDeclBlend : public veDecl {
 public:
     // Modifier bits; the painting nodes choose their draw path by them.

@@ -10,6 +10,32 @@ namespace arSurfaceTree {
 arDeclInfo declStampMaterialInfo(DECL_TYPE_MAKES_DEFAULTS, "stampMaterial");
 veDeclTypeTemplate<arDeclStampMaterial, declStampMaterialInfo> declStampMaterialType;
 
+const char* const stampMaterialDeclFormat =
+    R"(Files `tilewright/stamps/*.stamp`, type word `stampMaterial`. A stamp material
+says what one stamp of an Imprint file paints:
+
+```
+[stampMaterial] NAME {
+    cover image CLASS { ... }
+    diffuse image CLASS { ... }
+    local image CLASS { ... }
+    surfaceType NAME
+    surfaceTypeThreshold 0.5
+    detailTexture NAME
+}
+```
+
+- `cover`: where the stamp applies (its red channel); `diffuse`: its colour;
+  `local`: optionally its normals. Each is an image block, as in a tree.
+- `surfaceType`, `surfaceTypeThreshold` (default 0.5): the surface type the
+  stamp writes where its cover passes the threshold; `detailTexture`: the
+  detail texture of its channel of the detail mask. Names are read from the
+  keyword's own line.
+
+Other keywords are skipped. A material an Imprint file names that no file
+defines is made from `_default` (a plain white cover and diffuse) with a
+warning naming the Imprint file and line.)";
+
 namespace {
 
 void ReleaseImage(arImage*& image) {

@@ -15,6 +15,9 @@ namespace arSurfaceTree {
 
 class arImage;
 
+// The declaration's form, for the reference of the file formats (Markdown).
+extern const char* const stampMaterialDeclFormat;
+
 class arDeclStampMaterial : public veDecl {
 public:
     arDeclStampMaterial() = default;

@@ -29,6 +29,37 @@ bool ReadWholeFile(const char* fileName, std::vector<char>& text) {
 
 }  // namespace
 
+const char* const imprintFileFormat = R"(An Imprint file (`*.imprint`, named by a stamp node's `stampFile`) lists the
+stamps one stamp node puts onto the Broadmap, drawn in file order:
+
+```
+imprintFile
+version 1
+{
+    arImprint {
+        origin ( 0.25 0.5 )
+        color ( 1 1 1 1 )
+        angle 30
+        scale 1
+        material "rocks/boulder"
+        flags 0
+    }
+    arImprint { ... }
+}
+```
+
+| keyword | value | meaning |
+|---|---|---|
+| `origin` | `( s t )` | the stamp's centre in Broadmap texture space, 0 to 1 over the map |
+| `color` | `( r g b a )` | the tint |
+| `angle` | degrees | the turn; default 0 |
+| `scale` | number | above 0 it enlarges the stamp's footprint; default 0 |
+| `material` | `"name"` | the `stampMaterial` declaration it paints |
+| `flags` | integer | bits: 1 adds nothing to the diffuse pass, 2 nothing to the local pass, 4 draws the layer below through the cover instead of the material's images |
+
+Keywords are compared without regard to case; others are ignored. A grammar
+error is a warning naming the file and line.)";
+
 arImprintFile::arImprintFile(const char* fileName) { (void)Load(fileName); }
 
 arImprintFile::~arImprintFile() { Clear(); }

@@ -27,6 +27,9 @@ namespace arSurfaceTree {
 
 class arImprint;
 
+// The file's form, for the reference of the file formats (Markdown).
+extern const char* const imprintFileFormat;
+
 class arImprintFile {
 public:
     static constexpr int fileVersion = 1;

@@ -14,6 +14,9 @@
 
 namespace arSurfaceTree {
 
+// The declaration's form, for the reference of the file formats (Markdown).
+extern const char* const roadTemplateDeclFormat;
+
 class arRoadTemplate : public veDecl {
 public:
     arRoadTemplate() = default;

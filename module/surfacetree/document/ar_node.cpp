@@ -9,6 +9,30 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arNode, arNamed)
+AR_DESCRIBE_FILE_LINES(arNode, R"(A layer of the tree. Its block holds its name, whether it paints, at most one
+renderer (the class that paints, with that class's blocks) and its children:
+
+```
+arNode "rock" {
+    visible 1
+    renderer arImageRenderer {
+        { ...the visual block (arNode_Visual)... }
+        { ...the renderer's own block... }
+    }
+    arNode "child" { ... }
+}
+```
+
+| keyword | value | meaning |
+|---|---|---|
+| `arNode` | `"name" { ... }` | a child node |
+| `name` | `"name"` | the node's name, when not given after `arNode` |
+| `visible` | `0` or `1` | whether the node and its children paint |
+| `renderer` | a renderer class, then its blocks | what the node paints |
+
+Keywords are compared without regard to case; an unknown one is warned about
+with the file and line and skipped. A renderer class that does not exist is
+warned about with the file and line, and the node paints nothing.)")
 
 arNode::arNode() { SetName("Node"); }
 

@@ -9,6 +9,26 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arRootNode, arNode)
+AR_DESCRIBE_FILE_LINES(arRootNode, R"(A tree file (`maps/<name>.sft`) is text: a versioned header, then the root
+node's block, which holds the layer nodes (`arNode`) in the order they paint,
+later nodes over earlier ones and children over their parent.
+
+```
+version 5
+{
+    model "models/terrain/demo.obj"
+    detailTexture0 "textures/detail/grass.tga"
+}
+arRootNode "Root" {
+    visible 1
+    arNode "grass" { ... }
+}
+```
+
+`version` and its number must come first; another version is refused. The
+header's keywords, below, are compared without regard to case; the word
+`arRootNode` may be left out. Text after the root's closing brace is warned
+about and ignored.)")
 
 namespace {
 

@@ -6,6 +6,9 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arDynamicTexture_Properties, arImageProperties)
+AR_DESCRIBE_FILE_LINES(arDynamicTexture_Properties,
+                       "Pixels handed over by code, not read or generated: made by the tool itself, never named in a "
+                       "file.")
 AR_REGISTER_CLASS(arDynamicTexture, arImageSource)
 
 arDynamicTexture::~arDynamicTexture() { ReleaseTexture(); }

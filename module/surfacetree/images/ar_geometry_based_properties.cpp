@@ -8,6 +8,23 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arGeometryBased_Properties, arImageProperties)
+AR_DESCRIBE_FILE_LINES(arGeometryBased_Properties,
+                       R"(A distribution computed from the terrain itself: white where the terrain lies
+within an altitude band and a slope band, black elsewhere, with linear ramps at
+soft band edges. Each limit is one line of two numbers, its edge and its
+fuzziness (the share of the band's width over which a soft edge ramps, inside
+the band), and applies only when its flag is 1:
+
+```
+minAltitude 100 0
+maxAltitude 300 0.25
+minSlope 30 0.1
+maxSlope 90 0
+maxAltitudeEnabled 1
+```
+
+Altitudes are in the terrain model's units (its z axis), slopes in degrees (0
+for flat ground); every limit defaults to `0 0`, not enabled.)")
 
 namespace {
 
@@ -75,29 +92,29 @@ const arProperties::arPropertyRows<arGeometryBased_Properties> arGeometryBased_P
      {"geometryParms", "Altitude.", "Image Properties/Altitude Properties/Altitude Lower", lowerAltitudeFields},
      arElement<&Self::value, LOWER_ALTITUDE>(),
      0.0f},
-    {"minAltitudeEnabled", arFieldOf("minAltitude"), arElement<&Self::enabled, LOWER_ALTITUDE>(), false,
-     "minAltitudeEnabled", boolean},
+    {"minAltitudeEnabled", arFieldOf("minAltitude", "Whether the lower altitude limit applies."),
+     arElement<&Self::enabled, LOWER_ALTITUDE>(), false, "minAltitudeEnabled", boolean},
     {"minAltitudeFuzziness", arFieldOf("minAltitude"), arElement<&Self::fuzziness, LOWER_ALTITUDE>(), 0.0f},
     {"minSlope",
      {"geometryParms", "Slope.", "Image Properties/Slope Properties/Slope Lower", lowerSlopeFields},
      arElement<&Self::value, LOWER_SLOPE>(),
      0.0f},
-    {"minSlopeEnabled", arFieldOf("minSlope"), arElement<&Self::enabled, LOWER_SLOPE>(), false, "minSlopeEnabled",
-     boolean},
+    {"minSlopeEnabled", arFieldOf("minSlope", "Whether the lower slope limit applies."),
+     arElement<&Self::enabled, LOWER_SLOPE>(), false, "minSlopeEnabled", boolean},
     {"minSlopeFuzziness", arFieldOf("minSlope"), arElement<&Self::fuzziness, LOWER_SLOPE>(), 0.0f},
     {"maxAltitude",
      {"geometryParms", "Altitude.", "Image Properties/Altitude Properties/Altitude Upper", upperAltitudeFields},
      arElement<&Self::value, UPPER_ALTITUDE>(),
      0.0f},
-    {"maxAltitudeEnabled", arFieldOf("maxAltitude"), arElement<&Self::enabled, UPPER_ALTITUDE>(), false,
-     "maxAltitudeEnabled", boolean},
+    {"maxAltitudeEnabled", arFieldOf("maxAltitude", "Whether the upper altitude limit applies."),
+     arElement<&Self::enabled, UPPER_ALTITUDE>(), false, "maxAltitudeEnabled", boolean},
     {"maxAltitudeFuzziness", arFieldOf("maxAltitude"), arElement<&Self::fuzziness, UPPER_ALTITUDE>(), 0.0f},
     {"maxSlope",
      {"geometryParms", "Slope.", "Image Properties/Slope Properties/Slope Upper", upperSlopeFields},
      arElement<&Self::value, UPPER_SLOPE>(),
      0.0f},
-    {"maxSlopeEnabled", arFieldOf("maxSlope"), arElement<&Self::enabled, UPPER_SLOPE>(), false, "maxSlopeEnabled",
-     boolean},
+    {"maxSlopeEnabled", arFieldOf("maxSlope", "Whether the upper slope limit applies."),
+     arElement<&Self::enabled, UPPER_SLOPE>(), false, "maxSlopeEnabled", boolean},
     {"maxSlopeFuzziness", arFieldOf("maxSlope"), arElement<&Self::fuzziness, UPPER_SLOPE>(), 0.0f},
 }};
 

@@ -54,6 +54,10 @@ private:
 // The parameters RawNoise and Rocky share.
 class arImage_Generator_LayeredProperties : public arImage_Generator_Properties {
 public:
+    // Not a type of its own, but its table is that of RawNoise and Rocky.
+    template <typename>
+    friend class arUtility::arOwnPropertyRows;
+
     void OnCreate() override;
     void ResetToDefaults() override;
     [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;

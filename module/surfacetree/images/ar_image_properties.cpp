@@ -11,6 +11,16 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_TYPE(arImageProperties, arEditable)
+AR_DESCRIBE_FILE_LINES(arImageProperties, R"(An image block is an image source class and a braced list of its keywords,
+on the line of an image keyword (in a visual block, a road template stage or
+a stamp material):
+
+```
+diffuse image arTextureTGA_Properties { clamp 2 name "textures/rock.tga" }
+```
+
+Keywords are compared without regard to case; the keywords below belong to
+every image source class.)")
 
 namespace {
 
@@ -31,7 +41,8 @@ veStr WriteClampDigit(const char* keyword, const veStr& value) {
     return digit != 0 ? veStr::Formatted("%s %d\n", keyword, digit) : veStr();
 }
 
-constexpr arProperties::arFileForm<veStr> clampDigit{&ReadClampDigit, &WriteClampDigit};
+constexpr arProperties::arFileForm<veStr> clampDigit{&ReadClampDigit, &WriteClampDigit, nullptr,
+                                                     "0 (as the image says), 1 (repeat) or 2 (clamp)"};
 
 }  // namespace
 

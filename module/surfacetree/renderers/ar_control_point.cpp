@@ -8,6 +8,29 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arControlPoint, arSerializable)
+AR_DESCRIBE_FILE_LINES(arControlPoint, R"(A road (`arRoad`) is painted along a chain of control points joined by cubic
+Bezier segments, with a road template (`template`, see Road templates). Its
+own block holds the template and the points, one line each, the class name
+followed directly by the point's data:
+
+```
+renderer arRoad {
+    { ...visual block... }
+    {
+        template "demo/asphalt"
+        controlPoints {
+            arControlPoint( 128 256 0 )( ( 1 0 0 )( 0 1 0 )( 0 0 1 ) ) 24 60 60
+            ...
+        }
+    }
+}
+```
+
+The data of a point: its position, its frame (forward along the road, side
+across it, up out of the ground), the road's width there, and the lengths of
+the curve's tangents arriving at and leaving the point. The frame is kept
+orthonormal on loading. Any other keyword in the road block fails the load; a
+road whose template is not found paints nothing (`_default`).)")
 
 arControlPoint::arControlPoint() : axes{veVec3(1, 0, 0), veVec3(0, 1, 0), veVec3(0, 0, 1)} {}
 

@@ -22,6 +22,17 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arImageRenderer, arNode_Visual)
+AR_DESCRIBE_FILE_LINES(arImageRenderer, R"(The ordinary painting layer: lays the node's image over the whole terrain,
+through the terrain's texture coordinates or projected, masked by the
+distribution and combined by the blend. Its own block follows the visual block
+and may be left out:
+
+```
+renderer arImageRenderer {
+    { ...visual block... }
+    { uvType "parallelSide" projectionAngle 30 }
+}
+```)")
 
 const char* const arImageRenderer::uvTypeChoiceNames[numUVTypes][2] = {
     {"From Mesh", "mesh"},
@@ -57,8 +68,8 @@ void CheckUvType(veLexer& lexer, const char* className, const char* keyword, con
                   close.Suggestion().c_str());
 }
 
-constexpr arProperties::arFileForm<veStr> uvTypeForm =
-    arProperties::arFileForms::Checked(arProperties::arFileForms::quoted, &CheckUvType);
+constexpr arProperties::arFileForm<veStr> uvTypeForm = arProperties::arFileForms::Checked(
+    arProperties::arFileForms::quoted, &CheckUvType, "\"mesh\", \"parallelTopDown\" or \"parallelSide\"");
 
 arDeclBlend* BuiltIn(const char* name) { return arSurfaceTreeSystem::Get().BuiltInBlend(name); }
 

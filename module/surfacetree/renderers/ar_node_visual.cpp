@@ -16,6 +16,27 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_TYPE(arNode_Visual, arEditable)
+AR_DESCRIBE_FILE_LINES(arNode_Visual, R"(The visual block, the first block of every renderer: what all painting
+layers share. Beside the keywords below it holds the node's images, one line
+each, an image keyword, the word `image`, an image source class and that
+class's block:
+
+```
+{
+    diffuse image arTextureTGA_Properties { name "textures/demo/rock_d.tga" }
+    distribution image arGeometryBased_Properties { resolution 1024 maxSlope 90 0 }
+    texScale ( 10 10 )
+    blend "blend"
+}
+```
+
+Image keywords: `heightmap`, `diffuse` (the colour), `local` (the normals),
+`distribution` (where the layer lies, its red channel), `distributionPattern`
+(multiplies the distribution, tiled by `distributionPatternTexScale`),
+`globalMask` (multiplies the distribution, once over the map) and
+`projectionPattern` (multiplies the distribution of a parallel projection). A
+slot without an image reads as white: full coverage, no tint. `blend` names
+a blend declaration (see Blends); `blendParms` are its four parameters.)")
 
 const char* const arNode_Visual::blendChoiceNames[numBlendChoices][2] = {
     {"Blend", "blend"},
@@ -178,7 +199,7 @@ const arProperties::arPropertyRows<arNode_Visual> arNode_Visual::propertyRows{
          "detailTextureType",
          arFileForms::integer},
         {"rotationCenter",
-         {},
+         {nullptr, "Read and written back, but without effect: the rotations turn about the texture's centre."},
          &arNode_Visual::rotationCenter,
          veVec2(0.5f, 0.5f),
          "rotationCenter",

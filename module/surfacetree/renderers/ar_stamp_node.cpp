@@ -21,6 +21,16 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arStampNode, arNode_Visual)
+AR_DESCRIBE_FILE_LINES(arStampNode, R"(Puts the stamps of an Imprint file onto the Broadmap, over the layers
+painted before it. Its own block must be there; any keyword but `stampFile`
+fails the load:
+
+```
+renderer arStampNode {
+    { }
+    { stampFile "maps/demo.imprint" }
+}
+```)")
 
 namespace {
 

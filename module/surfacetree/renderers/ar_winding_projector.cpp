@@ -23,6 +23,27 @@
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arWindingProjector, arNode_Visual)
+AR_DESCRIBE_FILE_LINES(arWindingProjector, R"(Paints the node's image onto the terrain inside a projection volume: a
+convex polygon of textured points, projected from `projectionOrigin` or, with
+`projectionIsParallel`, along the polygon's normal.
+
+```
+renderer arWindingProjector {
+    { ...visual block... }
+    {
+        projectionOrigin ( 300 400 256 )
+        projectionWindingCount 4
+        projectionWindingVertex0 ( x y z s t )
+        ...
+        projectionIsParallel
+    }
+}
+```
+
+`projectionWindingCount N` is followed by N lines
+`projectionWindingVertexK ( x y z s t )`: a point of the polygon in model
+units and its texture coordinates; points beyond the count are dropped with a
+warning.)")
 
 namespace {
 

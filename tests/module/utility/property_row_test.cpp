@@ -134,6 +134,70 @@ const arPropertyRows<testCompoundOwner> testCompoundOwner::rows{{
     {"tally", {}, &testCompoundOwner::tally, 7, "tally", arFileForms::integer},
 }};
 
+// Tables found through the class registry: a private table, a subclass that
+// only inherits it, and one with a table of its own.
+class testDescribedBase : public arUtility::arEditable {
+public:
+    AR_CLASS_TYPE(testDescribedBase)
+
+private:
+    arPropertyValue<float> height;
+    arPropertyValue<bool> hidden;
+    arPropertyValue<int> serial;
+    arPropertyValue<veStr> mode;
+    static const arPropertyRows<testDescribedBase> propertyRows;
+};
+AR_REGISTER_TYPE(testDescribedBase, arEditable)
+
+constexpr arFileForm<veStr> modeForm{arFileForms::quoted.read, arFileForms::quoted.write, nullptr,
+                                     "\"up\" or \"down\""};
+const arPropertyRows<testDescribedBase> testDescribedBase::propertyRows{
+    {
+        {"height",
+         {"edit", "A height.", "Test/Height"},
+         &testDescribedBase::height,
+         1.5f,
+         "height",
+         arFileForms::number},
+        {"hidden", {"check", "Hidden.", "Test/Hidden"}, &testDescribedBase::hidden, false, "hidden", arFileForms::flag},
+        {"serial",
+         {"edit", "Serial.", "Test/Serial"},
+         &testDescribedBase::serial,
+         &NextSerial,
+         "serial",
+         arFileForms::integer},
+        {"mode", {nullptr, "A plain field."}, &testDescribedBase::mode, "up", "mode", modeForm},
+    },
+    {"height", "hidden", "serial"},
+    {"mode", "height", "hidden", "serial"},
+};
+
+class testInheritsRows : public testDescribedBase {
+public:
+    AR_CLASS_TYPE(testInheritsRows)
+};
+AR_REGISTER_TYPE(testInheritsRows, testDescribedBase)
+
+class testOwnRows : public testDescribedBase {
+public:
+    AR_CLASS_TYPE(testOwnRows)
+
+private:
+    arPropertyValue<veVec3> tint;
+    static const arPropertyRows<testOwnRows> propertyRows;
+};
+AR_REGISTER_TYPE(testOwnRows, testDescribedBase)
+AR_DESCRIBE_FILE_LINES(testOwnRows, "Its own lines.")
+
+const arPropertyRows<testOwnRows> testOwnRows::propertyRows{{
+    {"tint",
+     {"color", "A tint.", "Test/Tint"},
+     &testOwnRows::tint,
+     veVec3(1, 0.5f, 0),
+     "tint",
+     arFileForms::vector<veVec3>},
+}};
+
 namespace {
 
 class PropertyRowsTest : public ::testing::Test {
@@ -325,6 +389,48 @@ TEST(PropertyRowsOfACompound, RowsWithoutKeywordAreLeftToTheirClassAndNamedRowsW
     EXPECT_FLOAT_EQ(copy->edge.Get(), 9) << "copied like any row";
     delete copy;
     delete owner;
+}
+
+TEST(PropertyRowsDescription, TheRegistryFindsEachClassesTableEvenPrivateAndInherited) {
+    const arUtility::arTypeInfo& base = testDescribedBase::typeInfo;
+    ASSERT_NE(base.GetPropertyRows(), nullptr);
+    EXPECT_EQ(testInheritsRows::typeInfo.GetPropertyRows(), base.GetPropertyRows());
+    ASSERT_NE(testOwnRows::typeInfo.GetPropertyRows(), nullptr);
+    EXPECT_NE(testOwnRows::typeInfo.GetPropertyRows(), base.GetPropertyRows());
+    EXPECT_EQ(arUtility::arClass::typeInfo.GetPropertyRows(), nullptr);
+    EXPECT_STREQ(testOwnRows::typeInfo.GetFileLines(), "Its own lines.");
+    EXPECT_EQ(base.GetFileLines(), nullptr);
+}
+
+TEST(PropertyRowsDescription, RowsComeInWriteOrderWithFormAndTheDefaultsLine) {
+    const arPropertyRowsDescription& rows = *testDescribedBase::typeInfo.GetPropertyRows();
+    ASSERT_EQ(rows.NumRows(), 4);
+    int seedsBefore = seedsMade;
+    struct Expected {
+        const char* keyword;
+        const char* form;
+        const char* defaultLine;
+        bool made;
+        const char* description;
+    } expected[] = {
+        {"mode", "\"up\" or \"down\"", "mode \"up\"", false, "A plain field."},
+        {"height", "number", "height 1.5", false, "A height."},
+        {"hidden", "flag (the keyword alone)", "", false, "Hidden."},
+        {"serial", "integer", "", true, "Serial."},
+    };
+    for (int i = 0; i < rows.NumRows(); ++i) {
+        arRowDescription row = rows.DescribeRow(i);
+        SCOPED_TRACE(expected[i].keyword);
+        EXPECT_STREQ(row.keyword, expected[i].keyword);
+        EXPECT_STREQ(row.form.c_str(), expected[i].form);
+        EXPECT_STREQ(row.defaultLine.c_str(), expected[i].defaultLine);
+        EXPECT_EQ(row.defaultIsMade, expected[i].made);
+        EXPECT_STREQ(row.description, expected[i].description);
+    }
+    EXPECT_EQ(seedsMade, seedsBefore) << "describing makes no default";
+    arRowDescription tint = testOwnRows::typeInfo.GetPropertyRows()->DescribeRow(0);
+    EXPECT_STREQ(tint.form.c_str(), "( x y z )");
+    EXPECT_STREQ(tint.defaultLine.c_str(), "tint ( 1 0.5 0 )");
 }
 
 }  // namespace
