@@ -16,6 +16,9 @@ namespace arUtility {
 class arReadingPlace {
 public:
     explicit arReadingPlace(veLexer& lexer);
+    // The lexer's line in the named file: for text whose lexer bears another
+    // source name. A place of the same lexer made inside it keeps the name.
+    arReadingPlace(veLexer& lexer, const char* fileName);
     // A fixed place: a file and a line.
     arReadingPlace(const char* fileName, int line);
     ~arReadingPlace();

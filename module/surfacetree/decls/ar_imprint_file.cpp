@@ -8,6 +8,7 @@
 #include "lib/ve_lexer.h"
 #include "surfacetree/decls/ar_imprint.h"
 #include "tool/host_services.h"
+#include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
@@ -84,6 +85,8 @@ bool arImprintFile::Load(const char* fileName) {
 
 bool arImprintFile::Read(veLexer& lexer, const char* fileName) {
     Clear();
+    // The lexer bears the reader's name; what a stamp names is warned about at the file's line.
+    arUtility::arReadingPlace place(lexer, fileName);
     if (!ReadHeader(lexer, fileName) || !ReadEntries(lexer)) {
         Clear();
         return false;

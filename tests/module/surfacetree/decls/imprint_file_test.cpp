@@ -72,6 +72,8 @@ TEST_F(ImprintFileTest, StampsAreReadInFileOrderWithTheirMaterials) {
     ASSERT_NE(missing.material, nullptr);
     EXPECT_STREQ(missing.material->GetName(), "decltest_missing");
     EXPECT_TRUE(missing.material->IsDefault());
+    EXPECT_TRUE(Warned("file imprints/test.imprint, line 17: stamp material 'decltest_missing' is not defined"))
+        << "named at the file's line, not at the reader's";
     EXPECT_EQ(missing.angle, -12.5f);
     EXPECT_EQ(missing.flags, STAMP_NO_DIFFUSE | STAMP_NO_LOCAL);
 }
