@@ -170,8 +170,8 @@ TEST_P(StampPrograms, NormalsTurnIntoTheAreaAndMixByTheCover) {
     EXPECT_TRUE(ImagesNear(compile, expected, 3));
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            if (Cover(place, c, x, y) == 0)
-                EXPECT_EQ(compile[size_t(y * side + x)], expected[size_t(y * side + x)]) << "at " << x << ", " << y;
+            if (Cover(place, c, x, y) != 0) continue;
+            EXPECT_EQ(compile[size_t(y * side + x)], expected[size_t(y * side + x)]) << "at " << x << ", " << y;
         }
     }
     // The editor's program and the compile's are the same.
