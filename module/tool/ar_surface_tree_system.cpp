@@ -9,6 +9,7 @@
 #include "surfacetree/document/ar_conversion_commands.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/image_source_types.h"
+#include "surfacetree/renderers/ar_composite_cache.h"
 #include "surfacetree/renderers/ar_render_programs.h"
 #include "surfacetree/renderers/ar_triangle_grid.h"
 #include "tool/host_services.h"
@@ -102,6 +103,13 @@ veFramebuffer* arSurfaceTreeSystem::LargeScratchFramebuffer() {
     return largeScratchFramebuffer;
 }
 
+arSurfaceTree::arCompositeCache* arSurfaceTreeSystem::CompositeCache() {
+    if (largestImageSize < 0) return nullptr;
+    if (!compositeCache)
+        compositeCache = std::make_unique<arSurfaceTree::arCompositeCache>(largestImageSize, compositeCacheBytes);
+    return compositeCache.get();
+}
+
 const arSurfaceTree::arTriangleGrid& arSurfaceTreeSystem::TriangleGrid(const veSurface& model) {
     if (!triangleGrid || !triangleGrid->Describes(model))
         triangleGrid = std::make_unique<arSurfaceTree::arTriangleGrid>(model);
@@ -114,6 +122,7 @@ void arSurfaceTreeSystem::Shutdown() {
         largeScratchFramebuffer = nullptr;
     }
     largeScratchAsked = false;
+    compositeCache.reset();
     triangleGrid.reset();
     for (arSurfaceTree::arDeclBlend*& blend : builtInBlends) blend = nullptr;
     stampRasterizer.reset();

@@ -11,6 +11,7 @@ class veFramebuffer;
 class veSurface;
 
 namespace arSurfaceTree {
+class arCompositeCache;
 class arDeclBlend;
 class arTriangleGrid;
 class arRootNode;
@@ -50,6 +51,12 @@ public:
     // never hold its memory) and held until shutdown; null outside such a
     // start-up or when it cannot be had (asked for once per start-up).
     veFramebuffer* LargeScratchFramebuffer();
+    // Composites kept from one area to the next, each the square of the
+    // largest image size, at most compositeCacheBytes in all. Made on the
+    // first call after a start-up with renderer resources, emptied at
+    // shutdown; null outside such a start-up.
+    arSurfaceTree::arCompositeCache* CompositeCache();
+    static constexpr int64_t compositeCacheBytes = int64_t(128) << 20;
     // Whether the large scratch framebuffer is held now.
     bool HoldsLargeScratchFramebuffer() const { return largeScratchFramebuffer != nullptr; }
     // The triangle grid of a terrain model: built on the first call for the
@@ -75,4 +82,5 @@ private:
     veFramebuffer* largeScratchFramebuffer = nullptr;
     bool largeScratchAsked = false;
     std::unique_ptr<arSurfaceTree::arTriangleGrid> triangleGrid;
+    std::unique_ptr<arSurfaceTree::arCompositeCache> compositeCache;
 };

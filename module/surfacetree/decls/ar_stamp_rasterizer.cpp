@@ -143,9 +143,8 @@ void arStampRasterizer::ChoosePixelRectangle(const arStampParameters& parameters
                       std::clamp(given[3], 0, size)};
 }
 
-void arStampRasterizer::Scissor() const {
-    gl.glScissor(pixelRectangle.x0, pixelRectangle.y0, pixelRectangle.x1 - pixelRectangle.x0,
-                 pixelRectangle.y1 - pixelRectangle.y0);
+void arStampRasterizer::RestrictTo(arRenderGuard& guard, const arPixelRect& rectangle) {
+    guard.RestrictTo(rectangle.x0, rectangle.y0, rectangle.x1 - rectangle.x0, rectangle.y1 - rectangle.y0);
 }
 
 void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
@@ -155,7 +154,7 @@ void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
         arRenderGuard guard;
         BindLayer(guard, 0, layers[pass]);
         arScreenPass copy(guard, *framebuffer, results[pass], size, size, nullptr);
-        Scissor();
+        RestrictTo(guard, pixelRectangle);
         gl.glColor4f(1, 1, 1, 1);
         arUnitCoordinates whole;
         arScreenPass::DrawQuad(&whole, 1);
@@ -183,7 +182,21 @@ veRenderProgram* arStampRasterizer::PassProgram(int pass, int destination) const
 
 void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform& transform, int pass,
                                   const arStampParameters& parameters) {
-    int32_t& result = pass == PASS_DIFFUSE ? diffuseResult : localResult;
+    arPixelRect drawn = transform.CoveredPixels().Within(pixelRectangle);
+    if (drawn.IsEmpty()) return;
+    int32_t result = pass == PASS_DIFFUSE ? diffuseResult : localResult;
+    DrawIntoFree(stamp, transform, pass, parameters, drawn);
+    // Only the stamp's pixels changed: they go back into the result, which
+    // keeps its attachment. A whole-target draw and a swap cost a full pass
+    // per stamp.
+    arRenderGuard guard;
+    arScreenPass copy(guard, *framebuffer, result, size, size, nullptr);
+    copy.CopyIntoTarget(guard, freeAttachment, drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
+}
+
+void arStampRasterizer::DrawIntoFree(const arImprint& stamp, const arStampTransform& transform, int pass,
+                                     const arStampParameters& parameters, const arPixelRect& drawn) {
+    int32_t result = pass == PASS_DIFFUSE ? diffuseResult : localResult;
     bool readsLayer = (stamp.flags & STAMP_READS_LAYER) != 0;
     const arDeclStampMaterial& material = *stamp.material;
 
@@ -202,7 +215,7 @@ void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform
     }
 
     arScreenPass draw(guard, *framebuffer, freeAttachment, size, size, PassProgram(pass, parameters.destination));
-    Scissor();
+    RestrictTo(guard, drawn);
     draw.VertexParameter(0, transform.Row(0));
     draw.VertexParameter(1, transform.Row(1));
     veVec2 turn[2] = {veVec2(1, 0), veVec2(0, 1)};
@@ -214,7 +227,6 @@ void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform
     gl.glColor4f(stamp.color.x, stamp.color.y, stamp.color.z, stamp.color.w);
     arUnitCoordinates whole;
     arScreenPass::DrawQuad(&whole, 1);
-    std::swap(freeAttachment, result);
 }
 
 void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,

@@ -12,8 +12,10 @@
 //     rasterizer.Release();
 //
 // Each stamp is drawn with a GPU program of base/ into the free attachment,
-// reading the result so far; the free and result attachments then swap, so
-// that no attachment is read and drawn at once. The diffuse pass draws the
+// reading the result so far, inside the pixels it covers only; those pixels
+// are then copied back into the result, so that no attachment is read and
+// drawn at once. Outside its footprint a stamp's program leaves what lies
+// below untouched. The diffuse pass draws the
 // stamps' diffuse images (for destination 1), their surface types (4) or their
 // detail textures (5); destination 1 also has a local pass for their normals.
 // Every draw is made under an arRenderGuard: Rasterise keeps the renderers' GL
@@ -30,6 +32,7 @@ namespace arSurfaceTree {
 
 class arImprint;
 class arImprintFile;
+class arRenderGuard;
 class arScreenPass;
 
 // What one rasterisation draws over.
@@ -95,11 +98,15 @@ private:
 
     // The whole target in a compile, else the parameters' rectangle in it.
     void ChoosePixelRectangle(const arStampParameters& parameters);
-    // Restricts drawing to the pixel rectangle.
-    void Scissor() const;
+    // Restricts the guard's draws to the rectangle.
+    static void RestrictTo(arRenderGuard& guard, const arPixelRect& rectangle);
     void CopyLayers(const arStampParameters& parameters);
+    // Draws the stamp into the pass's result: into the free attachment inside
+    // the pixels it covers, then those pixels copied back into the result.
     void DrawStamp(const arImprint& stamp, const arStampTransform& transform, int pass,
                    const arStampParameters& parameters);
+    void DrawIntoFree(const arImprint& stamp, const arStampTransform& transform, int pass,
+                      const arStampParameters& parameters, const arPixelRect& drawn);
     veRenderProgram* PassProgram(int pass, int destination) const;
     void SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,
                                   const arStampParameters& parameters) const;

@@ -59,6 +59,15 @@ arPixelRect arStampTransform::PixelBounds() const {
     return {TruncatedPixel(low[0]), TruncatedPixel(low[1]), TruncatedPixel(high[0]), TruncatedPixel(high[1])};
 }
 
+arPixelRect arStampTransform::CoveredPixels() const {
+    arPixelRect bounds = PixelBounds();
+    return {bounds.x0 - 1, bounds.y0 - 1, bounds.x1 + 2, bounds.y1 + 2};
+}
+
+arPixelRect arPixelRect::Within(const arPixelRect& other) const {
+    return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
+}
+
 void arStampTransform::NormalMatrix(veVec2 matrixRows[2]) const {
     for (int row = 0; row < 2; ++row) matrixRows[row] = veVec2(float(inverse[row][0] * k), float(inverse[row][1] * k));
 }

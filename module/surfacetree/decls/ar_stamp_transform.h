@@ -28,6 +28,9 @@ struct arPixelRect {
     bool Touches(const arPixelRect& other) const {
         return x0 <= other.x1 && x1 >= other.x0 && y0 <= other.y1 && y1 >= other.y0;
     }
+    // The part of this rectangle inside the other; empty when they do not overlap.
+    arPixelRect Within(const arPixelRect& other) const;
+    bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
 };
 
 // What the transform needs of the area being drawn.
@@ -55,6 +58,10 @@ public:
     // four corners mapped back into the area, times the size, truncated.
     // Meaningful only when invertible.
     arPixelRect PixelBounds() const;
+    // The pixels whose centres the texture square may cover: the bounds with a
+    // pixel of margin on every side for truncation and rounding, x1 and y1
+    // exclusive. Outside them a stamp's draw leaves the target as it was.
+    arPixelRect CoveredPixels() const;
     // The turn from the stamp's texture frame into the area's: the inverse's
     // first two columns times k, as rows (m00, m01) and (m10, m11). A normal
     // (nx, ny) of the stamp, written as the (s, t) vector (nx, -ny), becomes the

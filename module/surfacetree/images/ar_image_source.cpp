@@ -96,6 +96,8 @@ bool arImageSource::MakeResident(const Request& request, int optionA, int option
         ReleaseTexture();
         return false;
     }
+    static uint64_t lastPixelsVersion = 0;
+    pixelsVersion = ++lastPixelsVersion;
     return arImageManager::Get().BindSourceTexture(this, optionA, optionB);
 }
 

@@ -50,6 +50,9 @@ public:
     // The paged rectangle in texture coordinates: s0, t0, s1, t1.
     const float* GetPagedRectangle() const { return pagedRectangle; }
     int GetBytesPerTexel() const { return int(bytesPerTexel); }
+    // Changes whenever the resident pixels are replaced, unique across
+    // sources: equal values mean the same pixels. 0 before any are resident.
+    uint64_t PixelsVersion() const { return pixelsVersion; }
     bool IsWholeImage() const { return wholeImage; }
     // The clamp choice of the properties the source was made from: 0 the node
     // decides, 1 repeat, 2 clamp.
@@ -123,6 +126,7 @@ private:
     bool wholeImage = false;
     bool warnedTooLarge = false;
     int32_t referenceCount = 1;
+    uint64_t pixelsVersion = 0;
 };
 
 }  // namespace arSurfaceTree

@@ -28,6 +28,7 @@
 // "_default" (a template without stages: the road paints nothing).
 #include "lib/ve_list.h"
 #include "lib/ve_vector.h"
+#include "surfacetree/renderers/ar_composite_cache.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "surfacetree/renderers/ar_road_segment.h"
 #include "utility/ar_property_row.h"
@@ -144,9 +145,19 @@ private:
     static bool StageDraws(const arRenderTargets& targets, const arRoadTemplateStage& stage);
     // The stage's distribution in attachment 1 of the large scratch framebuffer.
     veTexture* StageDistribution(const arRenderTargets& targets, arRoadTemplateStage& stage);
-    // The stage's image for the destination with its distribution as alpha, in
-    // attachment 2 of the large scratch framebuffer; null when there is none.
-    veTexture* StageComposite(const arRenderTargets& targets, arRoadTemplateStage& stage);
+    // The stage's image for the destination with its distribution as alpha,
+    // over the whole image: the same in every area, so it is drawn once into
+    // the surface tree system's composite cache and found there in the areas
+    // after (in attachment 2 of the large scratch framebuffer when the cache
+    // cannot hold it). Null when there is none.
+    veTexture* StageComposite(const arRenderTargets& targets, int stageIndex);
+    // The cache's key for the stage's composite, its images paged in so that
+    // their pixel versions are current; false when the destination's image
+    // cannot be paged in (the stage then draws nothing).
+    bool CompositeKey(const arRenderTargets& targets, int stageIndex, arCompositeCache::arKey& key);
+    // Draws the composite into attachment `attachment` of the framebuffer.
+    void DrawComposite(const arRenderTargets& targets, arRoadTemplateStage& stage, veTexture& distribution,
+                       veFramebuffer& framebuffer, int attachment);
     void SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets, const arRoadTemplateStage& stage);
     // The stage's strips with the composite, over a copy of the accumulation,
     // into the merge destination. A blend that runs a fragment program reads

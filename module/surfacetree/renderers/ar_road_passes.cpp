@@ -25,6 +25,8 @@
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_source.h"
+#include "surfacetree/renderers/ar_composite_cache.h"
 #include "surfacetree/renderers/ar_render_programs.h"
 #include "surfacetree/renderers/ar_road.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
@@ -180,7 +182,7 @@ void arRoad::RenderStage(arRenderTargets& targets, int stageIndex, const arFlatR
     arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
     // A stage whose strips lie beside the area would draw nothing in it.
     if (!StageCovers(stageIndex, area) || !StageDraws(targets, stage)) return;
-    veTexture* composite = StageComposite(targets, stage);
+    veTexture* composite = StageComposite(targets, stageIndex);
     if (composite == nullptr) return;
     int destination = targets.destination;
     arDeclBlend* blend = stage.GetBlend();
@@ -213,25 +215,51 @@ veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTempl
     return scratch->GetColorTexture(SCRATCH_DISTRIBUTION);
 }
 
-veTexture* arRoad::StageComposite(const arRenderTargets& targets, arRoadTemplateStage& stage) {
-    int destination = targets.destination;
-    bool imageDestination = IsImageDestination(destination);
-    if (imageDestination && !stage.GetImageSlot(destination).HasSource()) return nullptr;
+veTexture* arRoad::StageComposite(const arRenderTargets& targets, int stageIndex) {
+    arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
+    if (IsImageDestination(targets.destination) && !stage.GetImageSlot(targets.destination).HasSource())
+        return nullptr;
+    arCompositeCache::arKey key;
+    if (!CompositeKey(targets, stageIndex, key)) return nullptr;
+    arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
+    if (veTexture* kept = cache != nullptr ? cache->Find(key) : nullptr) return kept;
+
     veTexture* distribution = StageDistribution(targets, stage);
     if (distribution == nullptr) return nullptr;
-    veFramebuffer& scratch = *arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    veFramebuffer* entry = cache != nullptr ? cache->Make(key) : nullptr;
+    veFramebuffer& target = entry != nullptr ? *entry : *arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    int attachment = entry != nullptr ? 0 : SCRATCH_COMPOSITE;
+    DrawComposite(targets, stage, *distribution, target, attachment);
+    return target.GetColorTexture(attachment);
+}
 
+bool arRoad::CompositeKey(const arRenderTargets& targets, int stageIndex, arCompositeCache::arKey& key) {
+    arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
+    key = {this, stageIndex, targets.destination, targets.flags, {0, 0}};
+    arRenderGuard guard;
+    arUnitCoordinates unused;
+    arImageSlot& distribution = stage.GetImageSlot(IMAGE_DISTRIBUTION);
+    distribution.SelectWholeImage();
+    // A distribution that cannot be paged in reads white, version 0.
+    if (guard.BindSlot(0, distribution, ClampToEdge().Get(), unused))
+        key.pixelVersions[0] = distribution.Source()->PixelsVersion();
+    if (!IsImageDestination(targets.destination)) return true;
+    arImageSlot& image = stage.GetImageSlot(targets.destination);
+    image.SelectWholeImage();
+    if (!guard.BindSlot(0, image, ClampToEdge().Get(), unused)) return false;
+    key.pixelVersions[1] = image.Source()->PixelsVersion();
+    return true;
+}
+
+void arRoad::DrawComposite(const arRenderTargets& targets, arRoadTemplateStage& stage, veTexture& distribution,
+                           veFramebuffer& framebuffer, int attachment) {
+    int destination = targets.destination;
     arRenderGuard guard;
     arUnitCoordinates coordinates[2];
-    guard.BindTexture(0, *distribution);
-    if (imageDestination) {
-        arImageSlot& image = stage.GetImageSlot(destination);
-        image.SelectWholeImage();
-        // An image that cannot be paged in is left out like a missing one.
-        if (!guard.BindSlot(1, image, ClampToEdge().Get(), coordinates[1])) return nullptr;
-    }
+    guard.BindTexture(0, distribution);
+    if (IsImageDestination(destination)) guard.BindSlot(1, stage.GetImageSlot(destination), ClampToEdge().Get(), coordinates[1]);
 
-    arScreenPass pass(guard, scratch, SCRATCH_COMPOSITE, scratch.GetWidth(), scratch.GetHeight(),
+    arScreenPass pass(guard, framebuffer, attachment, framebuffer.GetWidth(), framebuffer.GetHeight(),
                       FinalProgram(destination, "arRoad::RenderToRenderTargets"));
     gl.glClearColor(0.5f, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
@@ -242,7 +270,6 @@ veTexture* arRoad::StageComposite(const arRenderTargets& targets, arRoadTemplate
     SetStageParameters(pass, targets, stage);
     gl.glColor4f(1, 1, 1, 1);
     arScreenPass::DrawQuad(coordinates, 2);
-    return scratch.GetColorTexture(SCRATCH_COMPOSITE);
 }
 
 void arRoad::SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets,

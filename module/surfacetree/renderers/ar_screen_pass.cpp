@@ -19,6 +19,7 @@ constexpr int numTrackedUnits = 32;
 
 arRenderGuard::~arRenderGuard() {
     if (appliedBlend != nullptr) appliedBlend->Finish();
+    if (scissorTest) gl.glDisable(GL_SCISSOR_TEST);
     if (programTargets) {
         gl.glDisable(GL_VERTEX_PROGRAM_ARB);
         gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
@@ -68,6 +69,12 @@ void arRenderGuard::BindWholeImage(int unit, const arImage* image, int clampOpti
             return;
     }
     hostImageService->UnbindTexture();
+}
+
+void arRenderGuard::RestrictTo(int x, int y, int width, int height) {
+    scissorTest = true;
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(x, y, width, height);
 }
 
 void arRenderGuard::ApplyBlend(arDeclBlend& blend, const float parameters[4]) {
@@ -121,11 +128,16 @@ void arScreenPass::DrawQuad(const arUnitCoordinates* coordinates, int numUnits) 
 }
 
 void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source) const {
+    CopyIntoTarget(guard, source, 0, 0, width, height);
+}
+
+void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source, int x, int y, int copyWidth,
+                                  int copyHeight) const {
     veTexture* target = framebuffer.GetColorTexture(attachment);
     if (target == nullptr) return;
     guard.BindTexture(0, *target);
     gl.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0_EXT + source));
-    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, copyWidth, copyHeight);
     // Reads go back to the target, as selecting it left them.
     gl.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0_EXT + attachment));
 }

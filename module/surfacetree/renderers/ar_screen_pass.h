@@ -51,8 +51,8 @@ public:
     arRenderGuard(const arRenderGuard&) = delete;
     arRenderGuard& operator=(const arRenderGuard&) = delete;
     // Gives back what the draw changed, in this order: finishes the blend
-    // applied through the guard; turns both program targets off when a pass
-    // turned them on; releases the units bound through the guard, highest
+    // applied through the guard; turns the scissor test off when RestrictTo
+    // turned it on; turns both program targets off when a pass turned them on; releases the units bound through the guard, highest
     // first (each gets the host's white texture and is switched off, so that a
     // later fixed-function draw does not sample units it never bound); binds
     // the default framebuffer when a pass bound one. Never throws.
@@ -73,6 +73,10 @@ public:
     // Puts the blend into effect with the node's four parameters until the
     // guard is released; one blend per guard.
     void ApplyBlend(arDeclBlend& blend, const float parameters[4]);
+    // Draws reach only the rectangle of width × height pixels at (x, y) of
+    // the target until the guard is released (the scissor test); call it
+    // after making the pass, which sets the box to the whole target.
+    void RestrictTo(int x, int y, int width, int height);
 
 private:
     friend class arScreenPass;
@@ -82,6 +86,7 @@ private:
 
     uint32_t boundUnits = 0;  // bit n: unit n
     arBlendOp* appliedBlend = nullptr;
+    bool scissorTest = false;
     bool programTargets = false;
     bool framebufferBound = false;
 };
@@ -109,8 +114,10 @@ public:
     // Copies attachment `source` of the pass's framebuffer, texel for texel,
     // into the texture of the pass's target attachment (a copy inside GL, no
     // draw), binding that texture to unit 0 through the guard. Source and
-    // target are the same size.
+    // target are the same size. The second form copies only the rectangle of
+    // width × height texels at (x, y), into the same place.
     void CopyIntoTarget(arRenderGuard& guard, int source) const;
+    void CopyIntoTarget(arRenderGuard& guard, int source, int x, int y, int width, int height) const;
 
 private:
     veFramebuffer& framebuffer;

@@ -130,7 +130,12 @@ TEST_P(StampPrograms, TheStampsImageTintedOverTheResultWhereItsCoverApplies) {
 // The stamp's normals: leaning along s for x < 4, along t below, never flat.
 const Image localImage = MakeImage(
     [](int x, int y) { return x < 4 ? EncodedNormal(0.6f, 0.1f * y, 0.8f) : EncodedNormal(-0.2f, -0.5f, 0.84f); });
-const Image belowNormals = MakeImage([](int x, int y) { return EncodedNormal(0.1f * (x - 4), 0.3f, 0.9f, 200); });
+// The normals below are shorter than 1, as a blend of two layers leaves them.
+const Image belowNormals = MakeImage([](int x, int y) {
+    float n[3] = {0.1f * (x - 4), 0.3f, 0.9f};
+    float scale = 0.8f / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return Texel{Byte((n[0] * scale + 1) / 2), Byte((n[1] * scale + 1) / 2), Byte((n[2] * scale + 1) / 2), 200};
+});
 
 Colour Decoded(const Texel& texel) {
     Colour colour = ToColour(texel);
@@ -151,8 +156,11 @@ TEST_P(StampPrograms, NormalsTurnIntoTheAreaAndMixByTheCover) {
         // The (s, t) vector (nx, -ny) turned, and y flipped back.
         const float(*m)[2] = c.readsLayer ? identity : place.turn;
         float tx = m[0][0] * n[0] - m[0][1] * n[1], ty = -(m[1][0] * n[0] - m[1][1] * n[1]);
-        Colour below = Decoded(Sample(belowNormals, Centre(x), Centre(y)));
+        const Texel& belowTexel = Sample(belowNormals, Centre(x), Centre(y));
         float cover = Cover(place, c, x, y);
+        // Where the stamp does not reach, the normals below stay as they are.
+        if (cover == 0) return belowTexel;
+        Colour below = Decoded(belowTexel);
         float mixed[3] = {below[0] + (tx - below[0]) * cover, below[1] + (ty - below[1]) * cover,
                           below[2] + (n[2] - below[2]) * cover};
         float length = std::sqrt(mixed[0] * mixed[0] + mixed[1] * mixed[1] + mixed[2] * mixed[2]);
@@ -160,6 +168,12 @@ TEST_P(StampPrograms, NormalsTurnIntoTheAreaAndMixByTheCover) {
                      Byte((mixed[2] / length + 1) / 2), 200};
     });
     EXPECT_TRUE(ImagesNear(compile, expected, 3));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (Cover(place, c, x, y) != 0) continue;
+            EXPECT_EQ(compile[size_t(y * side + x)], expected[size_t(y * side + x)]) << "at " << x << ", " << y;
+        }
+    }
     // The editor's program and the compile's are the same.
     EXPECT_TRUE(ImagesNear(editor, compile, 0));
 }

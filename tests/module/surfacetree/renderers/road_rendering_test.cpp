@@ -13,6 +13,7 @@
 #include "gl/ar_gl_table.h"
 #include "module/surfacetree/renderers/road_test_support.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
 
@@ -79,6 +80,24 @@ TEST_F(RoadRenderingTest, AStraightRoadPaintsABandOfItsWidthOnItsLine) {
         }
         ASSERT_NEAR(rows, 32, 1) << x;
     }
+}
+
+// A stage's composite is kept from one area to the next, but not past a
+// change of its image: a file rewritten (larger) between two areas paints
+// with its new colour in the second.
+TEST_F(RoadRenderingTest, AStageImageRewrittenBetweenAreasPaintsItsNewColour) {
+    arRoad* road = EastWestRoad("test/red");
+    ASSERT_NE(road, nullptr);
+    SetArea(0.25f, 0.4375f, 0.375f, 0.5625f);
+    ASSERT_TRUE(IsRoad(Draw(*road), areaSize / 2, areaSize / 2));
+
+    WriteImage("textures/road/red.tga", 16, 16, [](int, int) { return twRGB{0, 0, 255}; });
+    arSurfaceTree::arImageSourceManager::Get().StartChangeCheckRound();
+    ClearTargets();
+    SetArea(0.375f, 0.4375f, 0.5f, 0.5625f);
+    twPixels pixels = Draw(*road);
+    EXPECT_EQ(pixels.At(areaSize / 2, areaSize / 2, 0), 0);
+    EXPECT_EQ(pixels.At(areaSize / 2, areaSize / 2, 2), 255);
 }
 
 // Samples of the curve at the road's centre line are painted, points well
