@@ -81,7 +81,7 @@ public:
 // null when it has none. A friend of every reflective class (AR_CLASS_TYPE),
 // as the tables are private.
 template <typename C>
-class arOwnPropertyRows {
+class arClassPropertyRows {
 public:
     static const arProperties::arPropertyRowsDescription* Get() { return Find<C>(0); }
 
@@ -101,7 +101,7 @@ private:
 // The class macros go in the public part of the class body.
 #define AR_CLASS_TYPE(ClassName)                                               \
     template <typename>                                                        \
-    friend class arUtility::arOwnPropertyRows;                                 \
+    friend class arUtility::arClassPropertyRows;                               \
     static arUtility::arTypeInfo typeInfo;                                     \
     const arUtility::arTypeInfo& GetType() const override { return typeInfo; } \
     unsigned GetSize() const override { return unsigned(sizeof(ClassName)) + GetExtraSize(); }
@@ -121,7 +121,7 @@ private:
     }
 
 #define AR_REGISTER_TYPE(ClassName, SuperName) \
-    arUtility::arTypeInfo ClassName::typeInfo(#ClassName, #SuperName, arUtility::arOwnPropertyRows<ClassName>::Get());
+    arUtility::arTypeInfo ClassName::typeInfo(#ClassName, #SuperName, arUtility::arClassPropertyRows<ClassName>::Get());
 
 #define AR_REGISTER_CLASS(ClassName, SuperName) \
     AR_REGISTER_TYPE(ClassName, SuperName)      \

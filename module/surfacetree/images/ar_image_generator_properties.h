@@ -56,7 +56,7 @@ class arImage_Generator_LayeredProperties : public arImage_Generator_Properties 
 public:
     // Not a type of its own, but its table is that of RawNoise and Rocky.
     template <typename>
-    friend class arUtility::arOwnPropertyRows;
+    friend class arUtility::arClassPropertyRows;
 
     void OnCreate() override;
     void ResetToDefaults() override;
