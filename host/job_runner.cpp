@@ -41,9 +41,21 @@ struct BlockRange {
         end = end < 1 ? 1 : std::min(end, blocks);
     }
     long long Size() const { return std::max(end - start, 0LL); }
-    // The part'th of `parts` contiguous shares.
-    BlockRange Share(long long part, long long parts) const {
-        return {start + part * Size() / parts, start + (part + 1) * Size() / parts};
+    // The range cut into `parts` contiguous runs whose lengths differ by one
+    // at most, the longer first.
+    std::vector<BlockRange> Runs(long long parts) const {
+        std::vector<BlockRange> runs;
+        long long first = start;
+        for (long long part = 0; part < parts; ++part) {
+            long long length = ShareOf(Size(), parts, part);
+            runs.push_back({first, first + length});
+            first += length;
+        }
+        return runs;
+    }
+    // The part'th of `total` shared into `parts` counts, the larger first.
+    static long long ShareOf(long long total, long long parts, long long part) {
+        return total / parts + (part < total % parts ? 1 : 0);
     }
 };
 
@@ -118,16 +130,24 @@ std::vector<twJobRunner::Job> twJobRunner::Split(const std::vector<std::string>&
                                                  std::string& error) {
     ParsedCommand command;
     if (!ParseCommand(commandWords, command, error)) return {};
-    long long rowShares = std::min<long long>(command.rows.Size(), jobs);
-    long long columnShares = rowShares > 0 ? std::min<long long>(command.columns.Size(), jobs / rowShares) : 0;
+    long long rows = command.rows.Size(), columns = command.columns.Size();
+    long long shares = std::min<long long>(jobs, rows * columns);
     // Nothing to share out: the command runs as given, in one job.
-    if (command.noTextures || command.resolution > largestResolution || rowShares * columnShares <= 1)
+    if (command.noTextures || command.resolution > largestResolution || shares <= 1)
         return {Job{commandWords, RangeText(command.rows, command.columns)}};
     std::vector<Job> split;
-    for (long long i = 0; i < rowShares; ++i)
-        for (long long j = 0; j < columnShares; ++j)
-            split.push_back(MakeJob(commandWords, command, command.rows.Share(i, rowShares),
-                                    command.columns.Share(j, columnShares), split.empty()));
+    auto add = [&](const BlockRange& rowRun, const BlockRange& columnRun) {
+        split.push_back(MakeJob(commandWords, command, rowRun, columnRun, split.empty()));
+    };
+    if (shares <= rows) {
+        for (const BlockRange& rowRun : command.rows.Runs(shares)) add(rowRun, command.columns);
+    } else {
+        for (long long row = 0; row < rows; ++row) {
+            BlockRange oneRow{command.rows.start + row, command.rows.start + row + 1};
+            for (const BlockRange& columnRun : command.columns.Runs(BlockRange::ShareOf(shares, rows, row)))
+                add(oneRow, columnRun);
+        }
+    }
     return split;
 }
 

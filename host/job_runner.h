@@ -3,16 +3,16 @@
 // (twhost --jobs N), so that every core is busy: llvmpipe's threads scale
 // poorly on the compile's small passes, processes well.
 //
-// The split rule (the farm driver splits the same way): the compile's block
-// range — -r, -rx and -ry read and clamped as the tilewright command does — of
-// R block rows (bx) and C block columns (by) is cut into a rows of shares and
-// b columns of shares, a = min(R, N) and b = min(C, N / a), at most N jobs.
-// Share (i, j) takes rows [x0 + i*R/a, x0 + (i+1)*R/a) and columns
-// [y0 + j*C/b, y0 + (j+1)*C/b) (integer division), so shares are contiguous
-// rectangles whose sizes differ by one at most, and it is given to its job as
-// -rx and -ry. The whole-terrain passes (-stm, -debugstm, -dtm) run in the first
-// job only. Every block is written by exactly one job, so the outputs are those
-// of a single process.
+// The split rule, the farm driver's (scripts/tilewright-farm): the compile's
+// block range — -r, -rx and -ry read and clamped as the tilewright command
+// does — of R block rows (bx) and C block columns (by) is shared among
+// n = min(N, R × C) jobs. With n at most R, each job takes a contiguous run of
+// whole rows; with more, every row is its own run, the rows share the n jobs
+// and each row's columns are cut into that many contiguous runs. Runs and
+// counts differ by one at most, the larger first. Each share is given to its
+// job as -rx and -ry. The whole-terrain passes (-stm, -debugstm, -dtm) run in
+// the first job only. Every block is written by exactly one job, so the
+// outputs are those of a single process.
 //
 // Each job is this twhost with the same host options and the rewritten
 // command, its llvmpipe given one thread (LP_NUM_THREADS=1) unless the

@@ -29,14 +29,22 @@ const SplitCase splitCases[] = {
       "tilewright -r 8192 -quitOnSuccess -rx 0 1 -ry 1 2 maps/demo",
       "tilewright -r 8192 -quitOnSuccess -rx 1 2 -ry 0 1 maps/demo",
       "tilewright -r 8192 -quitOnSuccess -rx 1 2 -ry 1 2 maps/demo"}},
-    // Three jobs cannot cut two by two blocks evenly: two rows of shares.
+    // More jobs than rows: the first row's columns in two jobs, the second row in one.
     {"tilewright -r 8192 -stm -DTM maps/demo",
      3,
-     {"tilewright -r 8192 -stm -DTM -rx 0 1 -ry 0 2 maps/demo", "tilewright -r 8192 -rx 1 2 -ry 0 2 maps/demo"}},
-    // Five rows in two shares of two and three; the range is clamped first.
+     {"tilewright -r 8192 -stm -DTM -rx 0 1 -ry 0 1 maps/demo", "tilewright -r 8192 -rx 0 1 -ry 1 2 maps/demo",
+      "tilewright -r 8192 -rx 1 2 -ry 0 2 maps/demo"}},
+    // Five rows in two runs, the longer first; the range is clamped first.
     {"tilewright r 20480 -RX -4 99 -ry 1 3 maps/demo",
      2,
-     {"tilewright r 20480 -rx 0 2 -ry 1 3 maps/demo", "tilewright r 20480 -rx 2 5 -ry 1 3 maps/demo"}},
+     {"tilewright r 20480 -rx 0 3 -ry 1 3 maps/demo", "tilewright r 20480 -rx 3 5 -ry 1 3 maps/demo"}},
+    // Seven jobs over three rows of four: the first row in three runs, the others in two.
+    {"tilewright -r 16384 -rx 0 3 maps/m",
+     7,
+     {"tilewright -r 16384 -rx 0 1 -ry 0 2 maps/m", "tilewright -r 16384 -rx 0 1 -ry 2 3 maps/m",
+      "tilewright -r 16384 -rx 0 1 -ry 3 4 maps/m", "tilewright -r 16384 -rx 1 2 -ry 0 2 maps/m",
+      "tilewright -r 16384 -rx 1 2 -ry 2 4 maps/m", "tilewright -r 16384 -rx 2 3 -ry 0 2 maps/m",
+      "tilewright -r 16384 -rx 2 3 -ry 2 4 maps/m"}},
     {"tilewright -r 8192 -rx 5 9 maps/demo",
      8,
      {"tilewright -r 8192 -rx 1 2 -ry 0 1 maps/demo", "tilewright -r 8192 -rx 1 2 -ry 1 2 maps/demo"}},
