@@ -1,6 +1,7 @@
 #include "tool/ar_tree_check.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -48,6 +49,7 @@ public:
         veStr text = Format(fmt, arguments);
         va_end(arguments);
         host.Error("%s", text.c_str());
+        std::abort();  // the host's errors do not return
     }
     [[noreturn]] void FatalError(const char* fmt, ...) override {
         va_list arguments;
@@ -55,6 +57,7 @@ public:
         veStr text = Format(fmt, arguments);
         va_end(arguments);
         host.FatalError("%s", text.c_str());
+        std::abort();  // the host's errors do not return
     }
 
     std::vector<veStr> warnings;

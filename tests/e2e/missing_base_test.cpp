@@ -25,6 +25,8 @@ struct twMissingBaseCase {
     std::vector<const char*> unexpected;
 };
 
+void PrintTo(const twMissingBaseCase& c, std::ostream* os) { *os << c.name; }
+
 const char* const refusal = "the data folders lack built-in declarations: the compile does not start";
 
 const twMissingBaseCase missingBaseCases[] = {
@@ -58,7 +60,9 @@ protected:
         const char* removed = GetParam().removed;
         if (removed != nullptr && std::string(removed) == "*") return;
         fs::copy(SourcePath("base"), folder.Path() + "/base", fs::copy_options::recursive);
-        if (removed != nullptr) ASSERT_GT(fs::remove_all(folder.Path() + "/base/" + removed), 0u) << removed;
+        if (removed != nullptr) {
+            ASSERT_GT(fs::remove_all(folder.Path() + "/base/" + removed), 0u) << removed;
+        }
     }
 
     std::string Host() const { return folder.Path() + "/twhost"; }
