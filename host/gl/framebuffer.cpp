@@ -33,6 +33,17 @@ twFramebuffer::~twFramebuffer() {
     if (depthBufferNum) gl.glDeleteRenderbuffersEXT(1, &depthBufferNum);
 }
 
+bool twFramebuffer::Describes(const veFramebufferDesc& other) const {
+    return desc.width == other.width && desc.height == other.height && desc.colorFormat == other.colorFormat &&
+           desc.colorBits == other.colorBits && desc.depthBits == other.depthBits &&
+           desc.numColorAttachments == other.numColorAttachments && desc.stencil == other.stencil &&
+           desc.mipmaps == other.mipmaps && desc.textureFlags == other.textureFlags;
+}
+
+long long twFramebuffer::ColorBytes() const {
+    return 4ll * desc.width * desc.height * desc.numColorAttachments;
+}
+
 bool twFramebuffer::CheckDescription(std::string& error) const {
     int maxSize = std::min(GetGLInteger(GL_MAX_TEXTURE_SIZE), GetGLInteger(GL_MAX_RENDERBUFFER_SIZE_EXT));
     int maxAttachments = GetGLInteger(GL_MAX_COLOR_ATTACHMENTS_EXT);

@@ -22,6 +22,11 @@ public:
     [[nodiscard]] bool Create(std::string& error);
 
     const char* GetName() const override { return name.c_str(); }
+    void Rename(std::string newName) { name = std::move(newName); }
+    // Whether it was made to this description.
+    bool Describes(const veFramebufferDesc& other) const;
+    // The bytes of its colour attachments (their smaller levels left out).
+    long long ColorBytes() const;
     void Bind() override;
     void SelectColorAttachment(int index) override;
     int GetNumColorAttachments() const override { return int(colors.size()); }

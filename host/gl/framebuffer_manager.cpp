@@ -9,6 +9,10 @@ veFramebuffer* twFramebufferManager::Acquire(const char* rawName, const veFrameb
         console.Warning("framebuffer '%s' is already acquired", name.c_str());
         return nullptr;
     }
+    if (spare && spare->Describes(desc)) {
+        spare->Rename(name);
+        return (held[name] = std::move(spare)).get();
+    }
     auto framebuffer = std::make_unique<twFramebuffer>(console, name, desc);
     std::string error;
     if (!framebuffer->Create(error)) {
@@ -24,6 +28,7 @@ void twFramebufferManager::Release(veFramebuffer* framebuffer) {
     auto found = held.find(framebuffer->GetName());
     if (found == held.end() || found->second.get() != framebuffer) return;
     BindDefault();
+    if (found->second->ColorBytes() <= spareBytes) spare = std::move(found->second);
     held.erase(found);
 }
 

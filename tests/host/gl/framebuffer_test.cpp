@@ -106,6 +106,24 @@ TEST_F(FramebufferTest, ANameIsHeldOnceUntilReleased) {
     EXPECT_NE(Framebuffers().Acquire("held", Description(8, 1)), nullptr);
 }
 
+// A compile acquires and releases its stamp framebuffer in every area: the
+// last small one released serves the next request of its description.
+TEST_F(FramebufferTest, TheLastSmallFramebufferReleasedServesTheNextOfItsDescription) {
+    veFramebuffer* first = Framebuffers().Acquire("first", Description(16, 3));
+    ASSERT_NE(first, nullptr);
+    Framebuffers().Release(first);
+    veFramebuffer* wider = Framebuffers().Acquire("wider", Description(32, 3));
+    ASSERT_NE(wider, nullptr);
+    EXPECT_NE(wider, first);
+    veFramebuffer* again = Framebuffers().Acquire("again", Description(16, 3));
+    EXPECT_EQ(again, first);
+    EXPECT_STREQ(again->GetName(), "again");
+    // Its old name is free, and the spare is gone: a new one is made.
+    veFramebuffer* renamed = Framebuffers().Acquire("first", Description(16, 3));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_NE(renamed, first);
+}
+
 TEST_F(FramebufferTest, RefusesWhatGLCannotMakeAndNamesTheRequest) {
     GLint maxAttachments = 0;
     glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &maxAttachments);
