@@ -163,8 +163,8 @@ std::vector<char*> JobEnvironment(std::string& threads) {
 }
 
 // Starts a job with its output going to `output`; the process id, or -1.
-pid_t StartJob(const std::string& hostPath, const std::vector<std::string>& hostArguments,
-               const twJobRunner::Job& job, int output, std::vector<char*>& environment) {
+pid_t StartJob(const std::string& hostPath, const std::vector<std::string>& hostArguments, const twJobRunner::Job& job,
+               int output, std::vector<char*>& environment) {
     std::vector<std::string> words{hostPath};
     words.insert(words.end(), hostArguments.begin(), hostArguments.end());
     words.insert(words.end(), job.commandWords.begin(), job.commandWords.end());
@@ -186,7 +186,8 @@ pid_t StartJob(const std::string& hostPath, const std::vector<std::string>& host
 void PrintOutput(int output) {
     char buffer[65536];
     lseek(output, 0, SEEK_SET);
-    for (ssize_t length; (length = read(output, buffer, sizeof(buffer))) > 0;) fwrite(buffer, 1, size_t(length), stdout);
+    for (ssize_t length; (length = read(output, buffer, sizeof(buffer))) > 0;)
+        fwrite(buffer, 1, size_t(length), stdout);
     fflush(stdout);
 }
 
@@ -223,7 +224,8 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
         int waitStatus = 0;
         pid_t process = wait(&waitStatus);
         if (process < 0) break;
-        auto job = std::find_if(running.begin(), running.end(), [process](const Running& r) { return r.process == process; });
+        auto job =
+            std::find_if(running.begin(), running.end(), [process](const Running& r) { return r.process == process; });
         if (job == running.end()) continue;
         size_t index = size_t(job - running.begin());
         int status = JobStatus(waitStatus);
@@ -247,8 +249,10 @@ int twJobRunner::RunCommandLine(int argc, char** argv, const std::vector<std::st
     std::vector<std::string> hostArguments;
     for (int index = 1; index < argc - int(commandWords.size()); ++index) {
         std::string word = argv[index];
-        if (word == "--jobs") ++index;
-        else if (word.rfind("--jobs=", 0) != 0) hostArguments.push_back(word);
+        if (word == "--jobs")
+            ++index;
+        else if (word.rfind("--jobs=", 0) != 0)
+            hostArguments.push_back(word);
     }
     std::error_code ignored;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);

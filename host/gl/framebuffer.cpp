@@ -40,9 +40,7 @@ bool twFramebuffer::Describes(const veFramebufferDesc& other) const {
            desc.mipmaps == other.mipmaps && desc.textureFlags == other.textureFlags;
 }
 
-long long twFramebuffer::ColorBytes() const {
-    return 4ll * desc.width * desc.height * desc.numColorAttachments;
-}
+long long twFramebuffer::ColorBytes() const { return 4ll * desc.width * desc.height * desc.numColorAttachments; }
 
 bool twFramebuffer::CheckDescription(std::string& error) const {
     int maxSize = std::min(GetGLInteger(GL_MAX_TEXTURE_SIZE), GetGLInteger(GL_MAX_RENDERBUFFER_SIZE_EXT));

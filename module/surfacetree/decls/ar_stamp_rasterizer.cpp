@@ -184,7 +184,7 @@ void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform
                                   const arStampParameters& parameters) {
     arPixelRect drawn = transform.CoveredPixels().Within(pixelRectangle);
     if (drawn.IsEmpty()) return;
-    int32_t result = pass == PASS_DIFFUSE ? diffuseResult : localResult;
+    int32_t result = PassResult(pass);
     DrawIntoFree(stamp, transform, pass, parameters, drawn);
     // Only the stamp's pixels changed: they go back into the result, which
     // keeps its attachment. A whole-target draw and a swap cost a full pass
@@ -196,7 +196,7 @@ void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform
 
 void arStampRasterizer::DrawIntoFree(const arImprint& stamp, const arStampTransform& transform, int pass,
                                      const arStampParameters& parameters, const arPixelRect& drawn) {
-    int32_t result = pass == PASS_DIFFUSE ? diffuseResult : localResult;
+    int32_t result = PassResult(pass);
     bool readsLayer = (stamp.flags & STAMP_READS_LAYER) != 0;
     const arDeclStampMaterial& material = *stamp.material;
 

@@ -95,6 +95,8 @@ private:
     // images and, for destination 5, whether the current tree gathered its
     // material's detail texture.
     static bool DrawsInPass(const arImprint& stamp, int pass, int destination);
+    // The attachment holding the pass's result so far.
+    int32_t PassResult(int pass) const { return pass == PASS_DIFFUSE ? diffuseResult : localResult; }
 
     // The whole target in a compile, else the parameters' rectangle in it.
     void ChoosePixelRectangle(const arStampParameters& parameters);

@@ -217,8 +217,7 @@ veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTempl
 
 veTexture* arRoad::StageComposite(const arRenderTargets& targets, int stageIndex) {
     arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
-    if (IsImageDestination(targets.destination) && !stage.GetImageSlot(targets.destination).HasSource())
-        return nullptr;
+    if (IsImageDestination(targets.destination) && !stage.GetImageSlot(targets.destination).HasSource()) return nullptr;
     arCompositeCache::arKey key;
     if (!CompositeKey(targets, stageIndex, key)) return nullptr;
     arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
@@ -257,7 +256,8 @@ void arRoad::DrawComposite(const arRenderTargets& targets, arRoadTemplateStage& 
     arRenderGuard guard;
     arUnitCoordinates coordinates[2];
     guard.BindTexture(0, distribution);
-    if (IsImageDestination(destination)) guard.BindSlot(1, stage.GetImageSlot(destination), ClampToEdge().Get(), coordinates[1]);
+    if (IsImageDestination(destination))
+        guard.BindSlot(1, stage.GetImageSlot(destination), ClampToEdge().Get(), coordinates[1]);
 
     arScreenPass pass(guard, framebuffer, attachment, framebuffer.GetWidth(), framebuffer.GetHeight(),
                       FinalProgram(destination, "arRoad::RenderToRenderTargets"));

@@ -131,8 +131,7 @@ void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source) const {
     CopyIntoTarget(guard, source, 0, 0, width, height);
 }
 
-void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source, int x, int y, int copyWidth,
-                                  int copyHeight) const {
+void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source, int x, int y, int copyWidth, int copyHeight) const {
     veTexture* target = framebuffer.GetColorTexture(attachment);
     if (target == nullptr) return;
     guard.BindTexture(0, *target);

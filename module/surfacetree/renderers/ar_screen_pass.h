@@ -52,10 +52,9 @@ public:
     arRenderGuard& operator=(const arRenderGuard&) = delete;
     // Gives back what the draw changed, in this order: finishes the blend
     // applied through the guard; turns the scissor test off when RestrictTo
-    // turned it on; turns both program targets off when a pass turned them on; releases the units bound through the guard, highest
-    // first (each gets the host's white texture and is switched off, so that a
-    // later fixed-function draw does not sample units it never bound); binds
-    // the default framebuffer when a pass bound one. Never throws.
+    // turned it on; turns both program targets off when a pass turned them on; releases the units bound through the
+    // guard, highest first (each gets the host's white texture and is switched off, so that a later fixed-function draw
+    // does not sample units it never bound); binds the default framebuffer when a pass bound one. Never throws.
     ~arRenderGuard();
 
     // Binds texture to a texture unit.
