@@ -22,12 +22,32 @@
 //                        distribution, the composite and an alpha blend at once
 //                        (a program sampling distribution, pattern, mask, image
 //                        and accumulation)
-//   BM_BlockSideBySide   the floor, the fused probe and the compile of block
-//                        (0, 0) one after another in each repetition, so that
-//                        their ratios come from one moment of a machine that
-//                        others share; min, median and max over the repetitions
-//                        of seconds per block and of the compile's ratios to
-//                        the floor and to the probe
+//   BM_BlockSideBySide   per repetition, one after another, so that their
+//                        ratios come from one moment of a machine that others
+//                        share: the floor, the fused probe and the compile of
+//                        block (0, 0) in this process, then the block's share
+//                        of the machine with every core busy, P processes at
+//                        once, each with one llvmpipe thread (LP_NUM_THREADS=1),
+//                        P the machine's hardware threads or TW_BENCH_PROCESSES.
+//                        Min, median and max over the repetitions of
+//                          floor_s, probe_s, compile_s
+//                                        seconds per block in this process
+//                          x_floor, x_probe, floor_x_probe
+//                                        compile over floor, compile over
+//                                        probe, floor over probe
+//                          jobs_s        P twhost processes compiling the block
+//                                        at once, each over a save folder of its
+//                                        own: seconds from the first start to
+//                                        the last exit, over P
+//                          floor_jobs_s  the floor's block drawn in P processes
+//                                        at once (this program re-run with
+//                                        --draw-floor-block), measured so
+//                          x_floor_jobs       jobs_s over floor_s
+//                          x_floor_jobs_same  jobs_s over floor_jobs_s
+//                          processes     P
+//                        The jobs figures include each process's start-up
+//                        (module, GL context, programs) and exit, spread over
+//                        P; the figures of this process leave them out.
 //   BM_CompileValleyBlock/1, /0
 //                        the same for block (1, 0), through which the valley
 //                        road runs (and the lake lies): /1 with the demo's
@@ -58,17 +78,25 @@
 // touches), and the rock and snow masks, drawn once per compile from the
 // terrain (bench_terrain_projections measures both).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "api/host_decls.h"
@@ -303,6 +331,11 @@ private:
     int target = 0;
 };
 
+// Whether the rig drew as many clears and passes as that many blocks of the floor have.
+bool DrewFloorAsPlanned(const BlockRig& rig, int64_t blocks) {
+    return rig.clears == ClearsPerArea * AreasPerBlock * blocks && rig.passes == PassesPerArea * AreasPerBlock * blocks;
+}
+
 void BM_LlvmpipeFloor(benchmark::State& state) {
     BlockRig rig;
     if (!rig.Ready()) {
@@ -311,8 +344,7 @@ void BM_LlvmpipeFloor(benchmark::State& state) {
     }
     double seconds = 0;
     for (auto _ : state) seconds += rig.DrawBlock(twRigWork::Floor);
-    if (rig.clears != ClearsPerArea * AreasPerBlock * state.iterations() ||
-        rig.passes != PassesPerArea * AreasPerBlock * state.iterations()) {
+    if (!DrewFloorAsPlanned(rig, state.iterations())) {
         state.SkipWithError("the floor drew another number of clears or passes than planned");
         return;
     }
@@ -347,15 +379,20 @@ void WithStdoutTo(const std::string& fileName, Body body) {
     if (log != nullptr) fclose(log);
 }
 
-// Why the compile in savePath failed, or empty when both block files are there whole.
-std::string CompileFault(const twHost& host, const std::string& savePath, const twDemoBlock& block) {
-    if (host.Failed() || !host.QuitRequested()) return "the compile failed; its output is in " + savePath;
+// Which of the block's files is missing or short in savePath, or empty when both are there whole.
+std::string BlockFilesFault(const std::string& savePath, const twDemoBlock& block) {
     for (const char* name : block.files) {
         std::error_code error;
         if (fs::file_size(savePath + "/" + name, error) != BlockFileBytes)
             return std::string("missing or short block file ") + name + " in " + savePath;
     }
     return "";
+}
+
+// Why the compile in savePath failed, or empty when both block files are there whole.
+std::string CompileFault(const twHost& host, const std::string& savePath, const twDemoBlock& block) {
+    if (host.Failed() || !host.QuitRequested()) return "the compile failed; its output is in " + savePath;
+    return BlockFilesFault(savePath, block);
 }
 
 // Writes the demo's tree without its road nodes (the last two, each after its
@@ -430,33 +467,205 @@ void BM_CompileDemoBlock(benchmark::State& state) { CompileDemo(state, firstBloc
 
 void BM_CompileValleyBlock(benchmark::State& state) { CompileDemo(state, valleyBlock, state.range(0) != 0); }
 
-// One repetition: the floor, the probe and the compile of block (0, 0), one
-// after another; the rig is gone before the compile's host is made.
+// The argument that makes this program draw one block of the floor and exit.
+constexpr const char* DrawFloorBlockArgument = "--draw-floor-block";
+
+// This program's child mode: one block of the floor, exit status 0 when it
+// drew what was planned.
+int DrawFloorBlock() {
+    BlockRig rig;
+    if (!rig.Ready()) {
+        std::fprintf(stderr, "no GL context, pass-through or probe program, or framebuffer\n");
+        return EXIT_FAILURE;
+    }
+    rig.DrawBlock(twRigWork::Floor);
+    if (DrewFloorAsPlanned(rig, 1)) return EXIT_SUCCESS;
+    std::fprintf(stderr, "the floor drew another number of clears or passes than planned\n");
+    return EXIT_FAILURE;
+}
+
+// How many processes keep every core busy: TW_BENCH_PROCESSES when set, else
+// the machine's hardware threads; 0 when the variable is not a positive number.
+int EveryCoreProcesses() {
+    const char* text = std::getenv("TW_BENCH_PROCESSES");
+    if (text == nullptr) return int(std::max(1u, std::thread::hardware_concurrency()));
+    char* end = nullptr;
+    long count = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && count > 0 && count <= 4096 ? int(count) : 0;
+}
+
+// A process to start: its arguments, the program's path first, and the file
+// its standard output and error go to.
+struct twProcess {
+    std::vector<std::string> arguments;
+    std::string outputFile;
+};
+
+// Our environment with LP_NUM_THREADS=1: llvmpipe draws on the calling thread only.
+std::vector<std::string> OneThreadEnvironment() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string_view(*variable).rfind("LP_NUM_THREADS=", 0) != 0) variables.emplace_back(*variable);
+    variables.emplace_back("LP_NUM_THREADS=1");
+    return variables;
+}
+
+// The null-terminated array execve wants, pointing into the words.
+std::vector<char*> WordPointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts the process in the environment; -1 when it could not start.
+pid_t StartProcess(twProcess process, std::vector<std::string> environment) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, process.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, process.arguments[0].c_str(), &actions, nullptr,
+                            WordPointers(process.arguments).data(), WordPointers(environment).data());
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// Waits for the process; true when it exited with status 0.
+bool ExitedCleanly(pid_t pid) {
+    int status = 0;
+    pid_t waited;
+    do waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What running processes at once took: the seconds from the first start to
+// the last exit, and the first process that did not start or exit cleanly
+// (-1 when every one did).
+struct twRunAtOnce {
+    double seconds = 0;
+    int firstFailed = -1;
+};
+
+// Starts every process at once, each with one llvmpipe thread, and waits for all.
+twRunAtOnce RunAtOnce(const std::vector<twProcess>& processes) {
+    std::vector<std::string> environment = OneThreadEnvironment();
+    auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> started;
+    for (const twProcess& process : processes) started.push_back(StartProcess(process, environment));
+    twRunAtOnce run;
+    for (size_t i = 0; i < started.size(); ++i) {
+        bool clean = started[i] > 0 && ExitedCleanly(started[i]);
+        if (!clean && run.firstFailed < 0) run.firstFailed = int(i);
+    }
+    run.seconds = SecondsSince(start);
+    return run;
+}
+
+// The twhost command line of the block's compile with the options HostOptions gives a host.
+std::vector<std::string> TwhostArguments(const twHostOptions& options, const twDemoBlock& block) {
+    std::vector<std::string> arguments = {std::string(TW_BINARY_DIR) + "/twhost", "--save", options.savePath};
+    arguments.insert(arguments.end(), {"--base", options.baseFolder, "--module", options.modulePath});
+    for (const std::string& folder : options.gameFolders) arguments.insert(arguments.end(), {"--game", folder});
+    std::istringstream words(block.command);
+    arguments.insert(arguments.end(), std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    return arguments;
+}
+
+// Compiles the block in as many twhost processes at once, each over a fresh
+// save folder; seconds per block, or -1 with the state's error set and the
+// faulty compile's save folder kept.
+double CompileEveryCoreBusy(benchmark::State& state, const twDemoBlock& block, int processes) {
+    std::vector<std::string> folders;
+    std::vector<twProcess> compiles;
+    for (int i = 0; i < processes; ++i) {
+        folders.push_back(MakeSaveFolder());
+        compiles.push_back({TwhostArguments(HostOptions(folders.back()), block), folders.back() + "/compile.log"});
+    }
+    twRunAtOnce run = RunAtOnce(compiles);
+    std::string faultyFolder = run.firstFailed < 0 ? "" : folders[size_t(run.firstFailed)];
+    std::string fault = faultyFolder.empty() ? "" : "twhost failed; its output is in " + faultyFolder;
+    for (size_t i = 0; i < folders.size() && fault.empty(); ++i)
+        if (!(fault = BlockFilesFault(folders[i], block)).empty()) faultyFolder = folders[i];
+    std::error_code error;
+    for (const std::string& folder : folders)
+        if (folder != faultyFolder) fs::remove_all(folder, error);
+    if (!fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        return -1;
+    }
+    return run.seconds / processes;
+}
+
+// Draws the floor's block in as many processes at once, this program re-run
+// in its child mode; seconds per block, or -1 with the state's error set.
+double FloorEveryCoreBusy(benchmark::State& state, int processes) {
+    std::error_code error;
+    std::string self = fs::read_symlink("/proc/self/exe", error).string();
+    twRunAtOnce run =
+        RunAtOnce(std::vector<twProcess>(size_t(processes), {{self, DrawFloorBlockArgument}, "/dev/null"}));
+    if (error || run.firstFailed >= 0) {
+        state.SkipWithError("a process drawing the floor failed; run this program with --draw-floor-block to see why");
+        return -1;
+    }
+    return run.seconds / processes;
+}
+
+// Seconds per block of each figure, summed over the iterations.
+struct twSideBySide {
+    double floor = 0, probe = 0, compile = 0, jobs = 0, floorJobs = 0;
+};
+
+// One iteration: the floor, the probe and the compile of block (0, 0) in this
+// process, one after another (the rig is gone before the compile's host is
+// made), then the compile and the floor with every core busy; false with the
+// state's error set when one failed.
+bool MeasureSideBySide(benchmark::State& state, int processes, twSideBySide& sums) {
+    {
+        BlockRig rig;
+        if (!rig.Ready()) {
+            state.SkipWithError("no GL context, pass-through or probe program, or framebuffer");
+            return false;
+        }
+        sums.floor += rig.DrawBlock(twRigWork::Floor);
+        sums.probe += rig.DrawBlock(twRigWork::FusedProbe);
+    }
+    double compile = CompileOnce(state, firstBlock, true);
+    if (compile < 0) return false;
+    sums.compile += compile;
+    double jobs = CompileEveryCoreBusy(state, firstBlock, processes);
+    if (jobs < 0) return false;
+    sums.jobs += jobs;
+    double floorJobs = FloorEveryCoreBusy(state, processes);
+    if (floorJobs < 0) return false;
+    sums.floorJobs += floorJobs;
+    return true;
+}
+
 void BM_BlockSideBySide(benchmark::State& state) {
     if (DemoAssetsMissing(state)) return;
-    double floor = 0, probe = 0, compile = 0;
-    for (auto _ : state) {
-        {
-            BlockRig rig;
-            if (!rig.Ready()) {
-                state.SkipWithError("no GL context, pass-through or probe program, or framebuffer");
-                break;
-            }
-            floor += rig.DrawBlock(twRigWork::Floor);
-            probe += rig.DrawBlock(twRigWork::FusedProbe);
-        }
-        double seconds = CompileOnce(state, firstBlock, true);
-        if (seconds < 0) break;
-        compile += seconds;
+    int processes = EveryCoreProcesses();
+    if (processes == 0) {
+        state.SkipWithError("TW_BENCH_PROCESSES is not a positive number");
+        return;
     }
+    twSideBySide sums;
+    for (auto _ : state)
+        if (!MeasureSideBySide(state, processes, sums)) break;
     if (state.error_occurred()) return;
     double blocks = double(state.iterations());
-    state.counters["compile_s"] = compile / blocks;
-    state.counters["floor_s"] = floor / blocks;
-    state.counters["probe_s"] = probe / blocks;
-    state.counters["x_floor"] = compile / floor;
-    state.counters["x_probe"] = compile / probe;
-    state.counters["floor_x_probe"] = floor / probe;
+    state.counters["floor_s"] = sums.floor / blocks;
+    state.counters["probe_s"] = sums.probe / blocks;
+    state.counters["compile_s"] = sums.compile / blocks;
+    state.counters["x_floor"] = sums.compile / sums.floor;
+    state.counters["x_probe"] = sums.compile / sums.probe;
+    state.counters["floor_x_probe"] = sums.floor / sums.probe;
+    state.counters["jobs_s"] = sums.jobs / blocks;
+    state.counters["floor_jobs_s"] = sums.floorJobs / blocks;
+    state.counters["x_floor_jobs"] = sums.jobs / sums.floor;
+    state.counters["x_floor_jobs_same"] = sums.jobs / sums.floorJobs;
+    state.counters["processes"] = processes;
 }
 
 double Smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
@@ -477,3 +686,14 @@ BENCHMARK(BM_BlockSideBySide)
 BENCHMARK(BM_CompileValleyBlock)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Run with --draw-floor-block, the program is a child of BM_BlockSideBySide
+// drawing one block of the floor; otherwise it runs the benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == DrawFloorBlockArgument) return DrawFloorBlock();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
