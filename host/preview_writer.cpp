@@ -128,7 +128,7 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
             WritePNG(PreviewName(name), block->diffuse ? preview : LitNormals(preview), blockPreviewSize,
                      blockPreviewSize);
         auto crop = crops.find(name);
-        if (crop != crops.end()) {
+        if (block->diffuse && crop != crops.end()) {
             int side = int(std::lround(std::sqrt(crop->second.size() / bytesPerPixel)));
             WritePNG(PreviewName(name, "_crop.png"), crop->second, side, side);
         }

@@ -193,6 +193,8 @@ TEST_F(CompileReport, AJobsRunWritesOneManifestLogAndReviewPageAsOneProcessWould
         EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
     for (const char* picture : {"small_d_preview.png", "small_d_0_0_crop.png", "small_local_0_1.png"})
         EXPECT_TRUE(std::filesystem::exists(save.Path() + "/maps/" + picture)) << picture;
+    EXPECT_FALSE(std::filesystem::exists(save.Path() + "/maps/small_local_0_1_crop.png"))
+        << "crops are of diffuse blocks";
 }
 
 }  // namespace
