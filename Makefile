@@ -15,8 +15,9 @@ build: setup
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The demo's four blocks in four processes, its whole-terrain passes in a fifth.
 demo: demo-assets
-	$(BUILD)/twhost --game examples/demo --preview tilewright -r 8192 -stm -dtm -quitOnSuccess maps/demo
+	$(BUILD)/twhost --game examples/demo --preview --jobs 4 tilewright -r 8192 -stm -dtm -quitOnSuccess maps/demo
 
 # twhost and the demo map's generated terrain and textures.
 demo-assets: setup

@@ -272,6 +272,16 @@ void twConsole::PrintError(const std::string& text) {
     Write(stderr, stderrColour, "^1" + line + "\n");
 }
 
+void twConsole::PrintRaw(const std::string& text) {
+    if (log) {
+        fwrite(text.data(), 1, text.size(), log);
+        fflush(log);
+    }
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+    if (!text.empty()) atLineStart = text.back() == '\n';
+}
+
 void twConsole::Error(const char* fmt, ...) {
     TW_FORMAT(fmt, text);
     throw twCommandError{text};

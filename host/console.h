@@ -57,6 +57,9 @@ public:
     [[nodiscard]] bool OpenLog(const std::string& path, std::string& error);
     // Prints an error report to standard error, in red on a terminal.
     void PrintError(const std::string& text);
+    // Prints what another twhost printed as it stands (that console escaped
+    // it already), to standard output and the log.
+    void PrintRaw(const std::string& text);
     int WarningCount() const { return warningCount; }
     // The warnings of the last summary with their counts (after PrintWarningSummary too).
     std::vector<std::pair<std::string, int>> SummaryWarnings() const;

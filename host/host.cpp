@@ -9,8 +9,7 @@
 #include "lib/ve_lib.h"
 #include "lib/ve_str.h"
 
-twHost::twHost(const twHostOptions& hostOptions)
-    : compileReport(console, !hostOptions.verbose), options(hostOptions) {
+twHost::twHost(const twHostOptions& hostOptions) : compileReport(console, !hostOptions.verbose), options(hostOptions) {
     console.SetDeveloper(options.developer);
     console.SetQuiet(options.quiet);
     files = std::make_unique<twFileSystem>(console, options.savePath, options.gameFolders,
@@ -98,7 +97,11 @@ void twHost::RunToolCommand(arGameTool* tool, const veCmdArgs& args) {
     std::vector<std::string> written = files->TakeWrittenFiles();
     CheckToolResult(args.Argv(0));
     if (!options.manifestPath.empty()) WriteManifest(written);
-    if (previews) twPreviewWriter(console, *files, previews->TakePreviews()).WritePreviews(written);
+    if (previews) {
+        twPreviewWriter writer(console, *files, previews->TakePreviews());
+        writer.WritePreviews(written);
+        if (!options.job) writer.WriteMapPictures(written);
+    }
     // A compile asked to quit on success answers by buffering "quit"; run it now.
     RunCommandText(commands.TakeBuffer());
 }
@@ -134,7 +137,8 @@ void twHost::WriteManifest(const std::vector<std::string>& written) {
     // Declarations are read once for the run: every compile lists all reads so far.
     content.inputs = files->ReadFiles();
     std::string error;
-    if (!WriteFileAtomically(options.manifestPath, ManifestJson(content), error)) Fail("manifest: " + error);
+    if (!WriteFileAtomically(options.manifestPath, ManifestJson(ResolveManifest(content)), error))
+        Fail("manifest: " + error);
 }
 
 int twHost::ExitStatus() {

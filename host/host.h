@@ -33,6 +33,7 @@ struct twHostOptions {
     bool developer = false;
     bool verbose = false;
     bool preview = false;  // a PNG preview of every block a tool command writes
+    bool job = false;      // one job of twhost --jobs: the map-wide previews are the run's
     bool quiet = false;    // only warnings, errors and summaries on the console
     bool strict = false;   // any warning fails the run (exit status 3)
     std::string manifestPath;  // empty: no manifest

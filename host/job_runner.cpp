@@ -10,10 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
+#include "host/console.h"
 #include "host/file_system.h"
+#include "host/manifest.h"
+#include "host/preview_writer.h"
 
 extern char** environ;
 
@@ -109,18 +114,28 @@ std::string RangeText(const BlockRange& rows, const BlockRange& columns) {
 }
 
 twJobRunner::Job MakeJob(const std::vector<std::string>& words, const ParsedCommand& command, const BlockRange& rows,
-                         const BlockRange& columns, bool wholeTerrain) {
+                         const BlockRange& columns) {
     twJobRunner::Job job;
     job.commandWords.push_back(words.front());
     job.commandWords.insert(job.commandWords.end(), command.keptWords.begin(), command.keptWords.end());
-    if (wholeTerrain)
-        job.commandWords.insert(job.commandWords.end(), command.wholeTerrainWords.begin(),
-                                command.wholeTerrainWords.end());
     for (const std::string& word : {std::string("-rx"), std::to_string(rows.start), std::to_string(rows.end),
                                     std::string("-ry"), std::to_string(columns.start), std::to_string(columns.end)})
         job.commandWords.push_back(word);
     job.commandWords.push_back(words.back());
-    job.blocks = RangeText(rows, columns);
+    job.what = "blocks " + RangeText(rows, columns);
+    return job;
+}
+
+// The whole-terrain passes without the blocks.
+twJobRunner::Job WholeTerrainJob(const std::vector<std::string>& words, const ParsedCommand& command) {
+    twJobRunner::Job job;
+    job.commandWords.push_back(words.front());
+    job.commandWords.insert(job.commandWords.end(), command.keptWords.begin(), command.keptWords.end());
+    job.commandWords.push_back("-notex");
+    job.commandWords.insert(job.commandWords.end(), command.wholeTerrainWords.begin(), command.wholeTerrainWords.end());
+    job.commandWords.push_back(words.back());
+    job.what = "the whole-terrain passes";
+    job.rendersBlocks = false;
     return job;
 }
 
@@ -133,11 +148,15 @@ std::vector<twJobRunner::Job> twJobRunner::Split(const std::vector<std::string>&
     long long rows = command.rows.Size(), columns = command.columns.Size();
     long long shares = std::min<long long>(jobs, rows * columns);
     // Nothing to share out: the command runs as given, in one job.
-    if (command.noTextures || command.resolution > largestResolution || shares <= 1)
-        return {Job{commandWords, RangeText(command.rows, command.columns)}};
+    if (command.noTextures || command.resolution > largestResolution || shares <= 1) {
+        Job whole;
+        whole.commandWords = commandWords;
+        whole.what = "blocks " + RangeText(command.rows, command.columns);
+        return {whole};
+    }
     std::vector<Job> split;
     auto add = [&](const BlockRange& rowRun, const BlockRange& columnRun) {
-        split.push_back(MakeJob(commandWords, command, rowRun, columnRun, split.empty()));
+        split.push_back(MakeJob(commandWords, command, rowRun, columnRun));
     };
     if (shares <= rows) {
         for (const BlockRange& rowRun : command.rows.Runs(shares)) add(rowRun, command.columns);
@@ -148,12 +167,13 @@ std::vector<twJobRunner::Job> twJobRunner::Split(const std::vector<std::string>&
                 add(oneRow, columnRun);
         }
     }
+    if (!command.wholeTerrainWords.empty()) split.push_back(WholeTerrainJob(commandWords, command));
     return split;
 }
 
 namespace {
 
-// The environment of a job: this one, with one llvmpipe thread unless it says otherwise.
+// The environment of a job: this one, with `threads` llvmpipe threads unless it says otherwise.
 std::vector<char*> JobEnvironment(std::string& threads) {
     std::vector<char*> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
@@ -167,6 +187,7 @@ pid_t StartJob(const std::string& hostPath, const std::vector<std::string>& host
                int output, std::vector<char*>& environment) {
     std::vector<std::string> words{hostPath};
     words.insert(words.end(), hostArguments.begin(), hostArguments.end());
+    if (!job.manifestPath.empty()) words.insert(words.end(), {"--manifest", job.manifestPath});
     words.insert(words.end(), job.commandWords.begin(), job.commandWords.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -182,24 +203,102 @@ pid_t StartJob(const std::string& hostPath, const std::vector<std::string>& host
     return failure == 0 ? process : -1;
 }
 
-// Copies everything the job printed to standard output.
-void PrintOutput(int output) {
+// Everything the job printed.
+std::string Output(int output) {
+    std::string text;
     char buffer[65536];
     lseek(output, 0, SEEK_SET);
-    for (ssize_t length; (length = read(output, buffer, sizeof(buffer))) > 0;)
-        fwrite(buffer, 1, size_t(length), stdout);
-    fflush(stdout);
+    for (ssize_t length; (length = read(output, buffer, sizeof(buffer))) > 0;) text.append(buffer, size_t(length));
+    return text;
 }
 
 // A job's exit status: its own, or 1 when it did not exit by itself.
 int JobStatus(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1; }
 
+// llvmpipe threads for each block job: the cores shared among them.
+std::string ThreadsPerBlockJob(const std::vector<twJobRunner::Job>& jobs) {
+    long long blockJobs =
+        std::count_if(jobs.begin(), jobs.end(), [](const twJobRunner::Job& job) { return job.rendersBlocks; });
+    long long cores = std::max(1u, std::thread::hardware_concurrency());
+    return "LP_NUM_THREADS=" + std::to_string(std::max(1LL, cores / std::max(1LL, blockJobs)));
+}
+
+// The host arguments less those the run answers for itself: --jobs, and the
+// manifest and log, which the run writes once.
+std::vector<std::string> JobHostArguments(int argc, char** argv, int commandWords) {
+    std::vector<std::string> kept;
+    for (int index = 1; index < argc - commandWords; ++index) {
+        std::string word = argv[index];
+        bool dropped = false;
+        for (const char* option : {"--jobs", "--manifest", "--log"}) {
+            if (word == option) {
+                ++index;
+                dropped = true;
+            }
+            dropped = dropped || word.rfind(std::string(option) + "=", 0) == 0;
+        }
+        if (!dropped) kept.push_back(word);
+    }
+    // A job leaves the map-wide previews to the run.
+    kept.push_back("--job");
+    return kept;
+}
+
+// The jobs' manifests, read; a job without one makes the run's manifest a
+// failed one that says so.
+twManifest MergedManifest(const std::vector<twJobRunner::Job>& jobs, const std::vector<std::string>& commandLine,
+                          twConsole& console) {
+    std::vector<twManifest> read;
+    std::string missing;
+    for (size_t index = 0; index < jobs.size(); ++index) {
+        twManifest manifest;
+        std::string error;
+        if (ReadManifest(jobs[index].manifestPath, manifest, error)) {
+            read.push_back(std::move(manifest));
+        } else {
+            console.Warning("job %zu of %zu (%s): %s", index + 1, jobs.size(), jobs[index].what.c_str(), error.c_str());
+            if (missing.empty())
+                missing = "job " + std::to_string(index + 1) + " (" + jobs[index].what + ") wrote no manifest";
+        }
+    }
+    twManifest merged = MergeJobManifests(read, commandLine);
+    if (!missing.empty() && merged.succeeded) {
+        merged.succeeded = false;
+        merged.failure = missing;
+    }
+    return merged;
+}
+
+// Every file the jobs' manifests list.
+std::vector<std::string> WrittenNames(const twManifest& manifest) {
+    std::vector<std::string> names;
+    for (const twManifest::Block& block : manifest.blocks)
+        for (const twManifest::File& file : block.files) names.push_back(file.name);
+    for (const twManifest::File& file : manifest.files) names.push_back(file.name);
+    return names;
+}
+
+// A folder of its own for the jobs' manifests, removed with it.
+class ManifestFolder {
+public:
+    ManifestFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "twhost-jobs-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~ManifestFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
 }  // namespace
 
 int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>& hostArguments,
-                     const std::vector<Job>& jobs) {
-    std::string threads = "LP_NUM_THREADS=1";
-    std::vector<char*> environment = JobEnvironment(threads);
+                     const std::vector<Job>& jobs, twConsole& console) {
+    std::string blockThreads = ThreadsPerBlockJob(jobs), oneThread = "LP_NUM_THREADS=1";
+    std::vector<char*> blockEnvironment = JobEnvironment(blockThreads),
+                       wholeTerrainEnvironment = JobEnvironment(oneThread);
     struct Running {
         pid_t process;
         int output;
@@ -210,16 +309,16 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
         char outputName[] = "/tmp/twhost-job-XXXXXX";
         int output = mkstemp(outputName);
         if (output >= 0) unlink(outputName);
+        std::vector<char*>& environment = jobs[index].rendersBlocks ? blockEnvironment : wholeTerrainEnvironment;
         pid_t process = output >= 0 ? StartJob(hostPath, hostArguments, jobs[index], output, environment) : -1;
-        printf("--- job %zu of %zu: blocks %s%s ---\n", index + 1, jobs.size(), jobs[index].blocks.c_str(),
-               process < 0 ? ": could not be started" : "");
+        console.PrintRaw("--- job " + std::to_string(index + 1) + " of " + std::to_string(jobs.size()) + ": " +
+                         jobs[index].what + (process < 0 ? ": could not be started" : "") + " ---\n");
         if (process < 0) {
             worst = std::max(worst, 1);
             if (output >= 0) close(output);
         }
         running.push_back({process, output});
     }
-    fflush(stdout);
     for (size_t ended = 0; ended < jobs.size(); ++ended) {
         int waitStatus = 0;
         pid_t process = wait(&waitStatus);
@@ -229,9 +328,9 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
         if (job == running.end()) continue;
         size_t index = size_t(job - running.begin());
         int status = JobStatus(waitStatus);
-        printf("--- job %zu of %zu: blocks %s ended with status %d ---\n", index + 1, jobs.size(),
-               jobs[index].blocks.c_str(), status);
-        PrintOutput(job->output);
+        console.PrintRaw("--- job " + std::to_string(index + 1) + " of " + std::to_string(jobs.size()) + ": " +
+                         jobs[index].what + " ended with status " + std::to_string(status) + " ---\n" +
+                         Output(job->output));
         close(job->output);
         worst = std::max(worst, status);
     }
@@ -239,21 +338,25 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
 }
 
 int twJobRunner::RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs,
-                                twFileSystem& files) {
+                                const RunOutputs& outputs, twConsole& console, twFileSystem& files) {
     std::string error;
     std::vector<Job> split = Split(commandWords, jobs, error);
     if (split.empty()) {
         std::cerr << "twhost: " << error << "\n";
         return 2;
     }
-    std::vector<std::string> hostArguments;
-    for (int index = 1; index < argc - int(commandWords.size()); ++index) {
-        std::string word = argv[index];
-        if (word == "--jobs")
-            ++index;
-        else if (word.rfind("--jobs=", 0) != 0)
-            hostArguments.push_back(word);
+    if (!outputs.logPath.empty() && !console.OpenLog(outputs.logPath, error)) {
+        console.PrintError(error);
+        return 1;
     }
+    ManifestFolder manifests;
+    bool wantsManifests = !outputs.manifestPath.empty() || outputs.preview;
+    if (wantsManifests && manifests.path.empty()) {
+        console.PrintError("cannot make a folder for the jobs' manifests: " + std::string(strerror(errno)));
+        return 1;
+    }
+    for (size_t index = 0; wantsManifests && index < split.size(); ++index)
+        split[index].manifestPath = manifests.path + "/job" + std::to_string(index + 1) + ".json";
     std::error_code ignored;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
     veFileLock* mapLock = files.LockFile((commandWords.back() + ".lock").c_str());
@@ -262,7 +365,16 @@ int twJobRunner::RunCommandLine(int argc, char** argv, const std::vector<std::st
         return 1;
     }
     files.LendLock(mapLock);
-    int status = Run(self.empty() ? argv[0] : self.string(), hostArguments, split);
+    int status = Run(self.empty() ? argv[0] : self.string(), JobHostArguments(argc, argv, int(commandWords.size())),
+                     split, console);
+    if (wantsManifests) {
+        twManifest merged = MergedManifest(split, std::vector<std::string>(argv, argv + argc), console);
+        if (outputs.preview) twPreviewWriter(console, files).WriteMapPictures(WrittenNames(merged));
+        if (!outputs.manifestPath.empty() && !WriteFileAtomically(outputs.manifestPath, ManifestJson(merged), error)) {
+            console.PrintError("manifest: " + error);
+            status = std::max(status, 1);
+        }
+    }
     files.UnlockFile(mapLock);
     return status;
 }

@@ -10,18 +10,26 @@
 // whole rows; with more, every row is its own run, the rows share the n jobs
 // and each row's columns are cut into that many contiguous runs. Runs and
 // counts differ by one at most, the larger first. Each share is given to its
-// job as -rx and -ry. The whole-terrain passes (-stm, -debugstm, -dtm) run in
-// the first job only. Every block is written by exactly one job, so the
-// outputs are those of a single process.
+// job as -rx and -ry. The whole-terrain passes (-stm, -debugstm, -dtm) run
+// beside them in a job of their own (-notex), so that they do not lengthen
+// the first block job (the farm driver gives them to its first job). Every block and whole-terrain file is written by
+// exactly one job, so the outputs are those of a single process.
 //
 // Each job is this twhost with the same host options and the rewritten
-// command, its llvmpipe given one thread (LP_NUM_THREADS=1) unless the
-// environment already sets LP_NUM_THREADS. A job's output is printed whole
-// when it ends. The exit status is the worst of the jobs' (a job ended by a
-// signal counts as 1).
+// command. The block jobs share the machine's cores as llvmpipe threads
+// (LP_NUM_THREADS, at least one each), the whole-terrain job takes one;
+// LP_NUM_THREADS set in the environment is kept. A job's output is printed
+// whole when it ends. The exit status is the worst of the jobs' (a job ended
+// by a signal counts as 1).
+//
+// What the run writes once rather than per job: the log (--log) holds all it
+// printed; the manifest (--manifest) is merged from the jobs' own; with
+// --preview each job writes its files' previews and the run, once every job
+// has ended, the map's Broadmap preview and review page.
 #include <string>
 #include <vector>
 
+class twConsole;
 class twFileSystem;
 
 class twJobRunner {
@@ -29,24 +37,34 @@ public:
     // One job: the words of its tilewright command.
     struct Job {
         std::vector<std::string> commandWords;
-        std::string blocks;  // "( x0, y0 ) to ( x1, y1 )", for messages
+        std::string what;           // "blocks ( x0, y0 ) to ( x1, y1 )", for messages
+        bool rendersBlocks = true;  // false for the whole-terrain passes
+        std::string manifestPath;   // where the job writes its manifest; empty for none
+    };
+
+    // What the run writes once, from the host options.
+    struct RunOutputs {
+        std::string manifestPath;  // --manifest
+        std::string logPath;       // --log
+        bool preview = false;      // --preview
     };
 
     // The jobs for command words that are one tilewright command, at most
-    // `jobs` of them; empty, with `error` set, when the words are not one
-    // tilewright command.
+    // `jobs` of them that render blocks; empty, with `error` set, when the
+    // words are not one tilewright command.
     static std::vector<Job> Split(const std::vector<std::string>& commandWords, int jobs, std::string& error);
 
     // Runs the jobs at once as `hostPath` with the host arguments and each
     // job's command words; prints each job's output when it ends. The worst
     // exit status of the jobs.
     static int Run(const std::string& hostPath, const std::vector<std::string>& hostArguments,
-                   const std::vector<Job>& jobs);
+                   const std::vector<Job>& jobs, twConsole& console);
 
     // twhost's own command line with --jobs N taken out of its host options,
     // split and run while this process holds the map's lock in the save
     // folder, lent to the jobs: the exit status, 2 (reported) when the
-    // command words cannot be split, 1 when the map is locked by another compile.
+    // command words cannot be split, 1 when the map is locked by another
+    // compile or the run's own outputs cannot be written.
     static int RunCommandLine(int argc, char** argv, const std::vector<std::string>& commandWords, int jobs,
-                              twFileSystem& files);
+                              const RunOutputs& outputs, twConsole& console, twFileSystem& files);
 };

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     int jobs = 1;
     app.add_option("--jobs", jobs, "run the tilewright command's blocks in N processes at once")
         ->check(CLI::PositiveNumber);
+    // How --jobs starts each of its processes; not for people.
+    app.add_flag("--job", options.job)->group("");
     app.set_version_flag(
         "--version", "twhost " + VersionText() + "\nmodule: " + DefaultModulePath() + "\nbase: " + DefaultBaseFolder(),
         "print the version, the git revision built, and where the module and base/ are found");
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
         twConsole console;
         twFileSystem files(console, options.savePath, options.gameFolders,
                            options.baseFolder.empty() ? DefaultBaseFolder() : options.baseFolder);
-        return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs, files);
+        return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs,
+                                           {options.manifestPath, logPath, options.preview}, console, files);
     }
     options.variables.emplace_back("fs_savepath", options.savePath);
     options.commandLine.assign(argv, argv + argc);

@@ -3,6 +3,10 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,41 +32,49 @@ std::string JsonStrings(const std::vector<std::string>& words) {
     return text + "]";
 }
 
-// {"name": ..., "size": ..., "sha256": ...} of a file under the save folder; ""
-// when it is gone (written, then removed).
-std::string OutputFileJson(const std::string& savePath, const std::string& name) {
-    std::string sha256;
-    uint64_t size = 0;
-    if (!FileSha256(savePath + "/" + name, sha256, size)) return "";
-    return "{\"name\": " + JsonString(name) + ", \"size\": " + std::to_string(size) +
-           ", \"sha256\": " + JsonString(sha256) + "}";
+// The size and checksum of a file under the save folder; false when it is gone
+// (written, then removed).
+bool OutputFile(const std::string& savePath, const std::string& name, twManifest::File& file) {
+    file.name = name;
+    return FileSha256(savePath + "/" + name, file.sha256, file.size);
 }
 
 std::string BlockFileName(const std::string& map, const char* kind, int x, int y) {
     return map + kind + std::to_string(x) + "_" + std::to_string(y) + ".tga";
 }
 
-std::string BlocksJson(const twManifestContent& content, std::vector<bool>& claimed) {
+std::string FileJson(const twManifest::File& file) {
+    return "{\"name\": " + JsonString(file.name) + ", \"size\": " + std::to_string(file.size) +
+           ", \"sha256\": " + JsonString(file.sha256) + "}";
+}
+
+std::string FilesJson(const std::vector<twManifest::File>& files) {
     std::string text = "[";
-    for (size_t b = 0; b < content.record.blocks.size(); ++b) {
-        const twBlockRecord& block = content.record.blocks[b];
-        std::string files;
-        for (const char* kind : {"_d_", "_local_"}) {
-            std::string name = BlockFileName(content.record.map, kind, block.x, block.y);
-            for (size_t i = 0; i < content.written.size(); ++i) {
-                if (claimed[i] || content.written[i] != name) continue;
-                claimed[i] = true;
-                std::string file = OutputFileJson(content.savePath, name);
-                if (!file.empty()) files += (files.empty() ? "" : ", ") + file;
-            }
-        }
+    for (size_t i = 0; i < files.size(); ++i) text += (i ? ", " : "") + FileJson(files[i]);
+    return text + "]";
+}
+
+std::string BlocksJson(const std::vector<twManifest::Block>& blocks) {
+    std::string text = "[";
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const twManifest::Block& block = blocks[b];
         char seconds[32];
         snprintf(seconds, sizeof seconds, "%.3f", block.seconds);
         text += std::string(b ? ",\n    " : "\n    ") + "{\"x\": " + std::to_string(block.x) +
                 ", \"y\": " + std::to_string(block.y) + ", \"status\": \"" + (block.written ? "written" : "failed") +
-                "\", \"seconds\": " + seconds + ", \"files\": [" + files + "]}";
+                "\", \"seconds\": " + seconds + ", \"files\": " + FilesJson(block.files) + "}";
     }
-    return text + (content.record.blocks.empty() ? "]" : "\n  ]");
+    return text + (blocks.empty() ? "]" : "\n  ]");
+}
+
+// Adds a warning's count to the one of the same text, or appends it.
+void AddWarning(std::vector<std::pair<std::string, int>>& warnings, const std::pair<std::string, int>& warning) {
+    for (auto& [text, count] : warnings)
+        if (text == warning.first) {
+            count += warning.second;
+            return;
+        }
+    warnings.push_back(warning);
 }
 
 }  // namespace
@@ -85,49 +97,168 @@ std::string JsonString(const std::string& text) {
     return result + "\"";
 }
 
-std::string ManifestJson(const twManifestContent& content) {
+twManifest ResolveManifest(const twManifestContent& content) {
     const twCompileRecord& record = content.record;
+    twManifest manifest;
+    manifest.glRenderer = content.glRenderer;
+    manifest.glVersion = content.glVersion;
+    manifest.commandLine = content.commandLine;
+    manifest.map = record.map;
+    manifest.resolution = record.resolution;
+    std::copy(record.rx, record.rx + 2, manifest.rx);
+    std::copy(record.ry, record.ry + 2, manifest.ry);
+    manifest.succeeded = record.finished && record.succeeded;
+    if (!manifest.succeeded) manifest.failure = record.finished ? record.failure : "no result reported";
+    // Each written name is listed once: under its block, else as a whole-terrain file.
     std::vector<bool> claimed(content.written.size(), false);
-    std::string blocks = BlocksJson(content, claimed);
-    std::string files = "[";
-    for (size_t i = 0; i < content.written.size(); ++i) {
-        std::string file = claimed[i] ? "" : OutputFileJson(content.savePath, content.written[i]);
-        if (!file.empty()) files += std::string(files.size() > 1 ? ", " : "") + file;
+    for (const twBlockRecord& record : content.record.blocks) {
+        twManifest::Block block{record.x, record.y, record.written, record.seconds, {}};
+        for (const char* kind : {"_d_", "_local_"}) {
+            std::string name = BlockFileName(manifest.map, kind, block.x, block.y);
+            for (size_t i = 0; i < content.written.size(); ++i) {
+                if (claimed[i] || content.written[i] != name) continue;
+                claimed[i] = true;
+                twManifest::File file;
+                if (OutputFile(content.savePath, name, file)) block.files.push_back(file);
+            }
+        }
+        manifest.blocks.push_back(block);
     }
-    files += "]";
+    for (size_t i = 0; i < content.written.size(); ++i) {
+        twManifest::File file;
+        if (!claimed[i] && OutputFile(content.savePath, content.written[i], file)) manifest.files.push_back(file);
+    }
+    manifest.warnings = content.warnings;
+    for (const twFileSystem::ReadRecord& input : content.inputs) {
+        std::string sha256;
+        uint64_t size = 0;
+        if (FileSha256(input.path, sha256, size)) manifest.inputs.push_back({input.name, sha256});
+    }
+    return manifest;
+}
+
+std::string ManifestJson(const twManifest& manifest) {
     std::string warnings = "[";
-    for (const auto& [text, count] : content.warnings)
+    for (const auto& [text, count] : manifest.warnings)
         warnings += std::string(warnings.size() > 1 ? ", " : "") + "{\"text\": " + JsonString(text) +
                     ", \"count\": " + std::to_string(count) + "}";
     warnings += "]";
     std::string inputs = "[";
-    for (const twFileSystem::ReadRecord& input : content.inputs) {
-        std::string sha256;
-        uint64_t size = 0;
-        if (!FileSha256(input.path, sha256, size)) continue;
+    for (const twManifest::Input& input : manifest.inputs)
         inputs += std::string(inputs.size() > 1 ? ",\n    " : "\n    ") + "{\"name\": " + JsonString(input.name) +
-                  ", \"sha256\": " + JsonString(sha256) + "}";
-    }
+                  ", \"sha256\": " + JsonString(input.sha256) + "}";
     inputs += inputs.size() > 1 ? "\n  ]" : "]";
 
     std::string text = "{\n";
     text += "  \"format\": \"tilewright-manifest\",\n  \"formatVersion\": 1,\n";
-    text += "  \"tool\": {\"version\": " + JsonString(TW_VERSION) + ", \"revision\": " + JsonString(TW_REVISION) + "},\n";
-    text += "  \"gl\": {\"renderer\": " + JsonString(content.glRenderer) + ", \"version\": " +
-            JsonString(content.glVersion) + "},\n";
-    text += "  \"commandLine\": " + JsonStrings(content.commandLine) + ",\n";
-    text += "  \"map\": " + JsonString(record.map) + ",\n";
-    text += "  \"resolution\": " + std::to_string(record.resolution) + ",\n";
-    text += "  \"blockRange\": {\"x\": [" + std::to_string(record.rx[0]) + ", " + std::to_string(record.rx[1]) +
-            "], \"y\": [" + std::to_string(record.ry[0]) + ", " + std::to_string(record.ry[1]) + "]},\n";
-    text += std::string("  \"status\": \"") + (record.finished && record.succeeded ? "succeeded" : "failed") + "\",\n";
-    if (!(record.finished && record.succeeded))
-        text += "  \"failure\": " + JsonString(record.finished ? record.failure : "no result reported") + ",\n";
-    text += "  \"blocks\": " + blocks + ",\n";
-    text += "  \"files\": " + files + ",\n";
+    text +=
+        "  \"tool\": {\"version\": " + JsonString(TW_VERSION) + ", \"revision\": " + JsonString(TW_REVISION) + "},\n";
+    text += "  \"gl\": {\"renderer\": " + JsonString(manifest.glRenderer) +
+            ", \"version\": " + JsonString(manifest.glVersion) + "},\n";
+    text += "  \"commandLine\": " + JsonStrings(manifest.commandLine) + ",\n";
+    text += "  \"map\": " + JsonString(manifest.map) + ",\n";
+    text += "  \"resolution\": " + std::to_string(manifest.resolution) + ",\n";
+    text += "  \"blockRange\": {\"x\": [" + std::to_string(manifest.rx[0]) + ", " + std::to_string(manifest.rx[1]) +
+            "], \"y\": [" + std::to_string(manifest.ry[0]) + ", " + std::to_string(manifest.ry[1]) + "]},\n";
+    text += std::string("  \"status\": \"") + (manifest.succeeded ? "succeeded" : "failed") + "\",\n";
+    if (!manifest.succeeded) text += "  \"failure\": " + JsonString(manifest.failure) + ",\n";
+    text += "  \"blocks\": " + BlocksJson(manifest.blocks) + ",\n";
+    text += "  \"files\": " + FilesJson(manifest.files) + ",\n";
     text += "  \"warnings\": " + warnings + ",\n";
     text += "  \"inputs\": " + inputs + "\n}\n";
     return text;
+}
+
+namespace {
+
+using ptree = boost::property_tree::ptree;
+
+std::vector<twManifest::File> ReadFiles(const ptree& files) {
+    std::vector<twManifest::File> read;
+    for (const auto& [key, file] : files)
+        read.push_back({file.get<std::string>("name"), file.get<uint64_t>("size"), file.get<std::string>("sha256")});
+    return read;
+}
+
+void ReadRange(const ptree& range, int (&into)[2]) {
+    int i = 0;
+    for (const auto& [key, value] : range)
+        if (i < 2) into[i++] = value.get_value<int>();
+}
+
+}  // namespace
+
+bool ReadManifest(const std::string& path, twManifest& manifest, std::string& error) {
+    try {
+        ptree tree;
+        boost::property_tree::read_json(path, tree);
+        if (tree.get<std::string>("format") != "tilewright-manifest") throw std::runtime_error("not a manifest");
+        manifest = twManifest();
+        manifest.glRenderer = tree.get<std::string>("gl.renderer");
+        manifest.glVersion = tree.get<std::string>("gl.version");
+        for (const auto& [key, word] : tree.get_child("commandLine")) manifest.commandLine.push_back(word.data());
+        manifest.map = tree.get<std::string>("map");
+        manifest.resolution = tree.get<int>("resolution");
+        ReadRange(tree.get_child("blockRange.x"), manifest.rx);
+        ReadRange(tree.get_child("blockRange.y"), manifest.ry);
+        manifest.succeeded = tree.get<std::string>("status") == "succeeded";
+        manifest.failure = tree.get<std::string>("failure", "");
+        for (const auto& [key, block] : tree.get_child("blocks"))
+            manifest.blocks.push_back({block.get<int>("x"), block.get<int>("y"),
+                                       block.get<std::string>("status") == "written", block.get<double>("seconds"),
+                                       ReadFiles(block.get_child("files"))});
+        manifest.files = ReadFiles(tree.get_child("files"));
+        for (const auto& [key, warning] : tree.get_child("warnings"))
+            manifest.warnings.emplace_back(warning.get<std::string>("text"), warning.get<int>("count"));
+        for (const auto& [key, input] : tree.get_child("inputs"))
+            manifest.inputs.push_back({input.get<std::string>("name"), input.get<std::string>("sha256")});
+        return true;
+    } catch (const std::exception& exception) {
+        error = "cannot read the manifest '" + path + "': " + exception.what();
+        return false;
+    }
+}
+
+twManifest MergeJobManifests(const std::vector<twManifest>& jobs, const std::vector<std::string>& commandLine) {
+    twManifest merged;
+    merged.commandLine = commandLine;
+    merged.succeeded = !jobs.empty();
+    if (jobs.empty()) merged.failure = "no job wrote a manifest";
+    bool anyRange = false;
+    for (const twManifest& job : jobs) {
+        if (merged.map.empty()) {
+            merged.glRenderer = job.glRenderer;
+            merged.glVersion = job.glVersion;
+            merged.map = job.map;
+            merged.resolution = job.resolution;
+        }
+        if (!job.succeeded && merged.succeeded) {
+            merged.succeeded = false;
+            merged.failure = job.failure;
+        }
+        // A job without blocks (the whole-terrain passes) does not widen the range.
+        if (!job.blocks.empty()) {
+            for (int axis = 0; axis < 2; ++axis) {
+                const int* range = axis == 0 ? job.rx : job.ry;
+                int* into = axis == 0 ? merged.rx : merged.ry;
+                into[0] = anyRange ? std::min(into[0], range[0]) : range[0];
+                into[1] = anyRange ? std::max(into[1], range[1]) : range[1];
+            }
+            anyRange = true;
+        }
+        merged.blocks.insert(merged.blocks.end(), job.blocks.begin(), job.blocks.end());
+        merged.files.insert(merged.files.end(), job.files.begin(), job.files.end());
+        for (const auto& warning : job.warnings) AddWarning(merged.warnings, warning);
+        for (const twManifest::Input& input : job.inputs)
+            if (std::none_of(merged.inputs.begin(), merged.inputs.end(),
+                             [&](const twManifest::Input& known) { return known.name == input.name; }))
+                merged.inputs.push_back(input);
+    }
+    std::stable_sort(merged.blocks.begin(), merged.blocks.end(),
+                     [](const twManifest::Block& a, const twManifest::Block& b) {
+                         return std::make_pair(a.x, a.y) < std::make_pair(b.x, b.y);
+                     });
+    return merged;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {

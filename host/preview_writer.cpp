@@ -118,7 +118,6 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
             preview = blockPreviews.erase(preview);
         else
             ++preview;
-    std::vector<std::string> maps;
     for (const std::string& name : writtenNames) {
         if (EndsWith(name, ".stm")) WriteSurfaceTypePreviews(name);
         if (EndsWith(name, "_lit_detailmask.tga") || EndsWith(name, "_lit_detail.tga")) WriteDetailPreview(name);
@@ -128,7 +127,20 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
         if (!preview.empty())
             WritePNG(PreviewName(name), block->diffuse ? preview : LitNormals(preview), blockPreviewSize,
                      blockPreviewSize);
-        if (block->diffuse && std::find(maps.begin(), maps.end(), block->map) == maps.end()) maps.push_back(block->map);
+        auto crop = crops.find(name);
+        if (block->diffuse && crop != crops.end()) {
+            int side = int(std::lround(std::sqrt(crop->second.size() / bytesPerPixel)));
+            WritePNG(PreviewName(name, "_crop.png"), crop->second, side, side);
+        }
+    }
+}
+
+void twPreviewWriter::WriteMapPictures(const std::vector<std::string>& writtenNames) {
+    std::vector<std::string> maps;
+    for (const std::string& name : writtenNames) {
+        std::optional<twBlockName> block = ParseBlockName(name);
+        if (block && block->diffuse && std::find(maps.begin(), maps.end(), block->map) == maps.end())
+            maps.push_back(block->map);
     }
     for (const std::string& map : maps) {
         WriteBroadmapPreview(map);
@@ -218,11 +230,6 @@ void twPreviewWriter::WriteReviewPage(const std::string& mapName, const std::vec
         twBlockName block = *ParseBlockName(name);
         bool writtenNow = std::find(writtenNames.begin(), writtenNames.end(), name) != writtenNames.end();
         bool stale = !writtenNow && fs::last_write_time(fs::path(files.SavePath()) / name, error) < treeTime;
-        auto crop = crops.find(name);
-        if (crop != crops.end()) {
-            int side = int(std::lround(std::sqrt(crop->second.size() / bytesPerPixel)));
-            WritePNG(PreviewName(name, "_crop.png"), crop->second, side, side);
-        }
         bool hasCrop = fs::exists(fs::path(files.SavePath()) / PreviewName(name, "_crop.png"), error);
         present[{block.bx, block.by}] = {block.bx, block.by, stale ? twReviewBlock::STALE : twReviewBlock::WRITTEN,
                                          hasCrop};

@@ -33,11 +33,9 @@ public:
     // "<map>_local_<bx>_<by>.tga"; other names are passed over) writes
     // "<map>_d_<bx>_<by>.png" beside it, blockPreviewSize a side; a local
     // block's normals are lit from a fixed direction, so its relief shows as
-    // shading. For every map
-    // with a diffuse block among them, also "<map>_d_preview.png": all of that
-    // map's diffuse blocks under the save path, block (bx, by) at row bx and
-    // column by, missing blocks black. A block that cannot be read is warned
-    // about and left out.
+    // shading; a block whose crop was taken in memory also gets
+    // "<map>_d_<bx>_<by>_crop.png", its middle at full resolution. A block
+    // that cannot be read is warned about and left out.
     // For a surface-type file "<map>.stm", "<map>_stm_types.png" (every type
     // in its own colour, with a legend naming them) and "<map>_stm_diffuse.png"
     // (its diffuse picture); for a detail mask or detail texture
@@ -46,6 +44,12 @@ public:
     // a side at most (and for the mask "..._lit_detailmask_rgb.png", its first
     // three channels opaque). A file that cannot be read is warned about.
     void WritePreviews(const std::vector<std::string>& writtenNames);
+
+    // For every map with a diffuse block among the names, the pictures of the
+    // whole map: "<map>_d_preview.png", all of that map's diffuse blocks under
+    // the save path, block (bx, by) at row bx and column by, missing blocks
+    // black; and the review page "<map>_review.html".
+    void WriteMapPictures(const std::vector<std::string>& writtenNames);
 
 private:
     // The block's picture at blockPreviewSize: from memory, else from its

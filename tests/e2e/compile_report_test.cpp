@@ -1,9 +1,14 @@
 // What twhost reports about a compile besides its files: the progress on a
-// terminal and in a log, and the manifest of what was read and written.
+// terminal and in a log, and the manifest of what was read and written, also
+// when the compile runs as several jobs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <tuple>
 
+#include "host/manifest.h"
 #include "support/files.h"
 #include "support/test_host.h"
 
@@ -60,7 +65,8 @@ TEST_F(CompileReport, ATerminalShowsOneStatusLineUpdatedInPlace) {
     twCommandResult result = RunCommand("script -qec '" + Twhost("--log " + log) + "' /dev/null");
     ASSERT_EQ(0, result.status) << result.output;
     // Each update clears the line and writes the status again, without a newline.
-    for (const char* status : {"\r\033[KBlock 1 / 2 ( 0, 0 )  area 1 / 64  1%", "\r\033[KBlock 2 / 2 ( 0, 1 )  area 63 / 64  99%  about 0:00 left",
+    for (const char* status : {"\r\033[KBlock 1 / 2 ( 0, 0 )  area 1 / 64  1%",
+                               "\r\033[KBlock 2 / 2 ( 0, 1 )  area 63 / 64  99%  about 0:00 left",
                                "\r\033[KBlock 2 / 2 ( 0, 1 )  area 64 / 64  100%"})
         EXPECT_NE(result.output.find(status), std::string::npos) << status << "\n" << result.output;
     EXPECT_EQ(result.output.find("written in"), std::string::npos) << "the log form on a terminal";
@@ -86,7 +92,8 @@ TEST_F(CompileReport, TheManifestOfACompileMatchesItsFilesAndInputs) {
     for (const char* part :
          {"\"status\": \"succeeded\"", "\"map\": \"maps/small\"", "\"resolution\": 8192",
           "\"blockRange\": {\"x\": [0, 1], \"y\": [0, 2]}", "{\"x\": 0, \"y\": 1, \"status\": \"written\"",
-          "{\"name\": \"maps/small_local_0_1.tga\", \"size\": 50331666,", "\"files\": [{\"name\": \"broadmaps/small_lit_detailmask.tga\", \"size\": 4194322,",
+          "{\"name\": \"maps/small_local_0_1.tga\", \"size\": 50331666,",
+          "\"files\": [{\"name\": \"broadmaps/small_lit_detailmask.tga\", \"size\": 4194322,",
           // The small map has no typed layer.
           "\"warnings\": [{\"text\": \"No surface types found.\", \"count\": 1}]",
           "{\"name\": \"maps/small.sft\", \"sha256\": ", "{\"name\": \"models/terrain/small.obj\", \"sha256\": ",
@@ -116,6 +123,78 @@ TEST_F(CompileReport, AFailedCompileStillWritesItsManifest) {
         EXPECT_NE(text.find("\"status\": \"failed\""), std::string::npos) << text;
         EXPECT_NE(text.find(c.failure), std::string::npos) << c.failure << "\n" << text;
     }
+}
+
+// What a manifest says of the outputs and inputs, without times and command line.
+struct ManifestFacts {
+    std::vector<std::string> blocks, files, inputs;
+    std::vector<std::pair<std::string, int>> warnings;
+    bool operator==(const ManifestFacts& other) const {
+        return std::tie(blocks, files, inputs, warnings) ==
+               std::tie(other.blocks, other.files, other.inputs, other.warnings);
+    }
+};
+
+ManifestFacts FactsOf(const twManifest& manifest) {
+    auto text = [](const twManifest::File& file) {
+        return file.name + " " + std::to_string(file.size) + " " + file.sha256;
+    };
+    ManifestFacts facts;
+    for (const twManifest::Block& block : manifest.blocks) {
+        std::string line =
+            std::to_string(block.x) + "," + std::to_string(block.y) + (block.written ? " written" : " failed");
+        for (const twManifest::File& file : block.files) line += " " + text(file);
+        facts.blocks.push_back(line);
+    }
+    for (const twManifest::File& file : manifest.files) facts.files.push_back(text(file));
+    // The jobs read their inputs in another order.
+    for (const twManifest::Input& input : manifest.inputs) facts.inputs.push_back(input.name + " " + input.sha256);
+    std::sort(facts.inputs.begin(), facts.inputs.end());
+    facts.warnings = manifest.warnings;
+    return facts;
+}
+
+TEST_F(CompileReport, AJobsRunWritesOneManifestLogAndReviewPageAsOneProcessWould) {
+    const std::string compile = "-r 8192 -rx 0 1 -stm -dtm -quitOnSuccess";
+    std::string single = save.Path() + "/single.json", merged = save.Path() + "/jobs.json",
+                log = save.Path() + "/jobs.log";
+    twCommandResult one = RunCommand(Twhost("--manifest " + single, compile));
+    ASSERT_EQ(0, one.status) << one.output;
+    // Two block jobs and the whole-terrain passes beside them.
+    twCommandResult jobs = RunCommand(Twhost("--jobs 2 --preview --log " + log + " --manifest " + merged, compile));
+    ASSERT_EQ(0, jobs.status) << jobs.output;
+
+    twManifest fromOne, fromJobs;
+    std::string error;
+    ASSERT_TRUE(ReadManifest(single, fromOne, error)) << error;
+    ASSERT_TRUE(ReadManifest(merged, fromJobs, error)) << error;
+    EXPECT_TRUE(FactsOf(fromOne) == FactsOf(fromJobs)) << ReadText(single) << "\n" << ReadText(merged);
+    EXPECT_EQ(2u, fromJobs.blocks.size());
+    EXPECT_TRUE(fromJobs.succeeded);
+    EXPECT_EQ((std::vector<int>{0, 1, 0, 2}),
+              (std::vector<int>{fromJobs.rx[0], fromJobs.rx[1], fromJobs.ry[0], fromJobs.ry[1]}));
+    EXPECT_NE(std::find(fromJobs.commandLine.begin(), fromJobs.commandLine.end(), "--jobs"),
+              fromJobs.commandLine.end());
+    twCommandResult check = CheckManifest(merged);
+    EXPECT_EQ(0, check.status) << check.output;
+
+    // The log holds what every job printed, as the terminal did.
+    std::string logText = ReadText(log);
+    EXPECT_EQ(jobs.output, logText);
+    for (const char* text :
+         {"Block 1 / 1 ( 0, 0 ) written in", "Block 1 / 1 ( 0, 1 ) written in",
+          "--- job 3 of 3: the whole-terrain passes ended with status 0 ---", "--- Writing Detail Texture Mask ---"})
+        EXPECT_NE(logText.find(text), std::string::npos) << text << "\n" << logText;
+
+    // The review page is written once the jobs have ended: both blocks written, the detail mask shown.
+    std::string html = ReadText(save.Path() + "/maps/small_review.html");
+    for (const char* text : {"<span>0, 0</span>", "<span>0, 1</span>", "../broadmaps/small_lit_detailmask.png",
+                             "href=\"small_d_0_1_crop.png\""})
+        EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
+    for (const char* picture : {"small_d_preview.png", "small_d_0_0_crop.png", "small_local_0_1.png"})
+        EXPECT_TRUE(std::filesystem::exists(save.Path() + "/maps/" + picture)) << picture;
+    EXPECT_FALSE(std::filesystem::exists(save.Path() + "/maps/small_local_0_1_crop.png"))
+        << "crops are of diffuse blocks";
 }
 
 }  // namespace

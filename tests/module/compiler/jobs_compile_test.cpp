@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "host/manifest.h"
 #include "module/compiler/compile_support.h"
 #include "support/targa.h"
 
@@ -37,16 +38,19 @@ protected:
 
 TEST_F(JobsCompile, FourJobsWriteTheBlocksOfOneProcess) {
     // A gradient over the small terrain, so that the four blocks differ.
-    WriteFile("textures/gradient.tga",
-              twTarga::TrueColour(256, 256, [](int x, int y) { return twRGB{uint8_t(x), uint8_t(y), 32}; }).Bytes());
-    std::string node = ImageLayerNode("gradient", ImageSlot("diffuse", "textures/gradient.tga") +
-                                                      "\t\t\t\ttexScale ( 1 1 )\n\t\t\t\tclamp\n\t\t\t\tblend \"blend\"\n");
+    WriteFile("textures/gradient.tga", twTarga::TrueColour(256, 256, [](int x, int y) {
+                                           return twRGB{uint8_t(x), uint8_t(y), 32};
+                                       }).Bytes());
+    std::string node =
+        ImageLayerNode("gradient", ImageSlot("diffuse", "textures/gradient.tga") +
+                                       "\t\t\t\ttexScale ( 1 1 )\n\t\t\t\tclamp\n\t\t\t\tblend \"blend\"\n");
     WriteFile("maps/painted.sft",
               "version 5\n{\n\tmodel \"models/terrain/small.obj\"\n}\narRootNode \"Root\" {\n" + node + "}\n");
     twCommandResult jobs = Compile({SourcePath("examples/small")}, "-r 8192 maps/painted", "--jobs 4");
     ASSERT_EQ(0, jobs.status) << jobs.output;
-    for (const char* text : {"--- job 1 of 4: blocks ( 0, 0 ) to ( 1, 1 ) ---", "--- job 4 of 4: blocks ( 1, 1 ) to ( 2, 2 ) ---",
-                             "--- job 3 of 4: blocks ( 1, 0 ) to ( 2, 1 ) ended with status 0 ---"})
+    for (const char* text :
+         {"--- job 1 of 4: blocks ( 0, 0 ) to ( 1, 1 ) ---", "--- job 4 of 4: blocks ( 1, 1 ) to ( 2, 2 ) ---",
+          "--- job 3 of 4: blocks ( 1, 0 ) to ( 2, 1 ) ended with status 0 ---"})
         EXPECT_NE(jobs.output.find(text), std::string::npos) << text << "\n" << jobs.output;
     EXPECT_EQ(4u, Count(jobs.output, "--- Rendering block")) << jobs.output;
     std::map<std::string, std::vector<uint8_t>> fromJobs = TakeMapFiles();
@@ -63,10 +67,22 @@ TEST_F(JobsCompile, FourJobsWriteTheBlocksOfOneProcess) {
 TEST_F(JobsCompile, TheWorstJobStatusIsTheExitStatus) {
     // Block (1, 1) cannot take its name: a folder holds it.
     fs::create_directories(SavePath() + "/maps/small_d_1_1.tga");
-    twCommandResult result = Compile({SourcePath("examples/small")}, "-r 8192 maps/small", "--jobs 4");
+    std::string manifestPath = SavePath() + "/run.json";
+    twCommandResult result =
+        Compile({SourcePath("examples/small")}, "-r 8192 maps/small", "--jobs 4 --manifest " + manifestPath);
     EXPECT_EQ(1, result.status) << result.output;
     EXPECT_EQ(3u, Count(result.output, "ended with status 0")) << result.output;
-    EXPECT_NE(result.output.find("blocks ( 1, 1 ) to ( 2, 2 ) ended with status 1"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("blocks ( 1, 1 ) to ( 2, 2 ) ended with status 1"), std::string::npos)
+        << result.output;
+    // The run's one manifest says it failed and which block did.
+    twManifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifest(manifestPath, manifest, error)) << error;
+    EXPECT_FALSE(manifest.succeeded);
+    EXPECT_EQ("the compile of 'maps/small' failed", manifest.failure);
+    ASSERT_EQ(4u, manifest.blocks.size());
+    for (const twManifest::Block& block : manifest.blocks)
+        EXPECT_EQ(block.x == 1 && block.y == 1, !block.written) << block.x << ", " << block.y;
 }
 
 TEST_F(JobsCompile, TheJobsShareTheMapsLockAndAnotherCompileKeepsThemOut) {
