@@ -277,9 +277,11 @@ void twConsole::PrintRaw(const std::string& text) {
         fwrite(text.data(), 1, text.size(), log);
         fflush(log);
     }
+    HideStatus();
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
     if (!text.empty()) atLineStart = text.back() == '\n';
+    RedrawStatus();
 }
 
 void twConsole::Error(const char* fmt, ...) {

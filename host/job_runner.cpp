@@ -123,6 +123,7 @@ twJobRunner::Job MakeJob(const std::vector<std::string>& words, const ParsedComm
         job.commandWords.push_back(word);
     job.commandWords.push_back(words.back());
     job.what = "blocks " + RangeText(rows, columns);
+    job.blocks = size_t(rows.Size() * columns.Size());
     return job;
 }
 
@@ -152,6 +153,7 @@ std::vector<twJobRunner::Job> twJobRunner::Split(const std::vector<std::string>&
         Job whole;
         whole.commandWords = commandWords;
         whole.what = "blocks " + RangeText(command.rows, command.columns);
+        whole.blocks = command.noTextures ? 0 : size_t(command.rows.Size() * command.columns.Size());
         return {whole};
     }
     std::vector<Job> split;
@@ -203,13 +205,21 @@ pid_t StartJob(const std::string& hostPath, const std::vector<std::string>& host
     return failure == 0 ? process : -1;
 }
 
-// Everything the job printed.
+// Everything the job printed so far. Read at offsets: the job writes through
+// the same open file, so its position must not move.
 std::string Output(int output) {
     std::string text;
     char buffer[65536];
-    lseek(output, 0, SEEK_SET);
-    for (ssize_t length; (length = read(output, buffer, sizeof(buffer))) > 0;) text.append(buffer, size_t(length));
+    for (ssize_t length; (length = pread(output, buffer, sizeof(buffer), off_t(text.size()))) > 0;)
+        text.append(buffer, size_t(length));
     return text;
+}
+
+// How often part occurs in text.
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
 }
 
 // A job's exit status: its own, or 1 when it did not exit by itself.
@@ -278,6 +288,36 @@ std::vector<std::string> WrittenNames(const twManifest& manifest) {
     return names;
 }
 
+// A started job: its process (-1 once it ended or when it could not start),
+// the file its output goes to, and the blocks it said it wrote.
+struct Running {
+    pid_t process;
+    int output;
+    size_t blocksWritten = 0;
+};
+
+// What a job prints for every block written (the console's log form).
+const char* const writtenBlockText = ") written in ";
+constexpr useconds_t progressMicroseconds = 250000;
+
+// On a terminal, the run's progress as the status line: the blocks the jobs
+// say they wrote and the jobs still running.
+void ShowProgress(const std::vector<twJobRunner::Job>& jobs, std::vector<Running>& running, twConsole& console) {
+    if (!console.HasStatusLine()) return;
+    size_t written = 0, blocks = 0, stillRunning = 0;
+    for (size_t index = 0; index < jobs.size(); ++index) {
+        Running& job = running[index];
+        if (job.process >= 0) {
+            job.blocksWritten = Count(Output(job.output), writtenBlockText);
+            ++stillRunning;
+        }
+        written += job.blocksWritten;
+        blocks += jobs[index].blocks;
+    }
+    console.ShowStatus("--jobs: " + std::to_string(written) + " / " + std::to_string(blocks) + " blocks written, " +
+                       std::to_string(stillRunning) + " of " + std::to_string(jobs.size()) + " jobs running");
+}
+
 // A folder of its own for the jobs' manifests, removed with it.
 class ManifestFolder {
 public:
@@ -299,10 +339,6 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
     std::string blockThreads = ThreadsPerBlockJob(jobs), oneThread = "LP_NUM_THREADS=1";
     std::vector<char*> blockEnvironment = JobEnvironment(blockThreads),
                        wholeTerrainEnvironment = JobEnvironment(oneThread);
-    struct Running {
-        pid_t process;
-        int output;
-    };
     std::vector<Running> running;
     int worst = 0;
     for (size_t index = 0; index < jobs.size(); ++index) {
@@ -319,21 +355,32 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
         }
         running.push_back({process, output});
     }
-    for (size_t ended = 0; ended < jobs.size(); ++ended) {
+    size_t left =
+        size_t(std::count_if(running.begin(), running.end(), [](const Running& r) { return r.process >= 0; }));
+    while (left > 0) {
         int waitStatus = 0;
-        pid_t process = wait(&waitStatus);
+        pid_t process = waitpid(-1, &waitStatus, WNOHANG);
         if (process < 0) break;
+        if (process == 0) {
+            ShowProgress(jobs, running, console);
+            usleep(progressMicroseconds);
+            continue;
+        }
         auto job =
             std::find_if(running.begin(), running.end(), [process](const Running& r) { return r.process == process; });
         if (job == running.end()) continue;
         size_t index = size_t(job - running.begin());
         int status = JobStatus(waitStatus);
+        std::string output = Output(job->output);
+        job->blocksWritten = Count(output, writtenBlockText);
+        job->process = -1;
         console.PrintRaw("--- job " + std::to_string(index + 1) + " of " + std::to_string(jobs.size()) + ": " +
-                         jobs[index].what + " ended with status " + std::to_string(status) + " ---\n" +
-                         Output(job->output));
+                         jobs[index].what + " ended with status " + std::to_string(status) + " ---\n" + output);
         close(job->output);
         worst = std::max(worst, status);
+        --left;
     }
+    console.ShowStatus("");
     return worst;
 }
 

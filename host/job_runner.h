@@ -16,7 +16,8 @@
 // exactly one job, so the outputs are those of a single process.
 //
 // Each job is this twhost with the same host options and the rewritten
-// command. The block jobs share the machine's cores as llvmpipe threads
+// command. On a terminal a status line counts the blocks written while the
+// jobs run. The block jobs share the machine's cores as llvmpipe threads
 // (LP_NUM_THREADS, at least one each), the whole-terrain job takes one;
 // LP_NUM_THREADS set in the environment is kept. A job's output is printed
 // whole when it ends. The exit status is the worst of the jobs' (a job ended
@@ -39,6 +40,7 @@ public:
         std::vector<std::string> commandWords;
         std::string what;           // "blocks ( x0, y0 ) to ( x1, y1 )", for messages
         bool rendersBlocks = true;  // false for the whole-terrain passes
+        size_t blocks = 0;          // how many it renders
         std::string manifestPath;   // where the job writes its manifest; empty for none
     };
 

@@ -76,6 +76,17 @@ TEST_F(CompileReport, ATerminalShowsOneStatusLineUpdatedInPlace) {
     EXPECT_EQ(logText.find('\033'), std::string::npos) << logText;
 }
 
+TEST_F(CompileReport, AJobsRunCountsItsBlocksOnATerminalOnly) {
+    std::string log = save.Path() + "/jobs.log";
+    twCommandResult result = RunCommand("script -qec '" + Twhost("--jobs 2 --log " + log) + "' /dev/null");
+    ASSERT_EQ(0, result.status) << result.output;
+    EXPECT_NE(result.output.find("\r\033[K--jobs: 0 / 2 blocks written, 2 of 2 jobs running"), std::string::npos)
+        << result.output;
+    std::string logText = ReadText(log);
+    EXPECT_EQ(logText.find("--jobs:"), std::string::npos) << logText;
+    EXPECT_EQ(logText.find('\033'), std::string::npos) << logText;
+}
+
 TEST_F(CompileReport, QuietPrintsOnlyTheSummary) {
     twCommandResult result = RunCommand(Twhost("--quiet"));
     ASSERT_EQ(0, result.status) << result.output;
