@@ -222,6 +222,12 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// "--- job 2 of 5: blocks ( 0, 1 ) to ( 1, 2 )<what happened> ---", a line of the run's output.
+std::string JobLine(const std::vector<twJobRunner::Job>& jobs, size_t index, const std::string& happened) {
+    return "--- job " + std::to_string(index + 1) + " of " + std::to_string(jobs.size()) + ": " + jobs[index].what +
+           happened + " ---\n";
+}
+
 // A job's exit status: its own, or 1 when it did not exit by itself.
 int JobStatus(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1; }
 
@@ -347,9 +353,10 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
         if (output >= 0) unlink(outputName);
         std::vector<char*>& environment = jobs[index].rendersBlocks ? blockEnvironment : wholeTerrainEnvironment;
         pid_t process = output >= 0 ? StartJob(hostPath, hostArguments, jobs[index], output, environment) : -1;
-        console.PrintRaw("--- job " + std::to_string(index + 1) + " of " + std::to_string(jobs.size()) + ": " +
-                         jobs[index].what + (process < 0 ? ": could not be started" : "") + " ---\n");
-        if (process < 0) {
+        if (process >= 0) {
+            console.Printf("%s", JobLine(jobs, index, "").c_str());
+        } else {
+            console.Warning("%s", JobLine(jobs, index, ": could not be started").c_str());
             worst = std::max(worst, 1);
             if (output >= 0) close(output);
         }
@@ -374,8 +381,8 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
         std::string output = Output(job->output);
         job->blocksWritten = Count(output, writtenBlockText);
         job->process = -1;
-        console.PrintRaw("--- job " + std::to_string(index + 1) + " of " + std::to_string(jobs.size()) + ": " +
-                         jobs[index].what + " ended with status " + std::to_string(status) + " ---\n" + output);
+        console.Printf("%s", JobLine(jobs, index, " ended with status " + std::to_string(status)).c_str());
+        console.PrintRaw(output);
         close(job->output);
         worst = std::max(worst, status);
         --left;

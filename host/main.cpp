@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> commandWords = app.remaining();
     if (jobs > 1) {
         twConsole console;
+        console.SetQuiet(options.quiet);
         twFileSystem files(console, options.savePath, options.gameFolders,
                            options.baseFolder.empty() ? DefaultBaseFolder() : options.baseFolder);
         return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs,

@@ -91,6 +91,11 @@ TEST_F(CompileReport, QuietPrintsOnlyTheSummary) {
     twCommandResult result = RunCommand(Twhost("--quiet"));
     ASSERT_EQ(0, result.status) << result.output;
     EXPECT_EQ("--- 0 warnings while running tilewright ---\n", result.output);
+    // Each job of a --jobs run prints its own summary, and the run nothing more.
+    twCommandResult jobs = RunCommand(Twhost("--quiet --jobs 2"));
+    ASSERT_EQ(0, jobs.status) << jobs.output;
+    EXPECT_EQ("--- 0 warnings while running tilewright ---\n--- 0 warnings while running tilewright ---\n",
+              jobs.output);
 }
 
 TEST_F(CompileReport, TheManifestOfACompileMatchesItsFilesAndInputs) {
