@@ -20,7 +20,7 @@ extern arGLTable gl;
 namespace arGL {
 
 // The number of extension entry points looked up by LoadExtensions.
-constexpr int numExtensionFunctions = 76;
+constexpr int numExtensionFunctions = 81;
 
 // Fills the core entry points and clears the multitexture group.
 void BindCoreFunctions();

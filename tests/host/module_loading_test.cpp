@@ -77,7 +77,7 @@ TEST(GLTable, CoreFromTheLibraryExtensionsFromTheHost) {
             EXPECT_NE(nullptr, arGL::ExtensionAddress(i)) << arGL::ExtensionName(i);
         found += arGL::ExtensionAddress(i) != nullptr;
     }
-    EXPECT_EQ(69, found);
+    EXPECT_EQ(74, found);
     EXPECT_NE(nullptr, gl.glBindFramebufferEXT);
     EXPECT_NE(nullptr, gl.glProgramStringARB);
 

@@ -17,6 +17,7 @@
 #include "surfacetree/renderers/ar_triangle_grid.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
+#include "tool/module_variables.h"
 #include "utility/ar_close_names.h"
 
 namespace arSurfaceTree {
@@ -75,6 +76,17 @@ arDeclBlend* BuiltIn(const char* name) { return arSurfaceTreeSystem::Get().Built
 
 bool IsNamed(const arDeclBlend* blend, const char* name) {
     return blend != nullptr && veStr::Icmp(blend->GetName(), name) == 0;
+}
+
+// Whether the blend is one of the base's — plain alpha blending (none), a
+// built-in blend or one of the blend choices. Where the composite's alpha is 0
+// each of them leaves the colour below as it is and the normals below
+// renormalised, whatever the composite's other channels hold.
+bool IsBaseBlend(const arDeclBlend* blend) {
+    if (blend == nullptr || BuiltIn(blend->GetName()) == blend) return true;
+    for (const auto& choice : arNode_Visual::blendChoiceNames)
+        if (IsNamed(blend, choice[1])) return true;
+    return false;
 }
 
 bool Has(const arDeclBlend* blend, uint32_t modifier) { return arDeclBlend::Has(blend, modifier); }
@@ -215,10 +227,32 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
     SetApplyTexScale(false);
     SetSlotRectangles(targets);
     if (!HasImageFor(targets)) return false;
-    veTexture* composite = RenderToRenderTargets(targets, true);
+    veTexture* distribution = LayerDistribution(targets, true);
+    if (distribution == nullptr) return false;
+    if (MayCoverNothing(targets) && !Covers(targets, *distribution)) return DrawUncovered(targets, *distribution);
+    veTexture* composite = DrawComposite(targets, true, *distribution);
     if (composite == nullptr) return false;
     DrawBlended(targets, *composite);
     if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline(targets);
+    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
+    return true;
+}
+
+bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
+    int destination = targets.destination;
+    if (st_skipUncoveredLayers.GetInteger() == 0 || (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0 ||
+        (destination != DESTINATION_DIFFUSE && destination != DESTINATION_LOCAL))
+        return false;
+    bool ownMask = GetSlot(IMAGE_DISTRIBUTION).HasSource() || GetSlot(IMAGE_DISTRIBUTION_PATTERN).HasSource() ||
+                   GetSlot(IMAGE_GLOBAL_MASK).HasSource();
+    if (!ownMask && !InheritsDistribution()) return false;
+    bool projectionPattern = GetSlot(IMAGE_PROJECTION_PATTERN).HasSource();
+    return IsBaseBlend(ChooseBlend(destination, GetBlend(), IsParallel(), projectionPattern));
+}
+
+bool arImageRenderer::DrawUncovered(arRenderTargets& targets, veTexture& distribution) {
+    if (targets.destination != DESTINATION_LOCAL) return true;
+    DrawBlended(targets, distribution);
     std::swap(targets.mergeDestination, AccumulationAttachment(targets));
     return true;
 }

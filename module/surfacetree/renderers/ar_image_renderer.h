@@ -65,6 +65,17 @@ protected:
 
 private:
     bool ReadRendererBlock(veLexer& lexer);
+    // Whether the draw may leave the layer out where its distribution covers
+    // none of the area: for the diffuse and local images, with a distribution
+    // that can be empty (an image, pattern or mask of the node's, or an
+    // inherited one) and a base blend, unless st_skipUncoveredLayers is 0 or
+    // the outlines of debug output are drawn.
+    bool MayCoverNothing(const arRenderTargets& targets);
+    // The layer over an area its distribution does not cover: the colour
+    // below stays as it is, so nothing is drawn; the local image is blended
+    // with the distribution, 0 in every channel, as the composite, since the
+    // normals blends renormalise what lies below. No composite is drawn.
+    bool DrawUncovered(arRenderTargets& targets, veTexture& distribution);
     // The composite blended over a copy of the accumulation, in the merge destination.
     void DrawBlended(arRenderTargets& targets, veTexture& composite);
     // The slot rectangles over the area (texture-coordinate mode).

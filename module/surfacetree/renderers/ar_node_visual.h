@@ -120,6 +120,19 @@ public:
     // the texture drawn into; null, drawing nothing, when the destination's
     // slot (heightmap, diffuse, local) has no image or it cannot be paged in.
     virtual veTexture* RenderToRenderTargets(arRenderTargets& targets, bool intoTarget);
+    // The final compositing pass of RenderToRenderTargets over a distribution
+    // already drawn.
+    veTexture* DrawComposite(arRenderTargets& targets, bool intoTarget, veTexture& distribution);
+    // The distribution the final pass masks the image with: the node's own
+    // (GenerateDistribution), or the merged one (MergePropagatedDistribution)
+    // when it draws into the targets and an ancestor propagates its own.
+    veTexture* LayerDistribution(arRenderTargets& targets, bool intoTarget);
+    // Whether a distribution of the targets' size covers any texel: whether
+    // some texel's red is above 0. Counted by an occlusion query around a
+    // pass into the merge destination with colour writes off, so no
+    // attachment changes. True when GL has no occlusion queries or the
+    // coverage program is missing.
+    bool Covers(arRenderTargets& targets, veTexture& distribution);
     // Adds surfaceType to the root's surface type list (once, in any letter
     // case) when it is set and its threshold is above 0.
     virtual void CollectSurfaceTypes(arRootNode& root);

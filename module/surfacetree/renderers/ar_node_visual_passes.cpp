@@ -1,11 +1,12 @@
 // arNode_Visual: the guarded entry Draw and the shared rendering passes —
-// distribution, propagation merge and the final compositing pass. Each pass
+// distribution, propagation merge, coverage test and the final compositing pass. Each pass
 // draws one screen-filling quad with a GPU program (arScreenPass) under its
 // own arRenderGuard.
 #include <cmath>
 #include <exception>
 #include <utility>
 
+#include "api/host_decls.h"
 #include "api/host_render.h"
 #include "compiler/ar_render_targets.h"
 #include "gl/ar_gl_table.h"
@@ -196,17 +197,26 @@ void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer)
 
 veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool intoTarget) {
     int destination = targets.destination;
+    if (IsImageDestination(destination) && !slots[destination].HasSource()) return nullptr;
+    veTexture* distribution = LayerDistribution(targets, intoTarget);
+    return distribution != nullptr ? DrawComposite(targets, intoTarget, *distribution) : nullptr;
+}
+
+veTexture* arNode_Visual::LayerDistribution(arRenderTargets& targets, bool intoTarget) {
+    return intoTarget && InheritsDistribution() ? MergePropagatedDistribution(targets)
+                                                : GenerateDistribution(targets, intoTarget, false);
+}
+
+veTexture* arNode_Visual::DrawComposite(arRenderTargets& targets, bool intoTarget, veTexture& distribution) {
+    int destination = targets.destination;
     bool imageDestination = IsImageDestination(destination);
     if (imageDestination && !slots[destination].HasSource()) return nullptr;
     arPassTarget target = PassTarget(targets, intoTarget, 0, 2);
     if (target.framebuffer == nullptr) return nullptr;
 
-    veTexture* distribution = intoTarget && InheritsDistribution() ? MergePropagatedDistribution(targets)
-                                                                   : GenerateDistribution(targets, intoTarget, false);
-    if (distribution == nullptr) return nullptr;
     arRenderGuard guard;
     arUnitCoordinates coordinates[2];
-    guard.BindTexture(0, *distribution);
+    guard.BindTexture(0, distribution);
     if (imageDestination) {
         // An image that cannot be paged in is left out like a missing one.
         if (!guard.BindSlot(1, slots[destination], clampToEdge.Get(), coordinates[1])) return nullptr;
@@ -229,6 +239,29 @@ veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool i
     gl.glColor4f(tint.x, tint.y, tint.z, 1.0f);
     arScreenPass::DrawQuad(coordinates, 2);
     return target.framebuffer->GetColorTexture(target.attachment);
+}
+
+bool arNode_Visual::Covers(arRenderTargets& targets, veTexture& distribution) {
+    veRenderProgram* coverage = arRenderPrograms::Get(arRenderPrograms::COVERAGE);
+    if (gl.glGenQueriesARB == nullptr || coverage == nullptr || !coverage->HasProgramObject()) return true;
+    GLuint query = 0;
+    gl.glGenQueriesARB(1, &query);
+    {
+        arRenderGuard guard;
+        guard.BindTexture(0, distribution);
+        arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
+                          coverage);
+        gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl.glBeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
+        arUnitCoordinates coordinates[1];
+        arScreenPass::DrawQuad(coordinates, 1);
+        gl.glEndQueryARB(GL_SAMPLES_PASSED_ARB);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    GLuint coveredTexels = 1;
+    gl.glGetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &coveredTexels);
+    gl.glDeleteQueriesARB(1, &query);
+    return coveredTexels > 0;
 }
 
 void arNode_Visual::SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const {

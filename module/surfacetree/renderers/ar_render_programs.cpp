@@ -12,7 +12,7 @@ const char* const programNames[arRenderPrograms::NUM_PROGRAMS] = {
     "tilewright/generateDistribution",   "tilewright/distributionToAlpha",
     "tilewright/surfaceTypeMaskToAlpha", "tilewright/detailTextureMaskToAlpha",
     "tilewright/mergeDistribution",      "tilewright/roads/following",
-    "tilewright/roads/tiling",
+    "tilewright/roads/tiling",           "tilewright/coverage",
 };
 
 veRenderProgram* programs[arRenderPrograms::NUM_PROGRAMS] = {};

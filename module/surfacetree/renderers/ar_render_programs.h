@@ -17,6 +17,7 @@ public:
         MERGE_DISTRIBUTION,
         ROADS_FOLLOWING,
         ROADS_TILING,
+        COVERAGE,
         NUM_PROGRAMS
     };
 

@@ -23,6 +23,9 @@ public:
     // Texels along the side of the test framebuffer.
     static constexpr int areaSize = 64;
 
+    // "name image arTextureTGA_Properties { name "<file>" }".
+    static std::string ImageKeyword(const std::string& slot, const std::string& file);
+
 protected:
     twRendererTest();
     void SetUp() override;
@@ -42,8 +45,6 @@ protected:
     // Writes a Targa file under the save folder whose texel at column x of
     // row y (top row 0) has the colour colourAt(x, y).
     void WriteImage(const std::string& name, int width, int height, const std::function<twRGB(int x, int y)>& colourAt);
-    // "name image arTextureTGA_Properties { name "<file>" }".
-    static std::string ImageKeyword(const std::string& slot, const std::string& file);
 
     // Clears the attachments as the texture pass does before the diffuse and
     // local passes: output (1, 0.5, 0), local (0.5, 0.5, 1), heightmap black.
