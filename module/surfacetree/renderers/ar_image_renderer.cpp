@@ -227,9 +227,14 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
     SetApplyTexScale(false);
     SetSlotRectangles(targets);
     if (!HasImageFor(targets)) return false;
+    bool mayCoverNothing = MayCoverNothing(targets);
+    if (mayCoverNothing && KnownUncovered(targets)) return DrawUncovered(targets, *ClearedDistribution(targets));
     veTexture* distribution = LayerDistribution(targets, true);
     if (distribution == nullptr) return false;
-    if (MayCoverNothing(targets) && !Covers(targets, *distribution)) return DrawUncovered(targets, *distribution);
+    if (mayCoverNothing && !Covers(targets, *distribution)) {
+        NoteUncovered(targets);
+        return DrawUncovered(targets, *distribution);
+    }
     veTexture* composite = DrawComposite(targets, true, *distribution);
     if (composite == nullptr) return false;
     DrawBlended(targets, *composite);

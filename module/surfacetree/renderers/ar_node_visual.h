@@ -133,6 +133,18 @@ public:
     // attachment changes. True when GL has no occlusion queries or the
     // coverage program is missing.
     bool Covers(arRenderTargets& targets, veTexture& distribution);
+    // Whether the layer distribution is known to cover none of the targets'
+    // area without drawing it: this node's coverage test, or that of an
+    // ancestor whose distribution it inherits (a factor of its own), found
+    // it empty in the same area — the same change-check round, rectangle and
+    // size. So the diffuse draw's test serves the local draw and the nodes
+    // below.
+    bool KnownUncovered(const arRenderTargets& targets);
+    // Remembers that the layer distribution covers none of the targets' area.
+    void NoteUncovered(const arRenderTargets& targets);
+    // The targets' distribution attachment cleared to 0 in every channel:
+    // the layer distribution of an area it is known to cover nothing of.
+    static veTexture* ClearedDistribution(arRenderTargets& targets);
     // Adds surfaceType to the root's surface type list (once, in any letter
     // case) when it is set and its threshold is above 0.
     virtual void CollectSurfaceTypes(arRootNode& root);
@@ -251,6 +263,11 @@ private:
     void SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const;
     // The merge step of one renderer below the top of the chain.
     static void MergeStep(arRenderTargets& targets, arNode_Visual& renderer);
+    // The renderers whose distributions make this one's layer distribution:
+    // itself first, then its ancestors' renderers; `top` is the index of the
+    // topmost that propagates its distribution (the chain's end), 0 for none.
+    veList<arNode_Visual*> DistributionChain(int& top);
+    bool UncoveredIn(const arRenderTargets& targets) const;
 
     // Each has its row in propertyRows, which gives its keyword and the default
     // that OnCreate sets.
@@ -275,6 +292,13 @@ private:
     arDeclBlend* blend = nullptr;
     arImageSlot slots[MAX_IMAGE_SLOTS];
     bool applyTexScale = true;
+    // The area where the layer distribution was last found to cover nothing;
+    // round 0 for none.
+    struct arArea {
+        uint64_t round = 0;
+        float rectangle[4] = {0, 0, 0, 0};
+        int size = 0;
+    } uncoveredArea;
 
     static const arProperties::arPropertyRows<arNode_Visual> propertyRows;
 };

@@ -2,6 +2,7 @@
 // distribution, propagation merge, coverage test and the final compositing pass. Each pass
 // draws one screen-filling quad with a GPU program (arScreenPass) under its
 // own arRenderGuard.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "surfacetree/renderers/ar_render_programs.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
@@ -160,13 +162,10 @@ bool arNode_Visual::InheritsDistribution() const {
     return false;
 }
 
-veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets) {
-    // The chain runs from this renderer up to the topmost ancestor renderer
-    // that propagates its distribution; renderers above that one do not
-    // share theirs.
+veList<arNode_Visual*> arNode_Visual::DistributionChain(int& top) {
     veList<arNode_Visual*> chain;
     chain.Append(this);
-    int top = 0;
+    top = 0;
     for (arNode* node = treeNode != nullptr ? treeNode->GetParent() : nullptr; node != nullptr;
          node = node->GetParent()) {
         arNode_Visual* renderer = node->GetRenderer();
@@ -174,6 +173,15 @@ veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets) 
         chain.Append(renderer);
         if (renderer->propagateDistribution.Get()) top = chain.Num() - 1;
     }
+    return chain;
+}
+
+veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets) {
+    // The chain runs from this renderer up to the topmost ancestor renderer
+    // that propagates its distribution; renderers above that one do not
+    // share theirs.
+    int top = 0;
+    veList<arNode_Visual*> chain = DistributionChain(top);
     if (top == 0) return GenerateDistribution(targets, true, false);
 
     chain[top]->GenerateDistribution(targets, true, true);
@@ -262,6 +270,37 @@ bool arNode_Visual::Covers(arRenderTargets& targets, veTexture& distribution) {
     gl.glGetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &coveredTexels);
     gl.glDeleteQueriesARB(1, &query);
     return coveredTexels > 0;
+}
+
+bool arNode_Visual::KnownUncovered(const arRenderTargets& targets) {
+    if (UncoveredIn(targets)) return true;
+    // Merging multiplies: a factor that covers nothing leaves nothing covered.
+    int top = 0;
+    veList<arNode_Visual*> chain = DistributionChain(top);
+    for (int i = 1; i <= top; ++i)
+        if (chain[i]->UncoveredIn(targets)) return true;
+    return false;
+}
+
+bool arNode_Visual::UncoveredIn(const arRenderTargets& targets) const {
+    const arArea& area = uncoveredArea;
+    return area.round != 0 && area.round == arImageSourceManager::Get().ChangeCheckRound() &&
+           area.size == targets.size && std::equal(area.rectangle, area.rectangle + 4, targets.rectangle);
+}
+
+void arNode_Visual::NoteUncovered(const arRenderTargets& targets) {
+    uncoveredArea.round = arImageSourceManager::Get().ChangeCheckRound();
+    uncoveredArea.size = targets.size;
+    std::copy(targets.rectangle, targets.rectangle + 4, uncoveredArea.rectangle);
+}
+
+veTexture* arNode_Visual::ClearedDistribution(arRenderTargets& targets) {
+    arRenderGuard guard;
+    arScreenPass pass(guard, *targets.framebuffer, targets.distributionAttachment, targets.size, targets.size,
+                      nullptr);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    return targets.framebuffer->GetColorTexture(targets.distributionAttachment);
 }
 
 void arNode_Visual::SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const {

@@ -70,6 +70,45 @@ TEST_F(PaintedCompile, MeshImageRendererLaysAGradientSeamlesslyAcrossAreas) {
     EXPECT_EQ(0u, TexelsOtherThan(MapFile("painted_local_0_0.tga"), {255, 128, 128}));
 }
 
+// A layer whose distribution covers only part of the map, handed down to a
+// layer below it: where it covers none of an area it is left out, and the
+// block comes out byte for byte as when every pass is drawn.
+TEST_F(PaintedCompile, LayersLeftOutWhereTheyCoverNothingChangeNoByte) {
+    WriteFile("textures/gradient.tga", GradientImage());
+    WriteFile("textures/bumps.tga", twTarga::TrueColour(32, 32, [](int x, int y) {
+                                        return twRGB{uint8_t(128 + 90 * std::sin(x * 0.4)),
+                                                     uint8_t(128 + 90 * std::cos(y * 0.3)), 220};
+                                    }).Bytes());
+    // Nothing on the left half of the map, a ramp up on the right half.
+    WriteFile("textures/right.tga", twTarga::TrueColour(256, 256, [](int x, int) {
+                                        auto level = uint8_t(x < 128 ? 0 : 2 * (x - 128) + 1);
+                                        return twRGB{level, level, level};
+                                    }).Bytes());
+    std::string below = ImageLayerNode("below", ImageSlot("diffuse", "textures/gradient.tga") +
+                                                    ImageSlot("local", "textures/bumps.tga") + "\t\t\t\ttexScale ( 3 3 )\n");
+    std::string handedDown = ImageLayerNode("handed down", ImageSlot("diffuse", "textures/bumps.tga") +
+                                                               "\t\t\t\ttexScale ( 5 5 )\n\t\t\t\tblend \"multiply\"\n");
+    std::string partial = ImageLayerNode(
+        "partial", ImageSlot("diffuse", "textures/bumps.tga") + ImageSlot("local", "textures/bumps.tga") +
+                       ImageSlot("distribution", "textures/right.tga") +
+                       "\t\t\t\ttexScale ( 2 2 )\n\t\t\t\trampWidth 0.5\n\t\t\t\tpropagateDistribution\n");
+    // The layer below the partial one goes inside its node.
+    partial.insert(partial.rfind("\t}\n"), handedDown);
+    WriteTree(below + partial);
+
+    std::vector<uint8_t> files[2][2];
+    for (int skip : {0, 1}) {
+        twCommandResult result = Compile({SourcePath("examples/small")}, "maps/painted",
+                                         "--set st_skipUncoveredLayers=" + std::to_string(skip));
+        ASSERT_EQ(0, result.status) << result.output;
+        files[skip][0] = MapFile("painted_d_0_0.tga");
+        files[skip][1] = MapFile("painted_local_0_0.tga");
+        ASSERT_EQ(blockFileSize, files[skip][0].size());
+    }
+    EXPECT_TRUE(files[0][0] == files[1][0]) << "the diffuse blocks differ";
+    EXPECT_TRUE(files[0][1] == files[1][1]) << "the local blocks differ";
+}
+
 struct HiddenCase {
     const char* options;
     std::array<uint8_t, 3> diffuse;  // blue, green, red at texel (2048, 2048)
