@@ -235,7 +235,8 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
         NoteUncovered(targets);
         return DrawUncovered(targets, *distribution);
     }
-    veTexture* composite = DrawComposite(targets, true, *distribution);
+    veTexture* composite =
+        TakesOnlyAlpha(targets) ? AlphaComposite(targets, *distribution) : DrawComposite(targets, true, *distribution);
     if (composite == nullptr) return false;
     DrawBlended(targets, *composite);
     if ((targets.flags & RENDER_FLAG_DEBUG_LINES) != 0) DrawOutline(targets);
@@ -251,8 +252,27 @@ bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
     bool ownMask = GetSlot(IMAGE_DISTRIBUTION).HasSource() || GetSlot(IMAGE_DISTRIBUTION_PATTERN).HasSource() ||
                    GetSlot(IMAGE_GLOBAL_MASK).HasSource();
     if (!ownMask && !InheritsDistribution()) return false;
-    bool projectionPattern = GetSlot(IMAGE_PROJECTION_PATTERN).HasSource();
-    return IsBaseBlend(ChooseBlend(destination, GetBlend(), IsParallel(), projectionPattern));
+    return IsBaseBlend(ChosenBlend(destination));
+}
+
+bool arImageRenderer::TakesOnlyAlpha(const arRenderTargets& targets) {
+    int destination = targets.destination;
+    if (!IsParallel() || (destination != DESTINATION_DIFFUSE && destination != DESTINATION_LOCAL)) return false;
+    arDeclBlend* blend = ChosenBlend(destination);
+    return blend != nullptr && BuiltIn(blend->GetName()) == blend;
+}
+
+veTexture* arImageRenderer::AlphaComposite(const arRenderTargets& targets, veTexture& distribution) {
+    // The image is paged in as for a drawn composite, which leaves the layer
+    // out where it cannot be.
+    arRenderGuard guard;
+    arUnitCoordinates coordinates;
+    if (!guard.BindSlot(0, GetSlot(targets.destination), ClampToEdge().Get(), coordinates)) return nullptr;
+    return &distribution;
+}
+
+arDeclBlend* arImageRenderer::ChosenBlend(int destination) {
+    return ChooseBlend(destination, GetBlend(), IsParallel(), GetSlot(IMAGE_PROJECTION_PATTERN).HasSource());
 }
 
 bool arImageRenderer::DrawUncovered(arRenderTargets& targets, veTexture& distribution) {
@@ -266,7 +286,7 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
     bool projectionPattern = GetSlot(IMAGE_PROJECTION_PATTERN).HasSource();
     if (projectionPattern) GetSlot(IMAGE_PROJECTION_PATTERN).SelectWholeImage();
     int destination = targets.destination;
-    arDeclBlend* blend = ChooseBlend(destination, GetBlend(), IsParallel(), projectionPattern);
+    arDeclBlend* blend = ChosenBlend(destination);
     veVec4 parameters = BlendParms().Get();
     if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
 

@@ -76,6 +76,16 @@ private:
     // with the distribution, 0 in every channel, as the composite, since the
     // normals blends renormalise what lies below. No composite is drawn.
     bool DrawUncovered(arRenderTargets& targets, veTexture& distribution);
+    // Whether the blend takes only the alpha of the composite: the parallel
+    // projections' built-in blends, which take the layer's colour from the
+    // image through the projection, for the diffuse and local images.
+    bool TakesOnlyAlpha(const arRenderTargets& targets);
+    // The composite of such a blend without a pass: the distribution, which
+    // holds the composite's alpha in every channel. Null, as for a drawn
+    // composite, when the image cannot be paged in.
+    veTexture* AlphaComposite(const arRenderTargets& targets, veTexture& distribution);
+    // The blend the node draws the destination with (ChooseBlend).
+    arDeclBlend* ChosenBlend(int destination);
     // The composite blended over a copy of the accumulation, in the merge destination.
     void DrawBlended(arRenderTargets& targets, veTexture& composite);
     // The slot rectangles over the area (texture-coordinate mode).

@@ -1,7 +1,9 @@
-// A layer whose distribution covers none of the area is left out of it
-// (st_skipUncoveredLayers 1): no composite is drawn, yet the accumulation
-// holds, byte for byte, what drawing every pass leaves. And the coverage test
-// that decides it.
+// Passes the image renderer leaves out where they cannot change a byte. A
+// layer whose distribution covers none of the area is left out of it
+// (st_skipUncoveredLayers 1); the coverage test that decides it; and a
+// parallel layer, whose blend reads only the composite's alpha, takes it from
+// the distribution. No composite is drawn, yet the accumulation holds, byte
+// for byte, what drawing every pass leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,8 +29,17 @@ const float shortNormals[4] = {0.7f, 0.5f, 0.6f, 1.0f};
 class UncoveredLayerTest : public twRendererTest {
 protected:
     void SetUp() override {
-        // A blend of the user's own, found in the save folder like any declaration file.
-        test.WriteFile("tilewright/blends/own.blend", "own { blend { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA } }\n");
+        // Blends of the user's own, found in the save folder like any
+        // declaration file: plain alpha blending, and copies of the parallel
+        // projections' blends.
+        test.WriteFile("tilewright/blends/own.blend",
+                       "own { blend { GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA } }\n"
+                       "ownParallel { fragmentProgram {\n"
+                       "    program tilewright/blends/parallelProjection\n"
+                       "    parm 0 0.25 + parm0, parm1\n    parm 1 0, 0\n} }\n"
+                       "ownParallelNormals { normalMod fragmentProgram {\n"
+                       "    program tilewright/blends/addNormalsWithParallelProjection\n"
+                       "    parm 0 0.25 + parm0, parm1\n    parm 1 0, 0\n} }\n");
         twRendererTest::SetUp();
         if (HasFatalFailure()) return;
         // Nothing on the left half of the map, a ramp up on the right half.
@@ -86,7 +97,8 @@ protected:
 struct UncoveredCase {
     const char* label;
     int destination;
-    std::string block;  // the renderer's blocks, images included
+    std::string block;     // the renderer's blocks, images included
+    bool parallel = false;  // its blend takes the composite's alpha from the distribution: no composite is drawn
 };
 
 class UncoveredLayerCases : public UncoveredLayerTest, public testing::WithParamInterface<UncoveredCase> {};
@@ -107,7 +119,7 @@ TEST_P(UncoveredLayerCases, LeftOutWhereItCoversNothingAsEveryPassLeavesIt) {
     auto renderer = ImageRenderer(c.block);
     SetArea(0.1f, 0.35f);
     twPixels passes = DrawWith(*renderer, false);
-    EXPECT_FALSE(CompositeUntouched()) << "the passes draw a composite";
+    EXPECT_EQ(c.parallel, CompositeUntouched()) << "the passes draw a composite";
     twPixels skipped = DrawWith(*renderer, true);
     EXPECT_TRUE(CompositeUntouched()) << "the layer covers nothing here: no composite";
     EXPECT_TRUE(PixelsNear(skipped, passes, 0));
@@ -116,7 +128,7 @@ TEST_P(UncoveredLayerCases, LeftOutWhereItCoversNothingAsEveryPassLeavesIt) {
     SetArea(0.4f, 0.65f);
     passes = DrawWith(*renderer, false);
     EXPECT_TRUE(PixelsNear(DrawWith(*renderer, true), passes, 0));
-    EXPECT_FALSE(CompositeUntouched());
+    EXPECT_EQ(c.parallel, CompositeUntouched());
 }
 
 constexpr int diffuse = DESTINATION_DIFFUSE, local = DESTINATION_LOCAL;
@@ -129,17 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
         UncoveredCase{"multiply", diffuse, Layer(rightHalf, "blend \"multiply\"")},
         UncoveredCase{"multiply_s16", diffuse, Layer(rightHalf, "blend \"multiply_s16\" alpha 0.8")},
         UncoveredCase{"heightmap", diffuse, Layer(rightHalf, "blend \"heightmap\"")},
-        UncoveredCase{"parallel", diffuse, Layer(rightHalf, "") + " { uvType \"parallelTopDown\" }"},
+        UncoveredCase{"parallel", diffuse, Layer(rightHalf, "") + " { uvType \"parallelTopDown\" }", true},
+        UncoveredCase{"parallelAdd", diffuse, Layer(rightHalf, "blend \"add\"") + " { uvType \"parallelTopDown\" }"},
         UncoveredCase{"projectionPattern", diffuse,
                       Layer(rightHalf + Image("projectionPattern", "textures/gradient.tga"), "") +
-                          " { uvType \"parallelSide\" projectionAngle 40 }"},
+                          " { uvType \"parallelSide\" projectionAngle 40 }",
+                      true},
         UncoveredCase{"pattern", diffuse, Layer(Image("distributionPattern", "textures/right.tga"), "")},
         UncoveredCase{"globalMask", diffuse, Layer(Image("globalMask", "textures/right.tga"), "")},
         // The normals blends renormalise what lies below even where the layer
         // covers nothing: the local image is still blended.
         UncoveredCase{"addNormals", local, Layer(rightHalf, "")},
         UncoveredCase{"addNormalsWithHeightMaps", local, Layer(rightHalf, "blend \"heightmap\"")},
-        UncoveredCase{"addNormalsParallel", local, Layer(rightHalf, "") + " { uvType \"parallelTopDown\" }"},
+        UncoveredCase{"addNormalsParallel", local, Layer(rightHalf, "") + " { uvType \"parallelTopDown\" }", true},
         UncoveredCase{"perturbateNormals", local, Layer(rightHalf, "blend \"perturbateNormals\"")}),
     [](const testing::TestParamInfo<UncoveredCase>& info) { return std::string(info.param.label); });
 
@@ -149,6 +163,25 @@ TEST_F(UncoveredLayerTest, BlendsOfTheUsersOwnAreDrawnInPasses) {
     SetArea(0.1f, 0.35f);
     DrawWith(*renderer, true);
     EXPECT_FALSE(CompositeUntouched());
+}
+
+TEST_F(UncoveredLayerTest, ParallelLayersTakeTheAlphaStraightFromTheDistribution) {
+    const std::string projection = " { uvType \"parallelSide\" projectionAngle 40 }";
+    struct {
+        int destination;
+        const char* ownCopy;  // the user's copy of the blend the destination chooses
+    } cases[] = {{DESTINATION_DIFFUSE, "ownParallel"}, {DESTINATION_LOCAL, "ownParallelNormals"}};
+    SetArea(0.4f, 0.65f);
+    for (const auto& c : cases) {
+        targets.destination = c.destination;
+        auto inPasses = ImageRenderer(Layer(rightHalf, "rampWidth 0.6 blend \"" + std::string(c.ownCopy) + "\"") +
+                                      projection);
+        twPixels passes = DrawWith(*inPasses, true);
+        EXPECT_FALSE(CompositeUntouched()) << "a blend of the user's own has its composite drawn";
+        auto base = ImageRenderer(Layer(rightHalf, "rampWidth 0.6") + projection);
+        EXPECT_TRUE(PixelsNear(DrawWith(*base, true), passes, 0)) << c.destination;
+        EXPECT_TRUE(CompositeUntouched()) << c.destination;
+    }
 }
 
 TEST_F(UncoveredLayerTest, CoverageIsAnyTexelAboveZero) {
