@@ -231,10 +231,7 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
     if (mayCoverNothing && KnownUncovered(targets)) return DrawUncovered(targets, *ClearedDistribution(targets));
     veTexture* distribution = LayerDistribution(targets, true);
     if (distribution == nullptr) return false;
-    if (mayCoverNothing && !Covers(targets, *distribution)) {
-        NoteUncovered(targets);
-        return DrawUncovered(targets, *distribution);
-    }
+    if (mayCoverNothing && !LayerCovers(targets, *distribution)) return DrawUncovered(targets, *distribution);
     veTexture* composite =
         TakesOnlyAlpha(targets) ? AlphaComposite(targets, *distribution) : DrawComposite(targets, true, *distribution);
     if (composite == nullptr) return false;

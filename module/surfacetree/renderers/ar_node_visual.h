@@ -134,14 +134,15 @@ public:
     // coverage program is missing.
     bool Covers(arRenderTargets& targets, veTexture& distribution);
     // Whether the layer distribution is known to cover none of the targets'
-    // area without drawing it: this node's coverage test, or that of an
-    // ancestor whose distribution it inherits (a factor of its own), found
-    // it empty in the same area — the same change-check round, rectangle and
+    // area without drawing it: the coverage test of this node, or of an
+    // ancestor whose distribution it inherits (a factor of its own), found it
+    // empty in the same area — the same change-check round, rectangle and
     // size. So the diffuse draw's test serves the local draw and the nodes
     // below.
     bool KnownUncovered(const arRenderTargets& targets);
-    // Remembers that the layer distribution covers none of the targets' area.
-    void NoteUncovered(const arRenderTargets& targets);
+    // Covers for the layer distribution, tested once per area: the local
+    // draw takes the diffuse draw's result.
+    bool LayerCovers(arRenderTargets& targets, veTexture& distribution);
     // The targets' distribution attachment cleared to 0 in every channel:
     // the layer distribution of an area it is known to cover nothing of.
     static veTexture* ClearedDistribution(arRenderTargets& targets);
@@ -267,7 +268,8 @@ private:
     // itself first, then its ancestors' renderers; `top` is the index of the
     // topmost that propagates its distribution (the chain's end), 0 for none.
     veList<arNode_Visual*> DistributionChain(int& top);
-    bool UncoveredIn(const arRenderTargets& targets) const;
+    // Whether the coverage record is of the targets' area.
+    bool CoverageOf(const arRenderTargets& targets) const;
 
     // Each has its row in propertyRows, which gives its keyword and the default
     // that OnCreate sets.
@@ -292,13 +294,14 @@ private:
     arDeclBlend* blend = nullptr;
     arImageSlot slots[MAX_IMAGE_SLOTS];
     bool applyTexScale = true;
-    // The area where the layer distribution was last found to cover nothing;
-    // round 0 for none.
-    struct arArea {
+    // The last coverage test of the layer distribution: the area's
+    // change-check round (0 for none), rectangle and size, and the result.
+    struct arCoverage {
         uint64_t round = 0;
         float rectangle[4] = {0, 0, 0, 0};
         int size = 0;
-    } uncoveredArea;
+        bool covers = true;
+    } coverage;
 
     static const arProperties::arPropertyRows<arNode_Visual> propertyRows;
 };

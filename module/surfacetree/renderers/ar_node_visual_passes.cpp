@@ -273,25 +273,26 @@ bool arNode_Visual::Covers(arRenderTargets& targets, veTexture& distribution) {
 }
 
 bool arNode_Visual::KnownUncovered(const arRenderTargets& targets) {
-    if (UncoveredIn(targets)) return true;
     // Merging multiplies: a factor that covers nothing leaves nothing covered.
     int top = 0;
     veList<arNode_Visual*> chain = DistributionChain(top);
-    for (int i = 1; i <= top; ++i)
-        if (chain[i]->UncoveredIn(targets)) return true;
+    for (int i = 0; i <= top; ++i)
+        if (chain[i]->CoverageOf(targets) && !chain[i]->coverage.covers) return true;
     return false;
 }
 
-bool arNode_Visual::UncoveredIn(const arRenderTargets& targets) const {
-    const arArea& area = uncoveredArea;
-    return area.round != 0 && area.round == arImageSourceManager::Get().ChangeCheckRound() &&
-           area.size == targets.size && std::equal(area.rectangle, area.rectangle + 4, targets.rectangle);
+bool arNode_Visual::LayerCovers(arRenderTargets& targets, veTexture& distribution) {
+    if (CoverageOf(targets)) return coverage.covers;
+    coverage.round = arImageSourceManager::Get().ChangeCheckRound();
+    coverage.size = targets.size;
+    std::copy(targets.rectangle, targets.rectangle + 4, coverage.rectangle);
+    coverage.covers = Covers(targets, distribution);
+    return coverage.covers;
 }
 
-void arNode_Visual::NoteUncovered(const arRenderTargets& targets) {
-    uncoveredArea.round = arImageSourceManager::Get().ChangeCheckRound();
-    uncoveredArea.size = targets.size;
-    std::copy(targets.rectangle, targets.rectangle + 4, uncoveredArea.rectangle);
+bool arNode_Visual::CoverageOf(const arRenderTargets& targets) const {
+    return coverage.round != 0 && coverage.round == arImageSourceManager::Get().ChangeCheckRound() &&
+           coverage.size == targets.size && std::equal(coverage.rectangle, coverage.rectangle + 4, targets.rectangle);
 }
 
 veTexture* arNode_Visual::ClearedDistribution(arRenderTargets& targets) {
