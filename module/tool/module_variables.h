@@ -6,4 +6,4 @@ extern arConsoleVariable st_imageCacheSize;
 extern arConsoleVariable st_imageCacheVidMemSize;
 extern arConsoleVariable st_maxImageSize;
 extern arConsoleVariable r_logFile;
-extern arConsoleVariable st_skipUncoveredLayers;
+extern arConsoleVariable st_leaveOutIdlePasses;

@@ -82,6 +82,9 @@ bool IsNamed(const arDeclBlend* blend, const char* name) {
 // built-in blend or one of the blend choices. Where the composite's alpha is 0
 // each of them leaves the colour below as it is and the normals below
 // renormalised, whatever the composite's other channels hold.
+// Whether the image renderer leaves out passes that change no output byte.
+bool LeavesOutIdlePasses() { return st_leaveOutIdlePasses.GetInteger() != 0; }
+
 bool IsBaseBlend(const arDeclBlend* blend) {
     if (blend == nullptr || BuiltIn(blend->GetName()) == blend) return true;
     for (const auto& choice : arNode_Visual::blendChoiceNames)
@@ -229,7 +232,7 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
     if (!HasImageFor(targets)) return false;
     bool mayCoverNothing = MayCoverNothing(targets);
     if (mayCoverNothing && KnownUncovered(targets)) return DrawUncovered(targets, *ClearedDistribution(targets));
-    veTexture* distribution = LayerDistribution(targets, true);
+    veTexture* distribution = LeavesOutIdlePasses() ? AreaDistribution(targets) : LayerDistribution(targets, true);
     if (distribution == nullptr) return false;
     if (mayCoverNothing && !LayerCovers(targets, *distribution)) return DrawUncovered(targets, *distribution);
     veTexture* composite =
@@ -243,7 +246,7 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
 
 bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
     int destination = targets.destination;
-    if (st_skipUncoveredLayers.GetInteger() == 0 || (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0 ||
+    if (!LeavesOutIdlePasses() || (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0 ||
         (destination != DESTINATION_DIFFUSE && destination != DESTINATION_LOCAL))
         return false;
     bool ownMask = GetSlot(IMAGE_DISTRIBUTION).HasSource() || GetSlot(IMAGE_DISTRIBUTION_PATTERN).HasSource() ||
@@ -254,7 +257,9 @@ bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
 
 bool arImageRenderer::TakesOnlyAlpha(const arRenderTargets& targets) {
     int destination = targets.destination;
-    if (!IsParallel() || (destination != DESTINATION_DIFFUSE && destination != DESTINATION_LOCAL)) return false;
+    if (!LeavesOutIdlePasses() || !IsParallel() ||
+        (destination != DESTINATION_DIFFUSE && destination != DESTINATION_LOCAL))
+        return false;
     arDeclBlend* blend = ChosenBlend(destination);
     return blend != nullptr && BuiltIn(blend->GetName()) == blend;
 }

@@ -68,7 +68,7 @@ private:
     // Whether the draw may leave the layer out where its distribution covers
     // none of the area: for the diffuse and local images, with a distribution
     // that can be empty (an image, pattern or mask of the node's, or an
-    // inherited one) and a base blend, unless st_skipUncoveredLayers is 0 or
+    // inherited one) and a base blend, unless st_leaveOutIdlePasses is 0 or
     // the outlines of debug output are drawn.
     bool MayCoverNothing(const arRenderTargets& targets);
     // The layer over an area its distribution does not cover: the colour
@@ -78,7 +78,8 @@ private:
     bool DrawUncovered(arRenderTargets& targets, veTexture& distribution);
     // Whether the blend takes only the alpha of the composite: the parallel
     // projections' built-in blends, which take the layer's colour from the
-    // image through the projection, for the diffuse and local images.
+    // image through the projection, for the diffuse and local images; never
+    // when st_leaveOutIdlePasses is 0.
     bool TakesOnlyAlpha(const arRenderTargets& targets);
     // The composite of such a blend without a pass: the distribution, which
     // holds the composite's alpha in every channel. Null, as for a drawn

@@ -143,6 +143,11 @@ public:
     // Covers for the layer distribution, tested once per area: the local
     // draw takes the diffuse draw's result.
     bool LayerCovers(arRenderTargets& targets, veTexture& distribution);
+    // LayerDistribution into the targets, except that the draw right after
+    // a draw of the same area — the local draw after the diffuse one, with
+    // nothing drawn in between — takes the distribution that one drew: it is
+    // the same for every destination but the heightmap.
+    veTexture* AreaDistribution(arRenderTargets& targets);
     // The targets' distribution attachment cleared to 0 in every channel:
     // the layer distribution of an area it is known to cover nothing of.
     static veTexture* ClearedDistribution(arRenderTargets& targets);
@@ -268,8 +273,15 @@ private:
     // itself first, then its ancestors' renderers; `top` is the index of the
     // topmost that propagates its distribution (the chain's end), 0 for none.
     veList<arNode_Visual*> DistributionChain(int& top);
-    // Whether the coverage record is of the targets' area.
-    bool CoverageOf(const arRenderTargets& targets) const;
+    // An area of the compile: its change-check round (0 for none),
+    // rectangle and size.
+    struct arAreaKey {
+        uint64_t round = 0;
+        float rectangle[4] = {0, 0, 0, 0};
+        int size = 0;
+        static arAreaKey Of(const arRenderTargets& targets);
+        bool operator==(const arAreaKey& other) const;
+    };
 
     // Each has its row in propertyRows, which gives its keyword and the default
     // that OnCreate sets.
@@ -294,14 +306,16 @@ private:
     arDeclBlend* blend = nullptr;
     arImageSlot slots[MAX_IMAGE_SLOTS];
     bool applyTexScale = true;
-    // The last coverage test of the layer distribution: the area's
-    // change-check round (0 for none), rectangle and size, and the result.
-    struct arCoverage {
-        uint64_t round = 0;
-        float rectangle[4] = {0, 0, 0, 0};
-        int size = 0;
-        bool covers = true;
-    } coverage;
+    // The last coverage test of the layer distribution and its area.
+    arAreaKey coverageArea;
+    bool covers = true;
+    // The layer distribution of the last draw that made one, its area and
+    // the draw's number.
+    arAreaKey keptArea;
+    veTexture* keptDistribution = nullptr;
+    uint64_t keptDraw = 0;
+    // Every Draw of every renderer counts one up.
+    static uint64_t draws;
 
     static const arProperties::arPropertyRows<arNode_Visual> propertyRows;
 };

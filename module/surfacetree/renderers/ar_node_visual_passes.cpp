@@ -72,7 +72,10 @@ veVec4 arNode_Visual::SinCos(float degrees) {
     return veVec4(sinf(radians), cosf(radians), 0, 0);
 }
 
+uint64_t arNode_Visual::draws = 0;
+
 bool arNode_Visual::Draw(arRenderTargets& targets) {
+    ++draws;
     // The exception's text lives only as long as its catch block.
     auto report = [this](const char* reason) {
         hostConsole->Warning("Error rendering %s", NodeName());
@@ -274,25 +277,45 @@ bool arNode_Visual::Covers(arRenderTargets& targets, veTexture& distribution) {
 
 bool arNode_Visual::KnownUncovered(const arRenderTargets& targets) {
     // Merging multiplies: a factor that covers nothing leaves nothing covered.
+    arAreaKey area = arAreaKey::Of(targets);
     int top = 0;
     veList<arNode_Visual*> chain = DistributionChain(top);
     for (int i = 0; i <= top; ++i)
-        if (chain[i]->CoverageOf(targets) && !chain[i]->coverage.covers) return true;
+        if (chain[i]->coverageArea == area && !chain[i]->covers) return true;
     return false;
 }
 
 bool arNode_Visual::LayerCovers(arRenderTargets& targets, veTexture& distribution) {
-    if (CoverageOf(targets)) return coverage.covers;
-    coverage.round = arImageSourceManager::Get().ChangeCheckRound();
-    coverage.size = targets.size;
-    std::copy(targets.rectangle, targets.rectangle + 4, coverage.rectangle);
-    coverage.covers = Covers(targets, distribution);
-    return coverage.covers;
+    arAreaKey area = arAreaKey::Of(targets);
+    if (coverageArea == area) return covers;
+    coverageArea = area;
+    covers = Covers(targets, distribution);
+    return covers;
 }
 
-bool arNode_Visual::CoverageOf(const arRenderTargets& targets) const {
-    return coverage.round != 0 && coverage.round == arImageSourceManager::Get().ChangeCheckRound() &&
-           coverage.size == targets.size && std::equal(coverage.rectangle, coverage.rectangle + 4, targets.rectangle);
+veTexture* arNode_Visual::AreaDistribution(arRenderTargets& targets) {
+    arAreaKey area = arAreaKey::Of(targets);
+    bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
+    if (!heightmap && keptDistribution != nullptr && keptArea == area && keptDraw + 1 == draws)
+        return keptDistribution;
+    veTexture* distribution = LayerDistribution(targets, true);
+    keptArea = area;
+    keptDistribution = heightmap ? nullptr : distribution;
+    keptDraw = draws;
+    return distribution;
+}
+
+arNode_Visual::arAreaKey arNode_Visual::arAreaKey::Of(const arRenderTargets& targets) {
+    arAreaKey key;
+    key.round = arImageSourceManager::Get().ChangeCheckRound();
+    std::copy(targets.rectangle, targets.rectangle + 4, key.rectangle);
+    key.size = targets.size;
+    return key;
+}
+
+bool arNode_Visual::arAreaKey::operator==(const arAreaKey& other) const {
+    return round != 0 && round == other.round && size == other.size &&
+           std::equal(rectangle, rectangle + 4, other.rectangle);
 }
 
 veTexture* arNode_Visual::ClearedDistribution(arRenderTargets& targets) {

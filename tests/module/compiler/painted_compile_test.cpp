@@ -70,10 +70,11 @@ TEST_F(PaintedCompile, MeshImageRendererLaysAGradientSeamlesslyAcrossAreas) {
     EXPECT_EQ(0u, TexelsOtherThan(MapFile("painted_local_0_0.tga"), {255, 128, 128}));
 }
 
-// A layer whose distribution covers only part of the map, handed down to a
-// layer below it: where it covers none of an area it is left out, and the
-// block comes out byte for byte as when every pass is drawn.
-TEST_F(PaintedCompile, LayersLeftOutWhereTheyCoverNothingChangeNoByte) {
+// The passes the image renderer leaves out (st_leaveOutIdlePasses 1) change no
+// byte of a block: a layer whose distribution covers only part of the map,
+// handed down to a layer below it, and a parallel layer under the same
+// distribution, whose composite is its distribution.
+TEST_F(PaintedCompile, PassesLeftOutChangeNoByte) {
     WriteFile("textures/gradient.tga", GradientImage());
     WriteFile("textures/bumps.tga", twTarga::TrueColour(32, 32, [](int x, int y) {
                                         return twRGB{uint8_t(128 + 90 * std::sin(x * 0.4)),
@@ -92,18 +93,23 @@ TEST_F(PaintedCompile, LayersLeftOutWhereTheyCoverNothingChangeNoByte) {
         "partial", ImageSlot("diffuse", "textures/bumps.tga") + ImageSlot("local", "textures/bumps.tga") +
                        ImageSlot("distribution", "textures/right.tga") +
                        "\t\t\t\ttexScale ( 2 2 )\n\t\t\t\trampWidth 0.5\n\t\t\t\tpropagateDistribution\n");
+    std::string parallel = ImageLayerNode("parallel", ImageSlot("diffuse", "textures/gradient.tga") +
+                                                          ImageSlot("local", "textures/bumps.tga") +
+                                                          ImageSlot("distribution", "textures/right.tga") +
+                                                          "\t\t\t\ttexScale ( 4 4 )\n");
+    parallel.replace(parallel.find("\"mesh\""), 6, "\"parallelTopDown\"");
     // The layer below the partial one goes inside its node.
     partial.insert(partial.rfind("\t}\n"), handedDown);
-    WriteTree(below + partial);
+    WriteTree(below + partial + parallel);
 
     std::vector<uint8_t> files[2][2];
-    for (int skip : {0, 1}) {
+    for (int leaveOut : {0, 1}) {
         twCommandResult result = Compile({SourcePath("examples/small")}, "maps/painted",
-                                         "--set st_skipUncoveredLayers=" + std::to_string(skip));
+                                         "--set st_leaveOutIdlePasses=" + std::to_string(leaveOut));
         ASSERT_EQ(0, result.status) << result.output;
-        files[skip][0] = MapFile("painted_d_0_0.tga");
-        files[skip][1] = MapFile("painted_local_0_0.tga");
-        ASSERT_EQ(blockFileSize, files[skip][0].size());
+        files[leaveOut][0] = MapFile("painted_d_0_0.tga");
+        files[leaveOut][1] = MapFile("painted_local_0_0.tga");
+        ASSERT_EQ(blockFileSize, files[leaveOut][0].size());
     }
     EXPECT_TRUE(files[0][0] == files[1][0]) << "the diffuse blocks differ";
     EXPECT_TRUE(files[0][1] == files[1][1]) << "the local blocks differ";

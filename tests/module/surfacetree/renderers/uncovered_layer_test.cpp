@@ -1,9 +1,9 @@
-// Passes the image renderer leaves out where they cannot change a byte. A
-// layer whose distribution covers none of the area is left out of it
-// (st_skipUncoveredLayers 1); the coverage test that decides it; and a
-// parallel layer, whose blend reads only the composite's alpha, takes it from
-// the distribution. No composite is drawn, yet the accumulation holds, byte
-// for byte, what drawing every pass leaves.
+// Passes the image renderer leaves out where they cannot change a byte
+// (st_leaveOutIdlePasses 1). A layer whose distribution covers none of the
+// area is left out of it; the coverage test that decides it; and a parallel
+// layer, whose blend reads only the composite's alpha, takes it from the
+// distribution. No composite is drawn, yet the accumulation holds, byte for
+// byte, what drawing every pass leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,7 +69,7 @@ protected:
         ClearTargets();
         ClearAttachment(targets.localAttachment, shortNormals);
         ClearAttachment(0, untouched);
-        SetVariable("st_skipUncoveredLayers", skip ? "1" : "0");
+        SetVariable("st_leaveOutIdlePasses", skip ? "1" : "0");
         EXPECT_TRUE(renderer.Draw(targets));
         twPixels result = ReadAccumulation();
         composite = ReadAttachment(0);
@@ -119,7 +119,7 @@ TEST_P(UncoveredLayerCases, LeftOutWhereItCoversNothingAsEveryPassLeavesIt) {
     auto renderer = ImageRenderer(c.block);
     SetArea(0.1f, 0.35f);
     twPixels passes = DrawWith(*renderer, false);
-    EXPECT_EQ(c.parallel, CompositeUntouched()) << "the passes draw a composite";
+    EXPECT_FALSE(CompositeUntouched()) << "every pass draws a composite";
     twPixels skipped = DrawWith(*renderer, true);
     EXPECT_TRUE(CompositeUntouched()) << "the layer covers nothing here: no composite";
     EXPECT_TRUE(PixelsNear(skipped, passes, 0));
