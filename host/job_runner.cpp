@@ -67,7 +67,8 @@ struct BlockRange {
 // What the split needs of a tilewright command's words.
 struct ParsedCommand {
     std::vector<std::string> keptWords;          // the options but the range and the whole-terrain passes
-    std::vector<std::string> wholeTerrainWords;  // -stm, -debugstm, -dtm
+    std::vector<std::string> surfaceTypeWords;   // -stm, -debugstm
+    std::vector<std::string> detailWords;        // -dtm
     long long resolution = blockSize;
     BlockRange rows, columns;
     bool noTextures = false;
@@ -95,8 +96,10 @@ bool ParseCommand(const std::vector<std::string>& words, ParsedCommand& command,
             BlockRange& range = IsOption(word, "rx") ? command.rows : command.columns;
             range.start = Number(words[++index]);
             range.end = Number(words[++index]);
-        } else if (IsOption(word, "stm") || IsOption(word, "debugstm") || IsOption(word, "dtm")) {
-            command.wholeTerrainWords.push_back(word);
+        } else if (IsOption(word, "stm") || IsOption(word, "debugstm")) {
+            command.surfaceTypeWords.push_back(word);
+        } else if (IsOption(word, "dtm")) {
+            command.detailWords.push_back(word);
         } else {
             command.noTextures = command.noTextures || IsOption(word, "notex");
             command.keptWords.push_back(word);
@@ -127,15 +130,17 @@ twJobRunner::Job MakeJob(const std::vector<std::string>& words, const ParsedComm
     return job;
 }
 
-// The whole-terrain passes without the blocks.
-twJobRunner::Job WholeTerrainJob(const std::vector<std::string>& words, const ParsedCommand& command) {
+// Whole-terrain passes, given by their words, without the blocks.
+twJobRunner::Job WholeTerrainJob(const std::vector<std::string>& words, const ParsedCommand& command,
+                                 const std::vector<std::string>& passWords) {
     twJobRunner::Job job;
     job.commandWords.push_back(words.front());
     job.commandWords.insert(job.commandWords.end(), command.keptWords.begin(), command.keptWords.end());
     job.commandWords.push_back("-notex");
-    job.commandWords.insert(job.commandWords.end(), command.wholeTerrainWords.begin(), command.wholeTerrainWords.end());
+    job.commandWords.insert(job.commandWords.end(), passWords.begin(), passWords.end());
     job.commandWords.push_back(words.back());
     job.what = "the whole-terrain passes";
+    for (const std::string& word : passWords) job.what += " " + word;
     job.rendersBlocks = false;
     return job;
 }
@@ -169,7 +174,8 @@ std::vector<twJobRunner::Job> twJobRunner::Split(const std::vector<std::string>&
                 add(oneRow, columnRun);
         }
     }
-    if (!command.wholeTerrainWords.empty()) split.push_back(WholeTerrainJob(commandWords, command));
+    for (const std::vector<std::string>* passWords : {&command.surfaceTypeWords, &command.detailWords})
+        if (!passWords->empty()) split.push_back(WholeTerrainJob(commandWords, command, *passWords));
     return split;
 }
 

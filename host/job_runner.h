@@ -10,15 +10,17 @@
 // whole rows; with more, every row is its own run, the rows share the n jobs
 // and each row's columns are cut into that many contiguous runs. Runs and
 // counts differ by one at most, the larger first. Each share is given to its
-// job as -rx and -ry. The whole-terrain passes (-stm, -debugstm, -dtm) run
-// beside them in a job of their own (-notex), so that they do not lengthen
-// the first block job (the farm driver gives them to its first job). Every block and whole-terrain file is written by
-// exactly one job, so the outputs are those of a single process.
+// job as -rx and -ry. The whole-terrain passes run beside them in jobs of
+// their own (-notex): the surface-type map (-stm, -debugstm) in one, the
+// detail texture (-dtm) in another, so that they do not lengthen the block
+// jobs (the farm driver gives them to its first job). Every block and
+// whole-terrain file is written by exactly one job, so the outputs are those
+// of a single process.
 //
 // Each job is this twhost with the same host options and the rewritten
 // command. On a terminal a status line counts the blocks written while the
 // jobs run. The block jobs share the machine's cores as llvmpipe threads
-// (LP_NUM_THREADS, at least one each), the whole-terrain job takes one;
+// (LP_NUM_THREADS, at least one each), each whole-terrain job takes one;
 // LP_NUM_THREADS set in the environment is kept. A job's output is printed
 // whole when it ends. The exit status is the worst of the jobs' (a job ended
 // by a signal counts as 1).
@@ -38,7 +40,7 @@ public:
     // One job: the words of its tilewright command.
     struct Job {
         std::vector<std::string> commandWords;
-        std::string what;           // "blocks ( x0, y0 ) to ( x1, y1 )", for messages
+        std::string what;           // "blocks ( x0, y0 ) to ( x1, y1 )" or "the whole-terrain passes -dtm"
         bool rendersBlocks = true;  // false for the whole-terrain passes
         size_t blocks = 0;          // how many it renders
         std::string manifestPath;   // where the job writes its manifest; empty for none

@@ -176,7 +176,7 @@ TEST_F(CompileReport, AJobsRunWritesOneManifestLogAndReviewPageAsOneProcessWould
                 log = save.Path() + "/jobs.log";
     twCommandResult one = RunCommand(Twhost("--manifest " + single, compile));
     ASSERT_EQ(0, one.status) << one.output;
-    // Two block jobs and the whole-terrain passes beside them.
+    // Two block jobs and the two whole-terrain jobs beside them.
     twCommandResult jobs = RunCommand(Twhost("--jobs 2 --preview --log " + log + " --manifest " + merged, compile));
     ASSERT_EQ(0, jobs.status) << jobs.output;
 
@@ -199,7 +199,7 @@ TEST_F(CompileReport, AJobsRunWritesOneManifestLogAndReviewPageAsOneProcessWould
     EXPECT_EQ(jobs.output, logText);
     for (const char* text :
          {"Block 1 / 1 ( 0, 0 ) written in", "Block 1 / 1 ( 0, 1 ) written in",
-          "--- job 3 of 3: the whole-terrain passes ended with status 0 ---", "--- Writing Detail Texture Mask ---"})
+          "--- job 4 of 4: the whole-terrain passes -dtm ended with status 0 ---", "--- Writing Detail Texture Mask ---"})
         EXPECT_NE(logText.find(text), std::string::npos) << text << "\n" << logText;
 
     // The review page is written once the jobs have ended: both blocks written, the detail mask shown.

@@ -1,5 +1,5 @@
 // How twhost --jobs N shares a compile's blocks out: contiguous rectangles
-// given as -rx/-ry, the whole-terrain passes in a job of their own, and
+// given as -rx/-ry, the whole-terrain passes in jobs of their own, and
 // commands it will not split.
 #include <gtest/gtest.h>
 
@@ -30,11 +30,12 @@ const SplitCase splitCases[] = {
       "tilewright -r 8192 -quitOnSuccess -rx 1 2 -ry 0 1 maps/demo",
       "tilewright -r 8192 -quitOnSuccess -rx 1 2 -ry 1 2 maps/demo"}},
     // More jobs than rows: the first row's columns in two jobs, the second row in one; the
-    // whole-terrain passes in a job of their own.
-    {"tilewright -r 8192 -stm -DTM maps/demo",
+    // surface-type map and the detail texture in a job each.
+    {"tilewright -r 8192 -stm -DTM -debugstm maps/demo",
      3,
      {"tilewright -r 8192 -rx 0 1 -ry 0 1 maps/demo", "tilewright -r 8192 -rx 0 1 -ry 1 2 maps/demo",
-      "tilewright -r 8192 -rx 1 2 -ry 0 2 maps/demo", "tilewright -r 8192 -notex -stm -DTM maps/demo"}},
+      "tilewright -r 8192 -rx 1 2 -ry 0 2 maps/demo", "tilewright -r 8192 -notex -stm -debugstm maps/demo",
+      "tilewright -r 8192 -notex -DTM maps/demo"}},
     // Five rows in two runs, the longer first; the range is clamped first.
     {"tilewright r 20480 -RX -4 99 -ry 1 3 maps/demo",
      2,
