@@ -293,7 +293,7 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
     if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
 
     arRenderGuard guard;
-    BeginBlendedDraw(guard, targets, composite, blend, parameters);
+    BeginBlendedDraw(guard, targets, composite, blend, parameters, !IsParallel() && LeavesOutIdlePasses());
     gl.glColor4f(1, 1, 1, 1);
     if (IsParallel()) {
         BindProjectedImages(guard, targets, composite, projectionPattern);

@@ -237,9 +237,11 @@ protected:
     // height-aware one the heightmap on unit 2; without a blend the diffuse,
     // surface type and detail destinations blend by the composite's alpha.
     // The caller then draws with unit 0 at the composite's coordinates and
-    // units 1 and 2 at the area's.
+    // units 1 and 2 at the area's. fillsTarget: the draw covers every texel
+    // of the merge destination, so that a fragment program, which writes each
+    // texel it draws, leaves nothing of the copy: it is not made.
     static void BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
-                                 arDeclBlend* blend, const veVec4& parameters);
+                                 arDeclBlend* blend, const veVec4& parameters, bool fillsTarget);
     // Whether the destination draws an image slot: heightmap, diffuse, local.
     static bool IsImageDestination(int destination) { return destination >= 0 && destination <= 2; }
     // The attachment index holding what the renderers drawn so far produced

@@ -49,6 +49,11 @@ arPassTarget PassTarget(const arRenderTargets& targets, bool intoTarget, int tar
     return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
 }
 
+// Makes the targets' merge destination what the draws under the guard draw into.
+void SelectMergeDestination(arRenderGuard& guard, arRenderTargets& targets) {
+    arScreenPass target(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
+}
+
 }  // namespace
 
 veRenderProgram* arNode_Visual::FinalProgram(int destination, const char* warningContext) {
@@ -101,9 +106,14 @@ bool arNode_Visual::HasImageFor(const arRenderTargets& targets) const {
 }
 
 void arNode_Visual::BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
-                                     arDeclBlend* blend, const veVec4& parameters) {
+                                     arDeclBlend* blend, const veVec4& parameters, bool fillsTarget) {
     veTexture& accumulation = *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
-    CopyAccumulation(guard, targets);
+    arBlendOp* operation = blend != nullptr ? blend->GetBlendOp() : nullptr;
+    bool program = operation != nullptr && operation->UsesFragmentProgram();
+    if (fillsTarget && program)
+        SelectMergeDestination(guard, targets);
+    else
+        CopyAccumulation(guard, targets);
     guard.BindTexture(UNIT_COMPOSITE, composite);
     if (blend == nullptr) {
         int destination = targets.destination;
@@ -111,8 +121,7 @@ void arNode_Visual::BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targ
             hostRenderState->SetState(stateAlphaBlend);
         return;
     }
-    arBlendOp* operation = blend->GetBlendOp();
-    if (operation != nullptr && operation->UsesFragmentProgram()) guard.BindTexture(UNIT_ACCUMULATION, accumulation);
+    if (program) guard.BindTexture(UNIT_ACCUMULATION, accumulation);
     if (arDeclBlend::Has(blend, arDeclBlend::HeightMap))
         guard.BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
     guard.ApplyBlend(*blend, parameters.ToFloatPtr());
