@@ -232,7 +232,8 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
     if (!HasImageFor(targets)) return false;
     bool mayCoverNothing = MayCoverNothing(targets);
     if (mayCoverNothing && KnownUncovered(targets)) return DrawUncovered(targets, *ClearedDistribution(targets));
-    veTexture* distribution = LeavesOutIdlePasses() ? AreaDistribution(targets) : LayerDistribution(targets, true);
+    veTexture* distribution =
+        LeavesOutIdlePasses() ? AreaDistribution(targets, mayCoverNothing) : LayerDistribution(targets, true);
     if (distribution == nullptr) return false;
     if (mayCoverNothing && !LayerCovers(targets, *distribution)) return DrawUncovered(targets, *distribution);
     veTexture* composite =

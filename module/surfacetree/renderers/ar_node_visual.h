@@ -80,6 +80,7 @@ class arNode;
 class arRootNode;
 class arRenderGuard;
 class arScreenPass;
+class arTexelCount;
 struct arRenderTargets;
 
 class arNode_Visual : public arUtility::arEditable {
@@ -126,7 +127,8 @@ public:
     // The distribution the final pass masks the image with: the node's own
     // (GenerateDistribution), or the merged one (MergePropagatedDistribution)
     // when it draws into the targets and an ancestor propagates its own.
-    veTexture* LayerDistribution(arRenderTargets& targets, bool intoTarget);
+    // With a count, the pass that makes it counts the texels it covers.
+    veTexture* LayerDistribution(arRenderTargets& targets, bool intoTarget, arTexelCount* count = nullptr);
     // Whether a distribution of the targets' size covers any texel: whether
     // some texel's red is above 0. Counted by an occlusion query around a
     // pass into the merge destination with colour writes off, so no
@@ -146,8 +148,10 @@ public:
     // LayerDistribution into the targets, except that the draw right after
     // a draw of the same area — the local draw after the diffuse one, with
     // nothing drawn in between — takes the distribution that one drew: it is
-    // the same for every destination but the heightmap.
-    veTexture* AreaDistribution(arRenderTargets& targets);
+    // the same for every destination but the heightmap. testCoverage: the
+    // pass that makes the distribution also counts the texels it covers,
+    // where the area's coverage is not known yet, for LayerCovers.
+    veTexture* AreaDistribution(arRenderTargets& targets, bool testCoverage);
     // The targets' distribution attachment cleared to 0 in every channel:
     // the layer distribution of an area it is known to cover nothing of.
     static veTexture* ClearedDistribution(arRenderTargets& targets);
@@ -171,12 +175,13 @@ public:
     // (or the alternate one) when intoTarget, else into attachment 1 of the
     // large scratch framebuffer. Returns the texture drawn into; null when
     // there is no framebuffer to draw into.
-    veTexture* GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate);
+    veTexture* GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate,
+                                    arTexelCount* count = nullptr);
     // The distribution merged with those of the ancestors down from the
     // topmost one that propagates its distribution; draws into the targets'
     // framebuffer, swapping its merge destination and alternate attachment
     // indexes per step. Returns the texture of the alternate attachment.
-    veTexture* MergePropagatedDistribution(arRenderTargets& targets);
+    veTexture* MergePropagatedDistribution(arRenderTargets& targets, arTexelCount* count = nullptr);
     // Whether the renderer of some ancestor propagates its distribution.
     bool InheritsDistribution() const;
 
@@ -270,7 +275,7 @@ private:
     // The final pass's program and its destination-specific parameter 1.
     void SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const;
     // The merge step of one renderer below the top of the chain.
-    static void MergeStep(arRenderTargets& targets, arNode_Visual& renderer);
+    static void MergeStep(arRenderTargets& targets, arNode_Visual& renderer, arTexelCount* count);
     // The renderers whose distributions make this one's layer distribution:
     // itself first, then its ancestors' renderers; `top` is the index of the
     // topmost that propagates its distribution (the chain's end), 0 for none.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "api/host_decls.h"
@@ -47,6 +48,13 @@ arPassTarget PassTarget(const arRenderTargets& targets, bool intoTarget, int tar
     veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
     if (scratch == nullptr) return {};
     return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
+}
+
+// Draws the quad of a pass, counting the texels it covers when asked.
+void DrawCounted(const arUnitCoordinates* coordinates, int numUnits, arTexelCount* count) {
+    if (count != nullptr) count->Begin();
+    arScreenPass::DrawQuad(coordinates, numUnits);
+    if (count != nullptr) count->End();
 }
 
 // Makes the targets' merge destination what the draws under the guard draw into.
@@ -140,7 +148,8 @@ void arNode_Visual::CopyAccumulation(arRenderGuard& guard, arRenderTargets& targ
     copy.CopyIntoTarget(guard, AccumulationAttachment(targets));
 }
 
-veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate) {
+veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate,
+                                               arTexelCount* count) {
     int attachment = alternate ? targets.alternateDistributionAttachment : targets.distributionAttachment;
     arPassTarget target = PassTarget(targets, intoTarget, attachment, 1);
     if (target.framebuffer == nullptr) return nullptr;
@@ -163,7 +172,7 @@ veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool in
     // A ramp of width r centred on 0.5: lower edge, reciprocal width, upper edge.
     float ramp = heightmap ? 1.0f : rampWidth.Get();
     pass.FragmentParameter(1, veVec4(0.5f - ramp / 2, 1.0f / ramp, 0.5f + ramp / 2, 0));
-    arScreenPass::DrawQuad(coordinates, 3);
+    DrawCounted(coordinates, 3, count);
     return target.framebuffer->GetColorTexture(target.attachment);
 }
 
@@ -188,20 +197,20 @@ veList<arNode_Visual*> arNode_Visual::DistributionChain(int& top) {
     return chain;
 }
 
-veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets) {
+veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets, arTexelCount* count) {
     // The chain runs from this renderer up to the topmost ancestor renderer
     // that propagates its distribution; renderers above that one do not
     // share theirs.
     int top = 0;
     veList<arNode_Visual*> chain = DistributionChain(top);
-    if (top == 0) return GenerateDistribution(targets, true, false);
+    if (top == 0) return GenerateDistribution(targets, true, false, count);
 
     chain[top]->GenerateDistribution(targets, true, true);
-    for (int i = top - 1; i >= 0; --i) MergeStep(targets, *chain[i]);
+    for (int i = top - 1; i >= 0; --i) MergeStep(targets, *chain[i], i == 0 ? count : nullptr);
     return targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment);
 }
 
-void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer) {
+void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer, arTexelCount* count) {
     veTexture* next = renderer.GenerateDistribution(targets, true, false);
     {
         arRenderGuard guard;
@@ -210,7 +219,7 @@ void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer)
         arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
                           arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
         arUnitCoordinates coordinates[2];
-        arScreenPass::DrawQuad(coordinates, 2);
+        DrawCounted(coordinates, 2, count);
     }
     std::swap(targets.mergeDestination, targets.alternateDistributionAttachment);
 }
@@ -222,9 +231,9 @@ veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool i
     return distribution != nullptr ? DrawComposite(targets, intoTarget, *distribution) : nullptr;
 }
 
-veTexture* arNode_Visual::LayerDistribution(arRenderTargets& targets, bool intoTarget) {
-    return intoTarget && InheritsDistribution() ? MergePropagatedDistribution(targets)
-                                                : GenerateDistribution(targets, intoTarget, false);
+veTexture* arNode_Visual::LayerDistribution(arRenderTargets& targets, bool intoTarget, arTexelCount* count) {
+    return intoTarget && InheritsDistribution() ? MergePropagatedDistribution(targets, count)
+                                                : GenerateDistribution(targets, intoTarget, false, count);
 }
 
 veTexture* arNode_Visual::DrawComposite(arRenderTargets& targets, bool intoTarget, veTexture& distribution) {
@@ -263,25 +272,19 @@ veTexture* arNode_Visual::DrawComposite(arRenderTargets& targets, bool intoTarge
 
 bool arNode_Visual::Covers(arRenderTargets& targets, veTexture& distribution) {
     veRenderProgram* coverage = arRenderPrograms::Get(arRenderPrograms::COVERAGE);
-    if (gl.glGenQueriesARB == nullptr || coverage == nullptr || !coverage->HasProgramObject()) return true;
-    GLuint query = 0;
-    gl.glGenQueriesARB(1, &query);
+    if (coverage == nullptr || !coverage->HasProgramObject()) return true;
+    arTexelCount texels;
     {
         arRenderGuard guard;
         guard.BindTexture(0, distribution);
         arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
                           coverage);
         gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        gl.glBeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
         arUnitCoordinates coordinates[1];
-        arScreenPass::DrawQuad(coordinates, 1);
-        gl.glEndQueryARB(GL_SAMPLES_PASSED_ARB);
+        DrawCounted(coordinates, 1, &texels);
         gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
-    GLuint coveredTexels = 1;
-    gl.glGetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &coveredTexels);
-    gl.glDeleteQueriesARB(1, &query);
-    return coveredTexels > 0;
+    return texels.Any();
 }
 
 bool arNode_Visual::KnownUncovered(const arRenderTargets& targets) {
@@ -302,12 +305,18 @@ bool arNode_Visual::LayerCovers(arRenderTargets& targets, veTexture& distributio
     return covers;
 }
 
-veTexture* arNode_Visual::AreaDistribution(arRenderTargets& targets) {
+veTexture* arNode_Visual::AreaDistribution(arRenderTargets& targets, bool testCoverage) {
     arAreaKey area = arAreaKey::Of(targets);
     bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
     if (!heightmap && keptDistribution != nullptr && keptArea == area && keptDraw + 1 == draws)
         return keptDistribution;
-    veTexture* distribution = LayerDistribution(targets, true);
+    std::optional<arTexelCount> texels;
+    if (testCoverage && !(coverageArea == area)) texels.emplace();
+    veTexture* distribution = LayerDistribution(targets, true, texels ? &*texels : nullptr);
+    if (texels && distribution != nullptr) {
+        coverageArea = area;
+        covers = texels->Any();
+    }
     keptArea = area;
     keptDistribution = heightmap ? nullptr : distribution;
     keptDraw = draws;

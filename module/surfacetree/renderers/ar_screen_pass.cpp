@@ -127,6 +127,41 @@ void arScreenPass::DrawQuad(const arUnitCoordinates* coordinates, int numUnits) 
     gl.glEnd();
 }
 
+arTexelCount::arTexelCount() {
+    if (gl.glGenQueriesARB != nullptr) gl.glGenQueriesARB(1, &query);
+}
+
+arTexelCount::~arTexelCount() {
+    End();
+    if (query != 0) gl.glDeleteQueriesARB(1, &query);
+}
+
+void arTexelCount::Begin() {
+    if (query == 0) return;
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    gl.glAlphaFunc(GL_GREATER, 0.25f / 255);
+    gl.glEnable(GL_ALPHA_TEST);
+    gl.glBeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
+    counting = true;
+}
+
+void arTexelCount::End() {
+    if (!counting) return;
+    gl.glEndQueryARB(GL_SAMPLES_PASSED_ARB);
+    gl.glDisable(GL_ALPHA_TEST);
+    gl.glAlphaFunc(GL_ALWAYS, 0);
+    counting = false;
+}
+
+bool arTexelCount::Any() {
+    End();
+    if (query == 0) return true;
+    GLuint texels = 1;
+    gl.glGetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &texels);
+    return texels > 0;
+}
+
 void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source) const {
     CopyIntoTarget(guard, source, 0, 0, width, height);
 }

@@ -90,6 +90,28 @@ private:
     bool framebufferBound = false;
 };
 
+// Counts the texels a screen pass leaves above 0: Begin, with the pass's
+// target bound, clears it to 0 and discards by the alpha test the fragments
+// whose alpha is at most a quarter of an 8-bit step, which would be stored as
+// 0 all the same, while an occlusion query counts the others; End puts the
+// alpha test back off. Without occlusion queries every texel counts.
+class arTexelCount {
+public:
+    arTexelCount();
+    ~arTexelCount();
+    arTexelCount(const arTexelCount&) = delete;
+    arTexelCount& operator=(const arTexelCount&) = delete;
+
+    void Begin();
+    void End();
+    // Whether any texel was counted; waits for the pass to be drawn.
+    bool Any();
+
+private:
+    unsigned query = 0;
+    bool counting = false;
+};
+
 class arScreenPass {
 public:
     // Selects the attachment of framebuffer as target, sets the render state
