@@ -78,13 +78,17 @@ bool IsNamed(const arDeclBlend* blend, const char* name) {
     return blend != nullptr && veStr::Icmp(blend->GetName(), name) == 0;
 }
 
+// Whether the image renderer leaves out passes that change no output byte.
+bool LeavesOutIdlePasses() { return st_leaveOutIdlePasses.GetInteger() != 0; }
+
+// Whether the destination is one of the block files' images, where the
+// renderer leaves passes out.
+bool IsBlockImage(int destination) { return destination == DESTINATION_DIFFUSE || destination == DESTINATION_LOCAL; }
+
 // Whether the blend is one of the base's — plain alpha blending (none), a
 // built-in blend or one of the blend choices. Where the composite's alpha is 0
 // each of them leaves the colour below as it is and the normals below
 // renormalised, whatever the composite's other channels hold.
-// Whether the image renderer leaves out passes that change no output byte.
-bool LeavesOutIdlePasses() { return st_leaveOutIdlePasses.GetInteger() != 0; }
-
 bool IsBaseBlend(const arDeclBlend* blend) {
     if (blend == nullptr || BuiltIn(blend->GetName()) == blend) return true;
     for (const auto& choice : arNode_Visual::blendChoiceNames)
@@ -231,11 +235,11 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
     SetSlotRectangles(targets);
     if (!HasImageFor(targets)) return false;
     bool mayCoverNothing = MayCoverNothing(targets);
-    if (mayCoverNothing && KnownUncovered(targets)) return DrawUncovered(targets, *ClearedDistribution(targets));
+    if (mayCoverNothing && KnownUncovered(targets)) return DrawUncovered(targets, nullptr);
     veTexture* distribution =
         LeavesOutIdlePasses() ? AreaDistribution(targets, mayCoverNothing) : LayerDistribution(targets, true);
     if (distribution == nullptr) return false;
-    if (mayCoverNothing && !LayerCovers(targets, *distribution)) return DrawUncovered(targets, *distribution);
+    if (mayCoverNothing && !LayerCovers(targets, *distribution)) return DrawUncovered(targets, distribution);
     veTexture* composite =
         TakesOnlyAlpha(targets) ? AlphaComposite(targets, *distribution) : DrawComposite(targets, true, *distribution);
     if (composite == nullptr) return false;
@@ -247,8 +251,7 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
 
 bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
     int destination = targets.destination;
-    if (!LeavesOutIdlePasses() || (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0 ||
-        (destination != DESTINATION_DIFFUSE && destination != DESTINATION_LOCAL))
+    if (!LeavesOutIdlePasses() || (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0 || !IsBlockImage(destination))
         return false;
     bool ownMask = GetSlot(IMAGE_DISTRIBUTION).HasSource() || GetSlot(IMAGE_DISTRIBUTION_PATTERN).HasSource() ||
                    GetSlot(IMAGE_GLOBAL_MASK).HasSource();
@@ -258,9 +261,7 @@ bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
 
 bool arImageRenderer::TakesOnlyAlpha(const arRenderTargets& targets) {
     int destination = targets.destination;
-    if (!LeavesOutIdlePasses() || !IsParallel() ||
-        (destination != DESTINATION_DIFFUSE && destination != DESTINATION_LOCAL))
-        return false;
+    if (!LeavesOutIdlePasses() || !IsParallel() || !IsBlockImage(destination)) return false;
     arDeclBlend* blend = ChosenBlend(destination);
     return blend != nullptr && BuiltIn(blend->GetName()) == blend;
 }
@@ -278,9 +279,9 @@ arDeclBlend* arImageRenderer::ChosenBlend(int destination) {
     return ChooseBlend(destination, GetBlend(), IsParallel(), GetSlot(IMAGE_PROJECTION_PATTERN).HasSource());
 }
 
-bool arImageRenderer::DrawUncovered(arRenderTargets& targets, veTexture& distribution) {
+bool arImageRenderer::DrawUncovered(arRenderTargets& targets, veTexture* distribution) {
     if (targets.destination != DESTINATION_LOCAL) return true;
-    DrawBlended(targets, distribution);
+    DrawBlended(targets, distribution != nullptr ? *distribution : *ClearedDistribution(targets));
     std::swap(targets.mergeDestination, AccumulationAttachment(targets));
     return true;
 }

@@ -75,7 +75,9 @@ private:
     // below stays as it is, so nothing is drawn; the local image is blended
     // with the distribution, 0 in every channel, as the composite, since the
     // normals blends renormalise what lies below. No composite is drawn.
-    bool DrawUncovered(arRenderTargets& targets, veTexture& distribution);
+    // distribution: the one drawn for the area, or null when none was (a
+    // cleared attachment stands in for it).
+    bool DrawUncovered(arRenderTargets& targets, veTexture* distribution);
     // Whether the blend takes only the alpha of the composite: the parallel
     // projections' built-in blends, which take the layer's colour from the
     // image through the projection, for the diffuse and local images; never
