@@ -9,7 +9,8 @@
 namespace arSurfaceTree {
 
 bool arCompositeCache::arKey::SameComposite(const arKey& other) const {
-    return owner == other.owner && part == other.part && destination == other.destination && flags == other.flags;
+    return owner == other.owner && part == other.part && destination == other.destination && flags == other.flags &&
+           size == other.size;
 }
 
 bool arCompositeCache::arKey::operator==(const arKey& other) const {
@@ -17,8 +18,7 @@ bool arCompositeCache::arKey::operator==(const arKey& other) const {
            pixelVersions[1] == other.pixelVersions[1];
 }
 
-arCompositeCache::arCompositeCache(int size, int64_t budgetBytes)
-    : size(size), capacity(int(std::max<int64_t>(1, budgetBytes / (int64_t(size) * size * 4)))) {}
+arCompositeCache::arCompositeCache(int largeSize, int64_t budgetBytes) : largeSize(largeSize), budgetBytes(budgetBytes) {}
 
 arCompositeCache::~arCompositeCache() {
     for (arEntry& entry : entries) hostFramebufferManager->Release(entry.framebuffer);
@@ -33,28 +33,47 @@ veTexture* arCompositeCache::Find(const arKey& key) {
     return nullptr;
 }
 
+void arCompositeCache::Forget(const void* owner) {
+    for (auto entry = entries.begin(); entry != entries.end();) {
+        if (entry->key.owner != owner) {
+            ++entry;
+            continue;
+        }
+        Release(*entry);
+        entry = entries.erase(entry);
+    }
+}
+
+void arCompositeCache::Release(const arEntry& entry) {
+    hostFramebufferManager->Release(entry.framebuffer);
+    bytesHeld -= Bytes(entry.key.size);
+}
+
 veFramebuffer* arCompositeCache::Make(const arKey& key) {
-    arEntry* entry = EntryToReplace(key);
-    if (entry == nullptr) {
+    auto stale = std::find_if(entries.begin(), entries.end(),
+                              [&](const arEntry& entry) { return entry.key.SameComposite(key); });
+    if (stale == entries.end()) {
+        MakeRoom(Bytes(key.size));
         // Sampled like the large scratch framebuffer's attachments.
-        const veFramebufferDesc description{size, size, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0};
+        const veFramebufferDesc description{key.size, key.size, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0};
         std::string name = "_tilewright_composite_" + std::to_string(framebuffersMade++);
         veFramebuffer* framebuffer = hostFramebufferManager->Acquire(name.c_str(), description);
         if (framebuffer == nullptr) return nullptr;
-        entries.push_back({key, framebuffer, 0});
-        entry = &entries.back();
+        bytesHeld += Bytes(key.size);
+        stale = entries.insert(entries.end(), {key, framebuffer, 0});
     }
-    entry->key = key;
-    entry->lastUse = ++uses;
-    return entry->framebuffer;
+    stale->key = key;
+    stale->lastUse = ++uses;
+    return stale->framebuffer;
 }
 
-arCompositeCache::arEntry* arCompositeCache::EntryToReplace(const arKey& key) {
-    for (arEntry& entry : entries)
-        if (entry.key.SameComposite(key)) return &entry;
-    if (int(entries.size()) < capacity) return nullptr;
-    return &*std::min_element(entries.begin(), entries.end(),
-                              [](const arEntry& a, const arEntry& b) { return a.lastUse < b.lastUse; });
+void arCompositeCache::MakeRoom(int64_t bytes) {
+    while (!entries.empty() && bytesHeld + bytes > budgetBytes) {
+        auto oldest = std::min_element(entries.begin(), entries.end(),
+                                       [](const arEntry& a, const arEntry& b) { return a.lastUse < b.lastUse; });
+        Release(*oldest);
+        entries.erase(oldest);
+    }
 }
 
 }  // namespace arSurfaceTree

@@ -234,7 +234,8 @@ veTexture* arRoad::StageComposite(const arRenderTargets& targets, int stageIndex
 
 bool arRoad::CompositeKey(const arRenderTargets& targets, int stageIndex, arCompositeCache::arKey& key) {
     arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
-    key = {this, stageIndex, targets.destination, targets.flags, {0, 0}};
+    arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
+    key = {this, stageIndex, targets.destination, targets.flags, cache != nullptr ? cache->LargeSize() : 0, {0, 0}};
     arRenderGuard guard;
     arUnitCoordinates unused;
     arImageSlot& distribution = stage.GetImageSlot(IMAGE_DISTRIBUTION);

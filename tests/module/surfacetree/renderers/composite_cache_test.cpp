@@ -1,6 +1,6 @@
 // arCompositeCache on real GL: an entry is found while its pixel versions
 // hold, a stale entry is redrawn in its own framebuffer, and beyond the budget
-// the least recently used entry gives way.
+// the least recently used entries give way, whatever their sizes.
 #include <gtest/gtest.h>
 
 #include "api/host_render.h"
@@ -18,8 +18,8 @@ protected:
     static constexpr int side = 64;
     static constexpr int64_t entryBytes = int64_t(side) * side * 4;
 
-    arCompositeCache::arKey Key(int part, uint64_t imageVersion) {
-        return {this, part, 1, 0, {7, imageVersion}};
+    arCompositeCache::arKey Key(int part, uint64_t imageVersion, int size = side) {
+        return {this, part, 1, 0, size, {7, imageVersion}};
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(CompositeCacheTest, KeepsEachCompositeUntilItsPixelsChangeOrTheBudgetPush
     EXPECT_NE(second, first);
     // The first is used after the second: the second gives way to a third.
     EXPECT_NE(cache.Find(Key(0, 2)), nullptr);
-    EXPECT_EQ(cache.Make(Key(2, 1)), second);
+    ASSERT_NE(cache.Make(Key(2, 1)), nullptr);
     EXPECT_EQ(cache.Find(Key(1, 1)), nullptr);
     EXPECT_NE(cache.Find(Key(0, 2)), nullptr);
     EXPECT_NE(cache.Find(Key(2, 1)), nullptr);
@@ -49,10 +49,40 @@ TEST_F(CompositeCacheTest, KeepsEachCompositeUntilItsPixelsChangeOrTheBudgetPush
 
 TEST_F(CompositeCacheTest, HoldsOneCompositeEvenWhenTheBudgetIsSmaller) {
     arCompositeCache cache(side, entryBytes / 2);
-    veFramebuffer* only = cache.Make(Key(0, 1));
-    ASSERT_NE(only, nullptr);
-    EXPECT_EQ(cache.Make(Key(1, 1)), only);
+    ASSERT_NE(cache.Make(Key(0, 1)), nullptr);
+    ASSERT_NE(cache.Make(Key(1, 1)), nullptr);
     EXPECT_EQ(cache.Find(Key(0, 1)), nullptr);
+    EXPECT_NE(cache.Find(Key(1, 1)), nullptr);
+}
+
+TEST_F(CompositeCacheTest, ForgetsOnlyTheEntriesOfTheOwnerThatGoesAway) {
+    arCompositeCache cache(side, 4 * entryBytes);
+    int other = 0;
+    arCompositeCache::arKey others{&other, 0, 1, 0, side, {7, 1}};
+    ASSERT_NE(cache.Make(Key(0, 1)), nullptr);
+    ASSERT_NE(cache.Make(Key(1, 1)), nullptr);
+    ASSERT_NE(cache.Make(others), nullptr);
+    cache.Forget(this);
+    EXPECT_EQ(cache.Find(Key(0, 1)), nullptr);
+    EXPECT_EQ(cache.Find(Key(1, 1)), nullptr);
+    EXPECT_NE(cache.Find(others), nullptr);
+}
+
+TEST_F(CompositeCacheTest, CountsEachEntryBySize) {
+    // Room for one side² entry: four of a quarter of its area fit beside
+    // nothing else, and a side² one then pushes them all out.
+    arCompositeCache cache(side, entryBytes);
+    for (int part = 0; part < 4; ++part) {
+        veFramebuffer* small = cache.Make(Key(part, 1, side / 2));
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(small->GetWidth(), side / 2);
+    }
+    for (int part = 0; part < 4; ++part) EXPECT_NE(cache.Find(Key(part, 1, side / 2)), nullptr);
+    // The same composite at another size is another entry.
+    EXPECT_EQ(cache.Find(Key(0, 1)), nullptr);
+    ASSERT_NE(cache.Make(Key(4, 1)), nullptr);
+    for (int part = 0; part < 4; ++part) EXPECT_EQ(cache.Find(Key(part, 1, side / 2)), nullptr);
+    EXPECT_NE(cache.Find(Key(4, 1)), nullptr);
 }
 
 }  // namespace
