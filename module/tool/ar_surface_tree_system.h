@@ -51,8 +51,9 @@ public:
     // never hold its memory) and held until shutdown; null outside such a
     // start-up or when it cannot be had (asked for once per start-up).
     veFramebuffer* LargeScratchFramebuffer();
-    // Composites kept from one area to the next, each the square of the
-    // largest image size, at most compositeCacheBytes in all. Made on the
+    // Passes kept from one area to the next — composites the square of the
+    // largest image size, shared distributions the size of an area — at most
+    // compositeCacheBytes in all. Made on the
     // first call after a start-up with renderer resources, emptied at
     // shutdown; null outside such a start-up.
     arSurfaceTree::arCompositeCache* CompositeCache();

@@ -240,6 +240,7 @@ bool arImageRenderer::Render(arRenderTargets& targets) {
         LeavesOutIdlePasses() ? AreaDistribution(targets, mayCoverNothing) : LayerDistribution(targets, true);
     if (distribution == nullptr) return false;
     if (mayCoverNothing && !LayerCovers(targets, *distribution)) return DrawUncovered(targets, distribution);
+    if (ReplacesBelow(targets)) return DrawReplacing(targets, *distribution);
     veTexture* composite =
         TakesOnlyAlpha(targets) ? AlphaComposite(targets, *distribution) : DrawComposite(targets, true, *distribution);
     if (composite == nullptr) return false;
@@ -257,6 +258,19 @@ bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
                    GetSlot(IMAGE_GLOBAL_MASK).HasSource();
     if (!ownMask && !InheritsDistribution()) return false;
     return IsBaseBlend(ChosenBlend(destination));
+}
+
+bool arImageRenderer::ReplacesBelow(const arRenderTargets& targets) {
+    if (!LeavesOutIdlePasses() || targets.destination != DESTINATION_DIFFUSE || IsParallel() ||
+        (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0)
+        return false;
+    return IsPlainAlphaBlend(ChosenBlend(DESTINATION_DIFFUSE)) && SharedDistributionCoversFully(targets);
+}
+
+bool arImageRenderer::DrawReplacing(arRenderTargets& targets, veTexture& distribution) {
+    if (DrawCompositeInto(targets, targets.mergeDestination, distribution) == nullptr) return false;
+    std::swap(targets.mergeDestination, AccumulationAttachment(targets));
+    return true;
 }
 
 bool arImageRenderer::TakesOnlyAlpha(const arRenderTargets& targets) {

@@ -78,6 +78,15 @@ private:
     // distribution: the one drawn for the area, or null when none was (a
     // cleared attachment stands in for it).
     bool DrawUncovered(arRenderTargets& targets, veTexture* distribution);
+    // Whether the composite replaces the colour below: for the diffuse image
+    // of a "mesh" layer blended by plain alpha blending whose distribution is
+    // shared and 1 at every texel, so that every texel's alpha is 1; never
+    // when st_leaveOutIdlePasses is 0 or the outlines of debug output are drawn.
+    bool ReplacesBelow(const arRenderTargets& targets);
+    // Draws such a layer: its composite straight into the merge destination,
+    // without a copy of the accumulation or a blend, which would leave the
+    // same texels; then makes the merge destination the accumulation.
+    bool DrawReplacing(arRenderTargets& targets, veTexture& distribution);
     // Whether the blend takes only the alpha of the composite: the parallel
     // projections' built-in blends, which take the layer's colour from the
     // image through the projection, for the diffuse and local images; never

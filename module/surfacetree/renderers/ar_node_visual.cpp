@@ -11,6 +11,7 @@
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_render_programs.h"
+#include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
 
 namespace arSurfaceTree {
@@ -244,7 +245,9 @@ arNode_Visual::arNode_Visual(const arNode_Visual& source)
     }
 }
 
-arNode_Visual::~arNode_Visual() = default;
+arNode_Visual::~arNode_Visual() {
+    if (arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache()) cache->Forget(this);
+}
 
 void arNode_Visual::OnCreate() {
     FillBlendChoices(propertyRows.Info("blendStr"));

@@ -64,11 +64,13 @@
 #include "lib/ve_str.h"
 #include "lib/ve_vector.h"
 #include "surfacetree/document/ar_block_reader.h"
+#include "surfacetree/renderers/ar_composite_cache.h"
 #include "surfacetree/renderers/ar_image_slot.h"
 #include "utility/ar_editable.h"
 #include "utility/ar_property_row.h"
 #include "utility/ar_property_value.h"
 
+class veFramebuffer;
 class veRenderProgram;
 class veTexture;
 class veToken;
@@ -93,7 +95,7 @@ public:
     // pointer is the source's.
     arNode_Visual(const arNode_Visual& source);
     arNode_Visual& operator=(const arNode_Visual&) = delete;
-    // Releases the slot images.
+    // Releases the slot images and what the composite cache keeps of the renderer's.
     ~arNode_Visual() override;
 
     // Look up the GPU programs and bind the properties; OnCreate then sets
@@ -124,6 +126,8 @@ public:
     // The final compositing pass of RenderToRenderTargets over a distribution
     // already drawn.
     veTexture* DrawComposite(arRenderTargets& targets, bool intoTarget, veTexture& distribution);
+    // The same pass into an attachment of the targets' framebuffer.
+    veTexture* DrawCompositeInto(arRenderTargets& targets, int attachment, veTexture& distribution);
     // The distribution the final pass masks the image with: the node's own
     // (GenerateDistribution), or the merged one (MergePropagatedDistribution)
     // when it draws into the targets and an ancestor propagates its own.
@@ -135,6 +139,9 @@ public:
     // attachment changes. True when GL has no occlusion queries or the
     // coverage program is missing.
     bool Covers(arRenderTargets& targets, veTexture& distribution);
+    // Whether a distribution of the targets' size is 1 at every texel,
+    // counted the same way; false when it cannot be counted.
+    bool CoversFully(arRenderTargets& targets, veTexture& distribution);
     // Whether the layer distribution is known to cover none of the targets'
     // area without drawing it: the coverage test of this node, or of an
     // ancestor whose distribution it inherits (a factor of its own), found it
@@ -145,13 +152,27 @@ public:
     // Covers for the layer distribution, tested once per area: the local
     // draw takes the diffuse draw's result.
     bool LayerCovers(arRenderTargets& targets, veTexture& distribution);
-    // LayerDistribution into the targets, except that the draw right after
+    // LayerDistribution into the targets, except that a shared distribution
+    // (SharedDistribution) is drawn once, and that the draw right after
     // a draw of the same area — the local draw after the diffuse one, with
     // nothing drawn in between — takes the distribution that one drew: it is
     // the same for every destination but the heightmap. testCoverage: the
     // pass that makes the distribution also counts the texels it covers,
     // where the area's coverage is not known yet, for LayerCovers.
     veTexture* AreaDistribution(arRenderTargets& targets, bool testCoverage);
+    // Whether the layer distribution is the same in every area: the node has
+    // no distribution image, pattern or global mask and inherits no
+    // distribution, so the distribution pass samples the same wherever it is
+    // drawn.
+    bool HasSharedDistribution() const;
+    // Such a distribution for the targets' size and destination, drawn the
+    // first time it is asked for into the surface tree system's composite
+    // cache and kept there; null when the node has none or the cache cannot
+    // hold it.
+    veTexture* SharedDistribution(arRenderTargets& targets);
+    // Whether the shared distribution last drawn for the targets' size and
+    // destination is 1 at every texel (CoversFully).
+    bool SharedDistributionCoversFully(const arRenderTargets& targets) const;
     // The targets' distribution attachment cleared to 0 in every channel:
     // the layer distribution of an area it is known to cover nothing of.
     static veTexture* ClearedDistribution(arRenderTargets& targets);
@@ -247,6 +268,10 @@ protected:
     // texel it draws, leaves nothing of the copy: it is not made.
     static void BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
                                  arDeclBlend* blend, const veVec4& parameters, bool fillsTarget);
+    // Whether BeginBlendedDraw blends the diffuse destination by the
+    // composite's alpha alone: without a blend, or with the fixed-function
+    // blend of source alpha and one minus source alpha.
+    static bool IsPlainAlphaBlend(const arDeclBlend* blend);
     // Whether the destination draws an image slot: heightmap, diffuse, local.
     static bool IsImageDestination(int destination) { return destination >= 0 && destination <= 2; }
     // The attachment index holding what the renderers drawn so far produced
@@ -266,6 +291,26 @@ protected:
     static constexpr float degreesToRadians = 0.0174532924f;
 
 private:
+    // A framebuffer attachment to draw into and its size.
+    struct arPassTarget {
+        veFramebuffer* framebuffer = nullptr;
+        int attachment = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // The targets' framebuffer at one of its attachments, or an attachment of
+    // the large scratch framebuffer; no framebuffer when the scratch one is missing.
+    static arPassTarget PassTarget(const arRenderTargets& targets, bool intoTarget, int targetAttachment,
+                                   int scratchAttachment);
+    // The distribution and final passes into a target.
+    veTexture* DrawDistribution(const arRenderTargets& targets, const arPassTarget& target, arTexelCount* count);
+    veTexture* DrawComposite(arRenderTargets& targets, const arPassTarget& target, veTexture& distribution);
+    // The coverage pass over a distribution of the targets' size, counted by
+    // texels; false, drawing nothing, when the coverage program is missing.
+    bool CountCoverage(arRenderTargets& targets, veTexture& distribution, arTexelCount& texels);
+    // The composite cache's key of the shared distribution for the targets.
+    arCompositeCache::arKey SharedDistributionKey(const arRenderTargets& targets) const;
+
     void BindProperties();
     void OnBlendStrChanged(const veStr& oldValue, const veStr& newValue);
     arKeyword LoadImage(veLexer& lexer, int slot);
@@ -321,6 +366,9 @@ private:
     arAreaKey keptArea;
     veTexture* keptDistribution = nullptr;
     uint64_t keptDraw = 0;
+    // The shared distribution drawn last and whether it covers fully.
+    arCompositeCache::arKey sharedKey;
+    bool sharedCoversFully = false;
     // Every Draw of every renderer counts one up.
     static uint64_t draws;
 

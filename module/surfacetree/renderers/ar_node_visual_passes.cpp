@@ -1,5 +1,5 @@
 // arNode_Visual: the guarded entry Draw and the shared rendering passes —
-// distribution, propagation merge, coverage test and the final compositing pass. Each pass
+// distribution, propagation merge, coverage tests and the final compositing pass. Each pass
 // draws one screen-filling quad with a GPU program (arScreenPass) under its
 // own arRenderGuard.
 #include <algorithm>
@@ -14,9 +14,11 @@
 #include "gl/ar_gl_table.h"
 #include "lib/ve_exception.h"
 #include "surfacetree/decls/ar_decl_blend.h"
+#include "surfacetree/decls/ar_gl_blend.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/renderers/ar_composite_cache.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "surfacetree/renderers/ar_render_programs.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
@@ -33,22 +35,8 @@ constexpr uint32_t stateAlphaBlend = 0x65;
 // Texture units of a blended draw.
 enum { UNIT_COMPOSITE = 0, UNIT_ACCUMULATION = 1, UNIT_HEIGHTMAP = 2 };
 
-// A framebuffer attachment to draw into and its size.
-struct arPassTarget {
-    veFramebuffer* framebuffer = nullptr;
-    int attachment = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The targets' framebuffer at one of its attachments, or an attachment of the
-// large scratch framebuffer; no framebuffer when the scratch one is missing.
-arPassTarget PassTarget(const arRenderTargets& targets, bool intoTarget, int targetAttachment, int scratchAttachment) {
-    if (intoTarget) return {targets.framebuffer, targetAttachment, targets.size, targets.size};
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
-    if (scratch == nullptr) return {};
-    return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
-}
+// The composite cache's part of a layer's shared distribution.
+constexpr int sharedDistributionPart = -1;
 
 // Draws the quad of a pass, counting the texels it covers when asked.
 void DrawCounted(const arUnitCoordinates* coordinates, int numUnits, arTexelCount* count) {
@@ -63,6 +51,20 @@ void SelectMergeDestination(arRenderGuard& guard, arRenderTargets& targets) {
 }
 
 }  // namespace
+
+arNode_Visual::arPassTarget arNode_Visual::PassTarget(const arRenderTargets& targets, bool intoTarget,
+                                                     int targetAttachment, int scratchAttachment) {
+    if (intoTarget) return {targets.framebuffer, targetAttachment, targets.size, targets.size};
+    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    if (scratch == nullptr) return {};
+    return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
+}
+
+bool arNode_Visual::IsPlainAlphaBlend(const arDeclBlend* blend) {
+    if (blend == nullptr) return true;
+    const auto* state = dynamic_cast<const arGLBlend*>(blend->GetBlendOp());
+    return state != nullptr && state->GetStateWord() == stateAlphaBlend;
+}
 
 veRenderProgram* arNode_Visual::FinalProgram(int destination, const char* warningContext) {
     switch (destination) {
@@ -152,8 +154,11 @@ veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool in
                                                arTexelCount* count) {
     int attachment = alternate ? targets.alternateDistributionAttachment : targets.distributionAttachment;
     arPassTarget target = PassTarget(targets, intoTarget, attachment, 1);
-    if (target.framebuffer == nullptr) return nullptr;
+    return target.framebuffer != nullptr ? DrawDistribution(targets, target, count) : nullptr;
+}
 
+veTexture* arNode_Visual::DrawDistribution(const arRenderTargets& targets, const arPassTarget& target,
+                                           arTexelCount* count) {
     bool clamp = clampToEdge.Get();
     arRenderGuard guard;
     arUnitCoordinates coordinates[3];
@@ -174,6 +179,37 @@ veTexture* arNode_Visual::GenerateDistribution(arRenderTargets& targets, bool in
     pass.FragmentParameter(1, veVec4(0.5f - ramp / 2, 1.0f / ramp, 0.5f + ramp / 2, 0));
     DrawCounted(coordinates, 3, count);
     return target.framebuffer->GetColorTexture(target.attachment);
+}
+
+bool arNode_Visual::HasSharedDistribution() const {
+    if (slots[IMAGE_DISTRIBUTION].HasSource() || slots[IMAGE_DISTRIBUTION_PATTERN].HasSource() ||
+        slots[IMAGE_GLOBAL_MASK].HasSource())
+        return false;
+    return !InheritsDistribution();
+}
+
+arCompositeCache::arKey arNode_Visual::SharedDistributionKey(const arRenderTargets& targets) const {
+    // The heightmap's distribution pass has a ramp and pattern of its own;
+    // every other destination's is the same.
+    int kind = targets.destination == DESTINATION_HEIGHTMAP ? DESTINATION_HEIGHTMAP : DESTINATION_DIFFUSE;
+    return {this, sharedDistributionPart, kind, 0, targets.size, {0, 0}};
+}
+
+veTexture* arNode_Visual::SharedDistribution(arRenderTargets& targets) {
+    arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
+    if (cache == nullptr || !HasSharedDistribution()) return nullptr;
+    arCompositeCache::arKey key = SharedDistributionKey(targets);
+    if (veTexture* kept = cache->Find(key)) return kept;
+    veFramebuffer* entry = cache->Make(key);
+    if (entry == nullptr) return nullptr;
+    veTexture* distribution = DrawDistribution(targets, {entry, 0, targets.size, targets.size}, nullptr);
+    sharedKey = key;
+    sharedCoversFully = CoversFully(targets, *distribution);
+    return distribution;
+}
+
+bool arNode_Visual::SharedDistributionCoversFully(const arRenderTargets& targets) const {
+    return sharedCoversFully && sharedKey == SharedDistributionKey(targets);
 }
 
 bool arNode_Visual::InheritsDistribution() const {
@@ -237,11 +273,19 @@ veTexture* arNode_Visual::LayerDistribution(arRenderTargets& targets, bool intoT
 }
 
 veTexture* arNode_Visual::DrawComposite(arRenderTargets& targets, bool intoTarget, veTexture& distribution) {
+    arPassTarget target = PassTarget(targets, intoTarget, 0, 2);
+    return target.framebuffer != nullptr ? DrawComposite(targets, target, distribution) : nullptr;
+}
+
+veTexture* arNode_Visual::DrawCompositeInto(arRenderTargets& targets, int attachment, veTexture& distribution) {
+    return DrawComposite(targets, {targets.framebuffer, attachment, targets.size, targets.size}, distribution);
+}
+
+veTexture* arNode_Visual::DrawComposite(arRenderTargets& targets, const arPassTarget& target,
+                                        veTexture& distribution) {
     int destination = targets.destination;
     bool imageDestination = IsImageDestination(destination);
     if (imageDestination && !slots[destination].HasSource()) return nullptr;
-    arPassTarget target = PassTarget(targets, intoTarget, 0, 2);
-    if (target.framebuffer == nullptr) return nullptr;
 
     arRenderGuard guard;
     arUnitCoordinates coordinates[2];
@@ -271,20 +315,26 @@ veTexture* arNode_Visual::DrawComposite(arRenderTargets& targets, bool intoTarge
 }
 
 bool arNode_Visual::Covers(arRenderTargets& targets, veTexture& distribution) {
-    veRenderProgram* coverage = arRenderPrograms::Get(arRenderPrograms::COVERAGE);
-    if (coverage == nullptr || !coverage->HasProgramObject()) return true;
     arTexelCount texels;
-    {
-        arRenderGuard guard;
-        guard.BindTexture(0, distribution);
-        arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
-                          coverage);
-        gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        arUnitCoordinates coordinates[1];
-        DrawCounted(coordinates, 1, &texels);
-        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-    return texels.Any();
+    return !CountCoverage(targets, distribution, texels) || texels.Any();
+}
+
+bool arNode_Visual::CoversFully(arRenderTargets& targets, veTexture& distribution) {
+    arTexelCount texels(arTexelCount::AT_ONE);
+    return CountCoverage(targets, distribution, texels) && texels.All(uint64_t(targets.size) * uint64_t(targets.size));
+}
+
+bool arNode_Visual::CountCoverage(arRenderTargets& targets, veTexture& distribution, arTexelCount& texels) {
+    veRenderProgram* coverage = arRenderPrograms::Get(arRenderPrograms::COVERAGE);
+    if (coverage == nullptr || !coverage->HasProgramObject()) return false;
+    arRenderGuard guard;
+    guard.BindTexture(0, distribution);
+    arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, coverage);
+    gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    arUnitCoordinates coordinates[1];
+    DrawCounted(coordinates, 1, &texels);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return true;
 }
 
 bool arNode_Visual::KnownUncovered(const arRenderTargets& targets) {
@@ -306,6 +356,7 @@ bool arNode_Visual::LayerCovers(arRenderTargets& targets, veTexture& distributio
 }
 
 veTexture* arNode_Visual::AreaDistribution(arRenderTargets& targets, bool testCoverage) {
+    if (veTexture* shared = SharedDistribution(targets)) return shared;
     arAreaKey area = arAreaKey::Of(targets);
     bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
     if (!heightmap && keptDistribution != nullptr && keptArea == area && keptDraw + 1 == draws)

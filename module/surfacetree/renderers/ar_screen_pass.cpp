@@ -127,7 +127,7 @@ void arScreenPass::DrawQuad(const arUnitCoordinates* coordinates, int numUnits) 
     gl.glEnd();
 }
 
-arTexelCount::arTexelCount() {
+arTexelCount::arTexelCount(arThreshold threshold) : threshold(threshold) {
     if (gl.glGenQueriesARB != nullptr) gl.glGenQueriesARB(1, &query);
 }
 
@@ -140,7 +140,10 @@ void arTexelCount::Begin() {
     if (query == 0) return;
     gl.glClearColor(0, 0, 0, 0);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glAlphaFunc(GL_GREATER, 0.25f / 255);
+    if (threshold == AT_ONE)
+        gl.glAlphaFunc(GL_GEQUAL, 1.0f);
+    else
+        gl.glAlphaFunc(GL_GREATER, 0.25f / 255);
     gl.glEnable(GL_ALPHA_TEST);
     gl.glBeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
     counting = true;
@@ -154,12 +157,16 @@ void arTexelCount::End() {
     counting = false;
 }
 
-bool arTexelCount::Any() {
+bool arTexelCount::Any() { return Counted(1) > 0; }
+
+bool arTexelCount::All(uint64_t texels) { return Counted(0) == texels; }
+
+uint64_t arTexelCount::Counted(uint64_t unknown) {
     End();
-    if (query == 0) return true;
-    GLuint texels = 1;
+    if (query == 0) return unknown;
+    GLuint texels = 0;
     gl.glGetQueryObjectuivARB(query, GL_QUERY_RESULT_ARB, &texels);
-    return texels > 0;
+    return texels;
 }
 
 void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source) const {

@@ -94,10 +94,14 @@ private:
 // target bound, clears it to 0 and discards by the alpha test the fragments
 // whose alpha is at most a quarter of an 8-bit step, which would be stored as
 // 0 all the same, while an occlusion query counts the others; End puts the
-// alpha test back off. Without occlusion queries every texel counts.
+// alpha test back off. Made to count only texels at full alpha, it discards
+// every fragment whose alpha is below 1 instead. Without occlusion queries
+// nothing is counted: Any holds, All does not.
 class arTexelCount {
 public:
-    arTexelCount();
+    enum arThreshold { ABOVE_ZERO, AT_ONE };
+
+    explicit arTexelCount(arThreshold threshold = ABOVE_ZERO);
     ~arTexelCount();
     arTexelCount(const arTexelCount&) = delete;
     arTexelCount& operator=(const arTexelCount&) = delete;
@@ -106,8 +110,14 @@ public:
     void End();
     // Whether any texel was counted; waits for the pass to be drawn.
     bool Any();
+    // Whether `texels` were counted, every one the pass drew.
+    bool All(uint64_t texels);
 
 private:
+    // The texels counted; `unknown` without occlusion queries.
+    uint64_t Counted(uint64_t unknown);
+
+    arThreshold threshold;
     unsigned query = 0;
     bool counting = false;
 };

@@ -356,9 +356,10 @@ TEST_F(RenderingTest, HeightmapWithProjectionPatternGetsAFourthBlendParameterOfO
     ASSERT_TRUE(ImageRenderer(block + ImageKeyword("projectionPattern", "textures/half.tga") + "}")->Draw(targets));
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[0], 0.1f);
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 1.0f);
+    // Translucent, so that the diffuse draw blends (an opaque layer's replaces the colour below).
     targets.destination = DESTINATION_DIFFUSE;
     ASSERT_TRUE(ImageRenderer(block + ImageKeyword("diffuse", "textures/half.tga") +
-                              ImageKeyword("projectionPattern", "textures/half.tga") + "}")
+                              ImageKeyword("projectionPattern", "textures/half.tga") + " alpha 0.5 }")
                     ->Draw(targets));
     EXPECT_FLOAT_EQ(arDeclBlend::ParameterBlock()[3], 0.4f);
 }

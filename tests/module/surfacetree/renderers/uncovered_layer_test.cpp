@@ -1,9 +1,11 @@
 // Passes the image renderer leaves out where they cannot change a byte
 // (st_leaveOutIdlePasses 1). A layer whose distribution covers none of the
-// area is left out of it; the coverage test that decides it; and a parallel
+// area is left out of it; the coverage test that decides it; a parallel
 // layer, whose blend reads only the composite's alpha, takes it from the
-// distribution. No composite is drawn, yet the accumulation holds, byte for
-// byte, what drawing every pass leaves.
+// distribution; a layer without a mask draws its distribution once, and
+// where that is 1 everywhere under plain alpha blending its composite
+// replaces the colour below. Passes are left out, yet the accumulation holds,
+// byte for byte, what drawing every pass leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,17 +64,20 @@ protected:
     }
 
     // The accumulation after the draw with the switch set, over the texture
-    // pass's clears with short normals in the local image; the composite
-    // attachment afterwards goes into `composite`. The targets are put back.
+    // pass's clears with short normals in the local image; the composite and
+    // distribution attachments afterwards go into `composite` and
+    // `distribution`. The targets are put back.
     twPixels DrawWith(arNode_Visual& renderer, bool skip) {
         arRenderTargets before = targets;
         ClearTargets();
         ClearAttachment(targets.localAttachment, shortNormals);
         ClearAttachment(0, untouched);
+        ClearAttachment(targets.distributionAttachment, untouched);
         SetVariable("st_leaveOutIdlePasses", skip ? "1" : "0");
         EXPECT_TRUE(renderer.Draw(targets));
         twPixels result = ReadAccumulation();
         composite = ReadAttachment(0);
+        distribution = ReadAttachment(before.distributionAttachment);
         targets = before;
         return result;
     }
@@ -84,14 +89,16 @@ protected:
         hostFramebufferManager->BindDefault();
     }
 
-    bool CompositeUntouched() const {
+    static bool Untouched(const twPixels& attachment) {
         twRGBA colour{uint8_t(std::lround(untouched[0] * 255)), uint8_t(std::lround(untouched[1] * 255)),
                       uint8_t(std::lround(untouched[2] * 255)), uint8_t(std::lround(untouched[3] * 255))};
-        return AllTexels(composite, colour, 1);
+        return AllTexels(attachment, colour, 1);
     }
+    bool CompositeUntouched() const { return Untouched(composite); }
 
     arRootNode root;
-    twPixels composite;  // attachment 0 after the last draw
+    twPixels composite;     // attachment 0 after the last draw
+    twPixels distribution;  // the distribution attachment after the last draw
 };
 
 struct UncoveredCase {
@@ -156,6 +163,56 @@ INSTANTIATE_TEST_SUITE_P(
         UncoveredCase{"addNormalsParallel", local, Layer(rightHalf, "") + " { uvType \"parallelTopDown\" }", true},
         UncoveredCase{"perturbateNormals", local, Layer(rightHalf, "blend \"perturbateNormals\"")}),
     [](const testing::TestParamInfo<UncoveredCase>& info) { return std::string(info.param.label); });
+
+struct UnmaskedCase {
+    const char* label;
+    int destination;
+    std::string block;
+    bool drawsComposite;  // false: the composite replaces the colour below, or the blend takes only its alpha
+};
+
+class UnmaskedLayerCases : public UncoveredLayerTest, public testing::WithParamInterface<UnmaskedCase> {};
+
+TEST_P(UnmaskedLayerCases, DrawsItsDistributionOnceAsEveryPassLeavesIt) {
+    const UnmaskedCase& c = GetParam();
+    targets.destination = c.destination;
+    auto renderer = ImageRenderer(c.block);
+    for (float s0 : {0.1f, 0.4f}) {
+        SetArea(s0, s0 + 0.25f);
+        twPixels passes = DrawWith(*renderer, false);
+        EXPECT_TRUE(PixelsNear(DrawWith(*renderer, true), passes, 0)) << s0;
+        EXPECT_TRUE(Untouched(distribution)) << "the distribution is kept, not drawn in the area";
+        EXPECT_EQ(c.drawsComposite, !CompositeUntouched()) << s0;
+    }
+}
+
+const std::string parallel = " { uvType \"parallelTopDown\" }";
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutMask, UnmaskedLayerCases,
+    testing::Values(UnmaskedCase{"opaque", diffuse, Layer("", ""), false},
+                    UnmaskedCase{"opaqueUnderOwnPlainBlend", diffuse, Layer("", "blend \"own\""), false},
+                    UnmaskedCase{"translucent", diffuse, Layer("", "alpha 0.6"), true},
+                    UnmaskedCase{"ramped", diffuse, Layer("", "rampWidth 0.5 alpha 0.9"), true},
+                    UnmaskedCase{"inverted", diffuse, Layer("", "inverseAlpha"), true},
+                    UnmaskedCase{"add", diffuse, Layer("", "blend \"add\""), true},
+                    UnmaskedCase{"multiply_s16", diffuse, Layer("", "blend \"multiply_s16\" alpha 0.8"), true},
+                    UnmaskedCase{"parallel", diffuse, Layer("", "") + parallel, false},
+                    UnmaskedCase{"addNormals", local, Layer("", ""), true}),
+    [](const testing::TestParamInfo<UnmaskedCase>& info) { return std::string(info.param.label); });
+
+TEST_F(UncoveredLayerTest, TheHeightmapKeepsADistributionOfItsOwn) {
+    // The heightmap's distribution pass ramps over the whole range: with a
+    // narrower ramp it differs from the other destinations'.
+    auto renderer = ImageRenderer("{ " + Image("heightmap", "textures/gradient.tga") +
+                                  Image("diffuse", "textures/bumps.tga") + " rampWidth 0.4 alpha 0.55 }");
+    SetArea(0.1f, 0.35f);
+    for (int destination : {DESTINATION_DIFFUSE, DESTINATION_HEIGHTMAP}) {
+        targets.destination = destination;
+        twPixels passes = DrawWith(*renderer, false);
+        EXPECT_TRUE(PixelsNear(DrawWith(*renderer, true), passes, 0)) << destination;
+    }
+}
 
 TEST_F(UncoveredLayerTest, BlendsOfTheUsersOwnAreDrawnInPasses) {
     targets.destination = DESTINATION_DIFFUSE;
