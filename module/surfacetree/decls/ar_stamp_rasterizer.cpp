@@ -78,15 +78,16 @@ int SurfaceTypeIndex(const veStr& name) {
 
 arStampRasterizer::~arStampRasterizer() { Release(); }
 
-bool arStampRasterizer::Initialise(int newSize, bool compileMode) {
+bool arStampRasterizer::Initialise(int newSize, bool isCompile) {
     if (framebuffer != nullptr) return false;
     size = newSize;
+    compileMode = isCompile;
     const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, 3, false, true, TEX_NEAREST};
     framebuffer = hostFramebufferManager->Acquire(framebufferName, description);
     stampProgram = FindProgram(stampProgramName);
-    addNormalsProgram = FindProgram(compileMode ? compileAddNormalsProgramName : editorAddNormalsProgramName);
-    surfaceTypeProgram = compileMode ? FindProgram(surfaceTypeProgramName) : nullptr;
-    detailTextureMaskProgram = compileMode ? FindProgram(detailTextureMaskProgramName) : nullptr;
+    addNormalsProgram = FindProgram(isCompile ? compileAddNormalsProgramName : editorAddNormalsProgramName);
+    surfaceTypeProgram = isCompile ? FindProgram(surfaceTypeProgramName) : nullptr;
+    detailTextureMaskProgram = isCompile ? FindProgram(detailTextureMaskProgramName) : nullptr;
     return framebuffer != nullptr;
 }
 
@@ -103,21 +104,33 @@ veTexture* arStampRasterizer::LocalOutput() const {
     return framebuffer != nullptr ? framebuffer->GetColorTexture(localResult) : nullptr;
 }
 
-void arStampRasterizer::Rasterise(const arStampParameters& parameters, const arImprintFile& file) {
-    if (framebuffer == nullptr) return;
+bool arStampRasterizer::Rasterise(const arStampParameters& parameters, const arImprintFile& file) {
+    if (framebuffer == nullptr) return false;
     ChoosePixelRectangle(parameters);
+    std::vector<arPlacedStamp> placed = StampsDrawn(parameters, file);
+    if (placed.empty() && !parameters.partialUpdate) return false;
     if (!parameters.partialUpdate) {
         freeAttachment = 0;
         diffuseResult = 1;
         localResult = 2;
         CopyLayers(parameters);
     }
+    for (const arPlacedStamp& stamp : placed)
+        for (int pass = 0; pass < NumPasses(parameters.destination); ++pass)
+            if (DrawsInPass(*stamp.stamp, pass, parameters.destination))
+                DrawStamp(*stamp.stamp, stamp.transform, pass, parameters);
+    SettleResults(parameters);
+    return true;
+}
 
+std::vector<arStampRasterizer::arPlacedStamp> arStampRasterizer::StampsDrawn(const arStampParameters& parameters,
+                                                                             const arImprintFile& file) const {
     arStampArea area;
     std::copy(parameters.rectangle, parameters.rectangle + 4, area.rectangle);
     area.size = size;
     area.stampScale = parameters.stampScale;
     arMaterialWidths widths;
+    std::vector<arPlacedStamp> placed;
     const veList<arImprint*>& stamps = file.GetStamps();
     for (int index = 0; index < stamps.Num(); ++index) {
         const arImprint& stamp = *stamps[index];
@@ -128,11 +141,16 @@ void arStampRasterizer::Rasterise(const arStampParameters& parameters, const arI
             continue;
         }
         // The bounds test keeps the cost to the stamps that touch the target.
-        if (!transform.PixelBounds().Touches(pixelRectangle)) continue;
-        for (int pass = 0; pass < NumPasses(parameters.destination); ++pass)
-            if (DrawsInPass(stamp, pass, parameters.destination)) DrawStamp(stamp, transform, pass, parameters);
+        if (!transform.PixelBounds().Touches(pixelRectangle) ||
+            transform.CoveredPixels().Within(pixelRectangle).IsEmpty())
+            continue;
+        for (int pass = 0; pass < NumPasses(parameters.destination); ++pass) {
+            if (!DrawsInPass(stamp, pass, parameters.destination)) continue;
+            placed.push_back({&stamp, transform});
+            break;
+        }
     }
-    SettleResults(parameters.destination);
+    return placed;
 }
 
 void arStampRasterizer::ChoosePixelRectangle(const arStampParameters& parameters) {
@@ -241,11 +259,15 @@ void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const
     }
 }
 
-void arStampRasterizer::SettleResults(int destination) {
+void arStampRasterizer::SettleResults(const arStampParameters& parameters) {
+    int destination = parameters.destination;
     ExchangeAttachments(diffuseResult, 0);
     if (destination == DESTINATION_DIFFUSE) ExchangeAttachments(localResult, 1);
-    framebuffer->GetColorTexture(diffuseResult)->Update();
-    if (destination == DESTINATION_DIFFUSE) framebuffer->GetColorTexture(localResult)->Update();
+    // A compile copies the results texel for texel: their smaller levels go unread.
+    if (!compileMode) {
+        framebuffer->GetColorTexture(diffuseResult)->Update();
+        if (destination == DESTINATION_DIFFUSE) framebuffer->GetColorTexture(localResult)->Update();
+    }
 }
 
 void arStampRasterizer::ExchangeAttachments(int32_t& result, int32_t target) {

@@ -6,8 +6,8 @@
 // destroys it at shutdown; the stamp node uses it for every area.
 //
 //     if (rasterizer.Initialise(size, true)) {
-//         rasterizer.Rasterise(parameters, file);
-//         ... copy rasterizer.DiffuseOutput(), LocalOutput() into the area ...
+//         if (rasterizer.Rasterise(parameters, file))
+//             ... copy rasterizer.DiffuseOutput(), LocalOutput() into the area ...
 //     }
 //     rasterizer.Release();
 //
@@ -21,6 +21,7 @@
 // Every draw is made under an arRenderGuard: Rasterise keeps the renderers' GL
 // contract (ar_node_visual.h) and may be called from a renderer's Render.
 #include <cstdint>
+#include <vector>
 
 #include "surfacetree/decls/ar_stamp_transform.h"
 
@@ -67,17 +68,20 @@ public:
 
     // Acquires the framebuffer for a size x size target and looks up the
     // programs (made from the default where missing): the compile's add-normals,
-    // surface type and detail mask programs in compileMode, else only the
+    // surface type and detail mask programs in a compile, else only the
     // editor's add-normals program. False when a framebuffer is already held or
     // the host cannot make one (it warns).
-    [[nodiscard]] bool Initialise(int size, bool compileMode);
+    [[nodiscard]] bool Initialise(int size, bool isCompile);
     bool HasFramebuffer() const { return framebuffer != nullptr; }
     // Draws every stamp of the file that touches the pixel rectangle (the whole
     // target in a compile) over a copy of the layers. Afterwards the diffuse
     // output is attachment 0 and, for destination 1, the local output
-    // attachment 1. A stamp whose transform cannot be inverted is skipped with
-    // a warning naming it. Nothing without a framebuffer.
-    void Rasterise(const arStampParameters& parameters, const arImprintFile& file);
+    // attachment 1; outside a compile their smaller mip levels are rebuilt. A
+    // stamp whose transform cannot be inverted is skipped with a warning
+    // naming it. False, drawing nothing, without a framebuffer, and when no
+    // stamp draws in the rectangle of a rasterisation that is not a partial
+    // update: the layers stay as they are.
+    [[nodiscard]] bool Rasterise(const arStampParameters& parameters, const arImprintFile& file);
     // Gives the framebuffer back; nothing when none is held.
     void Release();
 
@@ -87,6 +91,12 @@ public:
 
 private:
     enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
+
+    // A stamp with its transform over the area.
+    struct arPlacedStamp {
+        const arImprint* stamp;
+        arStampTransform transform;
+    };
 
     // The passes of a rasterisation for a destination: 2 (diffuse, local) for
     // destination 1, else 1 (diffuse).
@@ -100,6 +110,9 @@ private:
 
     // The whole target in a compile, else the parameters' rectangle in it.
     void ChoosePixelRectangle(const arStampParameters& parameters);
+    // The stamps of the file, in order, that draw inside the pixel rectangle
+    // in some pass of the destination.
+    std::vector<arPlacedStamp> StampsDrawn(const arStampParameters& parameters, const arImprintFile& file) const;
     // Restricts the guard's draws to the rectangle.
     static void RestrictTo(arRenderGuard& guard, const arPixelRect& rectangle);
     void CopyLayers(const arStampParameters& parameters);
@@ -113,12 +126,13 @@ private:
     void SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,
                                   const arStampParameters& parameters) const;
     // Makes the diffuse result attachment 0 and, for destination 1, the local
-    // result attachment 1, and updates their textures.
-    void SettleResults(int destination);
+    // result attachment 1, and updates their textures outside a compile.
+    void SettleResults(const arStampParameters& parameters);
     void ExchangeAttachments(int32_t& result, int32_t target);
     static void WarnSingular(const arImprintFile& file, int index, const arImprint& stamp);
 
     int32_t size = 0;
+    bool compileMode = false;
     // Attachment indexes: the one drawn into next, and the two results.
     int32_t freeAttachment = 0;
     int32_t diffuseResult = 1;

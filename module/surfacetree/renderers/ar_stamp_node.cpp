@@ -178,7 +178,8 @@ bool arStampNode::Render(arRenderTargets& targets) {
     parameters.stampScale = targets.scale;
     parameters.destination = destination;
     parameters.flags = targets.flags;
-    rasterizer->Rasterise(parameters, *stampFile);
+    // Where no stamp draws, the area's layers stay as they are.
+    if (!rasterizer->Rasterise(parameters, *stampFile)) return true;
 
     CopyIntoArea(targets, *rasterizer->DiffuseOutput(), targets.outputAttachment);
     if (destination == DESTINATION_DIFFUSE) CopyIntoArea(targets, *rasterizer->LocalOutput(), targets.localAttachment);

@@ -56,7 +56,8 @@ protected:
     // stamps' normals reach the local attachment with destination 1, which
     // rasterises both. For 1, 4 and 5 the rasteriser draws the stamps over the
     // area's accumulation and the results are copied into the area: for 1 the
-    // diffuse result, then the local one. False, drawing nothing, without
+    // diffuse result, then the local one; an area no stamp draws in is left
+    // as it is. False, drawing nothing, without
     // loaded stamps, without the surface tree system's rasteriser, or when its
     // framebuffer cannot be had.
     bool Render(arRenderTargets& targets) override;

@@ -199,9 +199,15 @@ TEST_P(StampFootprint, OnTheDiffuseAndLocalAttachments) {
     SetArea(c.area[0], c.area[1], c.area[2], c.area[3]);
     targets.scale = c.targetScale;
     auto node = StampNode({c.stamp});
+    const int32_t output = targets.outputAttachment, local = targets.localAttachment;
     ASSERT_TRUE(DrawDiffuseAndLocal(*node));
     EXPECT_EQ(FootprintOf(ReadAttachment(targets.outputAttachment), clearDiffuse), c.diffuse);
     EXPECT_EQ(FootprintOf(ReadAttachment(targets.localAttachment), clearLocal), c.local);
+    // An area no stamp draws in is left as it is: nothing is copied into it.
+    if (c.diffuse.Empty() && c.local.Empty()) {
+        EXPECT_EQ(targets.outputAttachment, output);
+        EXPECT_EQ(targets.localAttachment, local);
+    }
 }
 
 twStamp At(float s, float t) {
