@@ -264,7 +264,7 @@ bool arImageRenderer::ReplacesBelow(const arRenderTargets& targets) {
     if (!LeavesOutIdlePasses() || targets.destination != DESTINATION_DIFFUSE || IsParallel() ||
         (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0)
         return false;
-    return IsPlainAlphaBlend(ChosenBlend(DESTINATION_DIFFUSE)) && SharedDistributionCoversFully(targets);
+    return IsPlainAlphaBlend(ChosenBlend(DESTINATION_DIFFUSE)) && LayerDistributionCoversFully(targets);
 }
 
 bool arImageRenderer::DrawReplacing(arRenderTargets& targets, veTexture& distribution) {

@@ -160,19 +160,22 @@ public:
     // pass that makes the distribution also counts the texels it covers,
     // where the area's coverage is not known yet, for LayerCovers.
     veTexture* AreaDistribution(arRenderTargets& targets, bool testCoverage);
-    // Whether the layer distribution is the same in every area: the node has
-    // no distribution image, pattern or global mask and inherits no
-    // distribution, so the distribution pass samples the same wherever it is
-    // drawn.
+    // Whether the node's own distribution is the same in every area: it has
+    // no distribution image, pattern or global mask, so its distribution
+    // pass samples the same wherever it is drawn.
     bool HasSharedDistribution() const;
     // Such a distribution for the targets' size and destination, drawn the
     // first time it is asked for into the surface tree system's composite
-    // cache and kept there; null when the node has none or the cache cannot
-    // hold it.
+    // cache and kept there; null when the node has none, the cache cannot
+    // hold it or st_leaveOutIdlePasses is 0.
     veTexture* SharedDistribution(arRenderTargets& targets);
-    // Whether the shared distribution last drawn for the targets' size and
-    // destination is 1 at every texel (CoversFully).
-    bool SharedDistributionCoversFully(const arRenderTargets& targets) const;
+    // The node's own distribution: the shared one, else drawn into the
+    // targets' distribution attachment (or the alternate one).
+    veTexture* OwnDistribution(arRenderTargets& targets, bool alternate);
+    // Whether the layer distribution is the shared one (the node inherits
+    // none) and that, as last drawn for the targets' size and destination,
+    // is 1 at every texel (CoversFully).
+    bool LayerDistributionCoversFully(const arRenderTargets& targets) const;
     // The targets' distribution attachment cleared to 0 in every channel:
     // the layer distribution of an area it is known to cover nothing of.
     static veTexture* ClearedDistribution(arRenderTargets& targets);
@@ -199,9 +202,10 @@ public:
     veTexture* GenerateDistribution(arRenderTargets& targets, bool intoTarget, bool alternate,
                                     arTexelCount* count = nullptr);
     // The distribution merged with those of the ancestors down from the
-    // topmost one that propagates its distribution; draws into the targets'
-    // framebuffer, swapping its merge destination and alternate attachment
-    // indexes per step. Returns the texture of the alternate attachment.
+    // topmost one that propagates its distribution, each one's own
+    // (OwnDistribution); draws into the targets' framebuffer, swapping its
+    // merge destination and alternate attachment indexes per step. Returns
+    // the texture of the alternate attachment.
     veTexture* MergePropagatedDistribution(arRenderTargets& targets, arTexelCount* count = nullptr);
     // Whether the renderer of some ancestor propagates its distribution.
     bool InheritsDistribution() const;
@@ -320,7 +324,10 @@ private:
     // The final pass's program and its destination-specific parameter 1.
     void SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const;
     // The merge step of one renderer below the top of the chain.
-    static void MergeStep(arRenderTargets& targets, arNode_Visual& renderer, arTexelCount* count);
+    // Returns the alternate attachment, which holds the product of `above`
+    // and the renderer's own distribution.
+    static veTexture* MergeStep(arRenderTargets& targets, veTexture& above, arNode_Visual& renderer,
+                                arTexelCount* count);
     // The renderers whose distributions make this one's layer distribution:
     // itself first, then its ancestors' renderers; `top` is the index of the
     // topmost that propagates its distribution (the chain's end), 0 for none.

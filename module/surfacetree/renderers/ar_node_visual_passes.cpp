@@ -24,6 +24,7 @@
 #include "surfacetree/renderers/ar_screen_pass.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/host_services.h"
+#include "tool/module_variables.h"
 
 namespace arSurfaceTree {
 
@@ -182,10 +183,8 @@ veTexture* arNode_Visual::DrawDistribution(const arRenderTargets& targets, const
 }
 
 bool arNode_Visual::HasSharedDistribution() const {
-    if (slots[IMAGE_DISTRIBUTION].HasSource() || slots[IMAGE_DISTRIBUTION_PATTERN].HasSource() ||
-        slots[IMAGE_GLOBAL_MASK].HasSource())
-        return false;
-    return !InheritsDistribution();
+    return !slots[IMAGE_DISTRIBUTION].HasSource() && !slots[IMAGE_DISTRIBUTION_PATTERN].HasSource() &&
+           !slots[IMAGE_GLOBAL_MASK].HasSource();
 }
 
 arCompositeCache::arKey arNode_Visual::SharedDistributionKey(const arRenderTargets& targets) const {
@@ -197,7 +196,7 @@ arCompositeCache::arKey arNode_Visual::SharedDistributionKey(const arRenderTarge
 
 veTexture* arNode_Visual::SharedDistribution(arRenderTargets& targets) {
     arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
-    if (cache == nullptr || !HasSharedDistribution()) return nullptr;
+    if (cache == nullptr || !HasSharedDistribution() || st_leaveOutIdlePasses.GetInteger() == 0) return nullptr;
     arCompositeCache::arKey key = SharedDistributionKey(targets);
     if (veTexture* kept = cache->Find(key)) return kept;
     veFramebuffer* entry = cache->Make(key);
@@ -208,8 +207,13 @@ veTexture* arNode_Visual::SharedDistribution(arRenderTargets& targets) {
     return distribution;
 }
 
-bool arNode_Visual::SharedDistributionCoversFully(const arRenderTargets& targets) const {
-    return sharedCoversFully && sharedKey == SharedDistributionKey(targets);
+bool arNode_Visual::LayerDistributionCoversFully(const arRenderTargets& targets) const {
+    return sharedCoversFully && sharedKey == SharedDistributionKey(targets) && !InheritsDistribution();
+}
+
+veTexture* arNode_Visual::OwnDistribution(arRenderTargets& targets, bool alternate) {
+    veTexture* shared = SharedDistribution(targets);
+    return shared != nullptr ? shared : GenerateDistribution(targets, true, alternate);
 }
 
 bool arNode_Visual::InheritsDistribution() const {
@@ -241,16 +245,17 @@ veTexture* arNode_Visual::MergePropagatedDistribution(arRenderTargets& targets, 
     veList<arNode_Visual*> chain = DistributionChain(top);
     if (top == 0) return GenerateDistribution(targets, true, false, count);
 
-    chain[top]->GenerateDistribution(targets, true, true);
-    for (int i = top - 1; i >= 0; --i) MergeStep(targets, *chain[i], i == 0 ? count : nullptr);
-    return targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment);
+    veTexture* merged = chain[top]->OwnDistribution(targets, true);
+    for (int i = top - 1; i >= 0; --i) merged = MergeStep(targets, *merged, *chain[i], i == 0 ? count : nullptr);
+    return merged;
 }
 
-void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer, arTexelCount* count) {
-    veTexture* next = renderer.GenerateDistribution(targets, true, false);
+veTexture* arNode_Visual::MergeStep(arRenderTargets& targets, veTexture& above, arNode_Visual& renderer,
+                                    arTexelCount* count) {
+    veTexture* next = renderer.OwnDistribution(targets, false);
     {
         arRenderGuard guard;
-        guard.BindTexture(0, *targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment));
+        guard.BindTexture(0, above);
         guard.BindTexture(1, *next);
         arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
                           arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
@@ -258,6 +263,7 @@ void arNode_Visual::MergeStep(arRenderTargets& targets, arNode_Visual& renderer,
         DrawCounted(coordinates, 2, count);
     }
     std::swap(targets.mergeDestination, targets.alternateDistributionAttachment);
+    return targets.framebuffer->GetColorTexture(targets.alternateDistributionAttachment);
 }
 
 veTexture* arNode_Visual::RenderToRenderTargets(arRenderTargets& targets, bool intoTarget) {
@@ -356,7 +362,8 @@ bool arNode_Visual::LayerCovers(arRenderTargets& targets, veTexture& distributio
 }
 
 veTexture* arNode_Visual::AreaDistribution(arRenderTargets& targets, bool testCoverage) {
-    if (veTexture* shared = SharedDistribution(targets)) return shared;
+    if (!InheritsDistribution())
+        if (veTexture* shared = SharedDistribution(targets)) return shared;
     arAreaKey area = arAreaKey::Of(targets);
     bool heightmap = targets.destination == DESTINATION_HEIGHTMAP;
     if (!heightmap && keptDistribution != nullptr && keptArea == area && keptDraw + 1 == draws)

@@ -71,9 +71,12 @@ TEST_F(PaintedCompile, MeshImageRendererLaysAGradientSeamlesslyAcrossAreas) {
 }
 
 // The passes the image renderer leaves out (st_leaveOutIdlePasses 1) change no
-// byte of a block: a layer whose distribution covers only part of the map,
-// handed down to a layer below it, and a parallel layer under the same
-// distribution, whose composite is its distribution.
+// byte of a block: a layer without a mask, whose distribution is drawn once
+// and whose composite replaces the colour below; a layer whose distribution
+// covers only part of the map, handed down to layers below it without masks
+// of their own (one opaque, which must not replace the colour below); and a
+// parallel layer under the same distribution, whose composite is its
+// distribution.
 TEST_F(PaintedCompile, PassesLeftOutChangeNoByte) {
     WriteFile("textures/gradient.tga", GradientImage());
     WriteFile("textures/bumps.tga", twTarga::TrueColour(32, 32, [](int x, int y) {
@@ -98,8 +101,10 @@ TEST_F(PaintedCompile, PassesLeftOutChangeNoByte) {
                                                           ImageSlot("distribution", "textures/right.tga") +
                                                           "\t\t\t\ttexScale ( 4 4 )\n");
     parallel.replace(parallel.find("\"mesh\""), 6, "\"parallelTopDown\"");
-    // The layer below the partial one goes inside its node.
-    partial.insert(partial.rfind("\t}\n"), handedDown);
+    std::string handedDownOpaque =
+        ImageLayerNode("handed down opaque", ImageSlot("diffuse", "textures/gradient.tga") + "\t\t\t\ttexScale ( 7 7 )\n");
+    // The layers below the partial one go inside its node.
+    partial.insert(partial.rfind("\t}\n"), handedDown + handedDownOpaque);
     WriteTree(below + partial + parallel);
 
     std::vector<uint8_t> files[2][2];
