@@ -109,7 +109,12 @@ bool arStampRasterizer::Rasterise(const arStampParameters& parameters, const arI
     ChoosePixelRectangle(parameters);
     std::vector<arPlacedStamp> placed = StampsDrawn(parameters, file);
     if (placed.empty() && !parameters.partialUpdate) return false;
+    drawnPixels = pixelRectangle;
     if (!parameters.partialUpdate) {
+        // The stamps read and write the result only inside their own pixels.
+        drawnPixels = {};
+        for (const arPlacedStamp& stamp : placed)
+            drawnPixels = drawnPixels.Around(stamp.transform.CoveredPixels().Within(pixelRectangle));
         freeAttachment = 0;
         diffuseResult = 1;
         localResult = 2;
@@ -172,7 +177,7 @@ void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
         arRenderGuard guard;
         BindLayer(guard, 0, layers[pass]);
         arScreenPass copy(guard, *framebuffer, results[pass], size, size, nullptr);
-        RestrictTo(guard, pixelRectangle);
+        RestrictTo(guard, drawnPixels);
         gl.glColor4f(1, 1, 1, 1);
         arUnitCoordinates whole;
         arScreenPass::DrawQuad(&whole, 1);

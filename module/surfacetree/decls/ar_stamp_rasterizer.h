@@ -85,9 +85,13 @@ public:
     // Gives the framebuffer back; nothing when none is held.
     void Release();
 
-    // The results of the last rasterisation; valid until Release.
+    // The results of the last rasterisation; valid until Release. Only their
+    // drawn pixels hold the layers with the stamps over them.
     veTexture* DiffuseOutput() const;
     veTexture* LocalOutput() const;
+    // The pixels the last rasterisation drew: in a compile those around the
+    // stamps that drew, else the pixel rectangle.
+    const arPixelRect& DrawnPixels() const { return drawnPixels; }
 
 private:
     enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
@@ -115,6 +119,7 @@ private:
     std::vector<arPlacedStamp> StampsDrawn(const arStampParameters& parameters, const arImprintFile& file) const;
     // Restricts the guard's draws to the rectangle.
     static void RestrictTo(arRenderGuard& guard, const arPixelRect& rectangle);
+    // Copies the layers into the results inside the drawn pixels.
     void CopyLayers(const arStampParameters& parameters);
     // Draws the stamp into the pass's result: into the free attachment inside
     // the pixels it covers, then those pixels copied back into the result.
@@ -138,6 +143,7 @@ private:
     int32_t diffuseResult = 1;
     int32_t localResult = 2;
     arPixelRect pixelRectangle;
+    arPixelRect drawnPixels;
     veRenderProgram* stampProgram = nullptr;
     veRenderProgram* addNormalsProgram = nullptr;
     veRenderProgram* surfaceTypeProgram = nullptr;

@@ -68,6 +68,12 @@ arPixelRect arPixelRect::Within(const arPixelRect& other) const {
     return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
 }
 
+arPixelRect arPixelRect::Around(const arPixelRect& other) const {
+    if (IsEmpty()) return other;
+    if (other.IsEmpty()) return *this;
+    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
+}
+
 void arStampTransform::NormalMatrix(veVec2 matrixRows[2]) const {
     for (int row = 0; row < 2; ++row) matrixRows[row] = veVec2(float(inverse[row][0] * k), float(inverse[row][1] * k));
 }

@@ -30,6 +30,8 @@ struct arPixelRect {
     }
     // The part of this rectangle inside the other; empty when they do not overlap.
     arPixelRect Within(const arPixelRect& other) const;
+    // The smallest rectangle holding both; the other one when this one is empty.
+    arPixelRect Around(const arPixelRect& other) const;
     bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
 };
 

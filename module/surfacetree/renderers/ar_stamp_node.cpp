@@ -181,21 +181,22 @@ bool arStampNode::Render(arRenderTargets& targets) {
     // Where no stamp draws, the area's layers stay as they are.
     if (!rasterizer->Rasterise(parameters, *stampFile)) return true;
 
-    CopyIntoArea(targets, *rasterizer->DiffuseOutput(), targets.outputAttachment);
-    if (destination == DESTINATION_DIFFUSE) CopyIntoArea(targets, *rasterizer->LocalOutput(), targets.localAttachment);
+    const arPixelRect& drawn = rasterizer->DrawnPixels();
+    CopyIntoArea(targets, *rasterizer->DiffuseOutput(), targets.outputAttachment, drawn);
+    if (destination == DESTINATION_DIFFUSE)
+        CopyIntoArea(targets, *rasterizer->LocalOutput(), targets.localAttachment, drawn);
     return true;
 }
 
-void arStampNode::CopyIntoArea(arRenderTargets& targets, veTexture& result, int32_t& accumulation) {
-    {
-        arRenderGuard guard;
-        guard.BindTexture(0, result);
-        arScreenPass copy(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
-        gl.glColor4f(1, 1, 1, 1);
-        arUnitCoordinates whole;
-        arScreenPass::DrawQuad(&whole, 1);
-    }
-    std::swap(targets.mergeDestination, accumulation);
+void arStampNode::CopyIntoArea(arRenderTargets& targets, veTexture& result, int accumulation,
+                               const arPixelRect& drawn) {
+    arRenderGuard guard;
+    guard.BindTexture(0, result);
+    arScreenPass copy(guard, *targets.framebuffer, accumulation, targets.size, targets.size, nullptr);
+    guard.RestrictTo(drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
+    gl.glColor4f(1, 1, 1, 1);
+    arUnitCoordinates whole;
+    arScreenPass::DrawQuad(&whole, 1);
 }
 
 }  // namespace arSurfaceTree

@@ -16,6 +16,7 @@
 // Any other keyword in the own block fails the load.
 #include <memory>
 
+#include "surfacetree/decls/ar_stamp_transform.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 
 namespace arSurfaceTree {
@@ -55,10 +56,10 @@ protected:
     // Destinations 0 (heightmap) and 2 (local) draw nothing and succeed: the
     // stamps' normals reach the local attachment with destination 1, which
     // rasterises both. For 1, 4 and 5 the rasteriser draws the stamps over the
-    // area's accumulation and the results are copied into the area: for 1 the
-    // diffuse result, then the local one; an area no stamp draws in is left
-    // as it is. False, drawing nothing, without
-    // loaded stamps, without the surface tree system's rasteriser, or when its
+    // area's accumulation and the pixels it drew are copied back into the
+    // accumulation: for 1 the diffuse result, then the local one; an area no
+    // stamp draws in is left as it is. False, drawing nothing, without loaded
+    // stamps, without the surface tree system's rasteriser, or when its
     // framebuffer cannot be had.
     bool Render(arRenderTargets& targets) override;
 
@@ -68,9 +69,8 @@ private:
     void OnStampFileNameChanged(const veStr& oldName, const veStr& newName);
     void LoadStampFile(const veStr& name);
     bool ReadStampBlock(veLexer& lexer);
-    // Copies a rasteriser result into the merge destination, which then
-    // becomes the accumulation attachment.
-    static void CopyIntoArea(arRenderTargets& targets, veTexture& result, int32_t& accumulation);
+    // Copies the drawn pixels of a rasteriser result into the accumulation attachment.
+    static void CopyIntoArea(arRenderTargets& targets, veTexture& result, int accumulation, const arPixelRect& drawn);
 
     arProperties::arPropertyValue<veStr> stampFileName;
     std::unique_ptr<arImprintFile> stampFile;
