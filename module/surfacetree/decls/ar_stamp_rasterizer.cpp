@@ -175,7 +175,10 @@ void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
     int32_t results[2] = {diffuseResult, localResult};
     for (int pass = 0; pass < NumPasses(parameters.destination); ++pass) {
         arRenderGuard guard;
-        BindLayer(guard, 0, layers[pass]);
+        if (layers[pass] != nullptr)
+            guard.BindTexelForTexel(0, *layers[pass]);
+        else
+            BindLayer(guard, 0, nullptr);
         arScreenPass copy(guard, *framebuffer, results[pass], size, size, nullptr);
         RestrictTo(guard, drawnPixels);
         gl.glColor4f(1, 1, 1, 1);

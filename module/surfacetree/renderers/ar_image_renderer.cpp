@@ -85,16 +85,6 @@ bool LeavesOutIdlePasses() { return st_leaveOutIdlePasses.GetInteger() != 0; }
 // renderer leaves passes out.
 bool IsBlockImage(int destination) { return destination == DESTINATION_DIFFUSE || destination == DESTINATION_LOCAL; }
 
-// Whether the blend is one of the base's — plain alpha blending (none), a
-// built-in blend or one of the blend choices. Where the composite's alpha is 0
-// each of them leaves the colour below as it is and the normals below
-// renormalised, whatever the composite's other channels hold.
-bool IsBaseBlend(const arDeclBlend* blend) {
-    if (blend == nullptr || BuiltIn(blend->GetName()) == blend) return true;
-    for (const auto& choice : arNode_Visual::blendChoiceNames)
-        if (IsNamed(blend, choice[1])) return true;
-    return false;
-}
 
 bool Has(const arDeclBlend* blend, uint32_t modifier) { return arDeclBlend::Has(blend, modifier); }
 
@@ -257,6 +247,9 @@ bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
     bool ownMask = GetSlot(IMAGE_DISTRIBUTION).HasSource() || GetSlot(IMAGE_DISTRIBUTION_PATTERN).HasSource() ||
                    GetSlot(IMAGE_GLOBAL_MASK).HasSource();
     if (!ownMask && !InheritsDistribution()) return false;
+    // Where the composite's alpha is 0 each base blend leaves the colour below
+    // as it is and the normals below renormalised, whatever the composite's
+    // other channels hold.
     return IsBaseBlend(ChosenBlend(destination));
 }
 
@@ -309,7 +302,12 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
     if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
 
     arRenderGuard guard;
-    BeginBlendedDraw(guard, targets, composite, blend, parameters, !IsParallel() && LeavesOutIdlePasses());
+    // A parallel layer's surface type and detail masks read the composite
+    // through the projection as well.
+    bool compositeInPlace = !IsParallel() || IsImageDestination(destination);
+    uint32_t draw = (compositeInPlace ? COMPOSITE_IN_PLACE : 0) |
+                    (!IsParallel() && LeavesOutIdlePasses() ? DRAW_FILLS_TARGET : 0);
+    BeginBlendedDraw(guard, targets, composite, blend, parameters, draw);
     gl.glColor4f(1, 1, 1, 1);
     if (IsParallel()) {
         BindProjectedImages(guard, targets, composite, projectionPattern);

@@ -260,6 +260,13 @@ protected:
     // texture type from 0 to 3 (one above 3 warns "detailTextureType >= 4 on
     // node <name>").
     bool HasImageFor(const arRenderTargets& targets) const;
+    // How a blended draw covers the merge destination and reads its composite.
+    enum arBlendedDrawFlag : uint32_t {
+        // The draw covers every texel of the merge destination.
+        DRAW_FILLS_TARGET = 1,
+        // The composite is the area's size and read at the area's coordinates.
+        COMPOSITE_IN_PLACE = 2,
+    };
     // Begins the draw of a composite into the targets' merge destination,
     // under the guard: copies the destination's accumulation there, binds the
     // composite to unit 0 and puts the blend into effect with the parameters.
@@ -267,11 +274,16 @@ protected:
     // height-aware one the heightmap on unit 2; without a blend the diffuse,
     // surface type and detail destinations blend by the composite's alpha.
     // The caller then draws with unit 0 at the composite's coordinates and
-    // units 1 and 2 at the area's. fillsTarget: the draw covers every texel
-    // of the merge destination, so that a fragment program, which writes each
-    // texel it draws, leaves nothing of the copy: it is not made.
+    // units 1 and 2 at the area's. With DRAW_FILLS_TARGET a fragment program,
+    // which writes each texel it draws, leaves nothing of the copy: it is not
+    // made. What a base blend reads at the area's coordinates, and the
+    // composite with COMPOSITE_IN_PLACE under a base blend, is bound texel
+    // for texel (arRenderGuard::BindTexelForTexel).
     static void BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
-                                 arDeclBlend* blend, const veVec4& parameters, bool fillsTarget);
+                                 arDeclBlend* blend, const veVec4& parameters, uint32_t drawFlags);
+    // Whether the blend is one of the base's: plain alpha blending (none), a
+    // built-in blend or one of the blend choices (by name).
+    static bool IsBaseBlend(const arDeclBlend* blend);
     // Whether BeginBlendedDraw blends the diffuse destination by the
     // composite's alpha alone: without a blend, or with the fixed-function
     // blend of source alpha and one minus source alpha.

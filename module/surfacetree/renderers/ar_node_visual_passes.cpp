@@ -117,25 +117,43 @@ bool arNode_Visual::HasImageFor(const arRenderTargets& targets) const {
 }
 
 void arNode_Visual::BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targets, veTexture& composite,
-                                     arDeclBlend* blend, const veVec4& parameters, bool fillsTarget) {
+                                     arDeclBlend* blend, const veVec4& parameters, uint32_t drawFlags) {
     veTexture& accumulation = *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets));
     arBlendOp* operation = blend != nullptr ? blend->GetBlendOp() : nullptr;
     bool program = operation != nullptr && operation->UsesFragmentProgram();
-    if (fillsTarget && program)
+    if ((drawFlags & DRAW_FILLS_TARGET) != 0 && program)
         SelectMergeDestination(guard, targets);
     else
         CopyAccumulation(guard, targets);
-    guard.BindTexture(UNIT_COMPOSITE, composite);
+    // The base blends read their textures at the area's coordinates; a blend
+    // of the user's own may read them anywhere.
+    auto bind = [&guard, inPlace = IsBaseBlend(blend)](int unit, veTexture& texture) {
+        if (inPlace)
+            guard.BindTexelForTexel(unit, texture);
+        else
+            guard.BindTexture(unit, texture);
+    };
+    if ((drawFlags & COMPOSITE_IN_PLACE) != 0)
+        bind(UNIT_COMPOSITE, composite);
+    else
+        guard.BindTexture(UNIT_COMPOSITE, composite);
     if (blend == nullptr) {
         int destination = targets.destination;
         if (destination != DESTINATION_HEIGHTMAP && destination != DESTINATION_LOCAL)
             hostRenderState->SetState(stateAlphaBlend);
         return;
     }
-    if (program) guard.BindTexture(UNIT_ACCUMULATION, accumulation);
+    if (program) bind(UNIT_ACCUMULATION, accumulation);
     if (arDeclBlend::Has(blend, arDeclBlend::HeightMap))
-        guard.BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
+        bind(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
     guard.ApplyBlend(*blend, parameters.ToFloatPtr());
+}
+
+bool arNode_Visual::IsBaseBlend(const arDeclBlend* blend) {
+    if (blend == nullptr || arSurfaceTreeSystem::Get().BuiltInBlend(blend->GetName()) == blend) return true;
+    for (const auto& choice : blendChoiceNames)
+        if (veStr::Icmp(blend->GetName(), choice[1]) == 0) return true;
+    return false;
 }
 
 int32_t& arNode_Visual::AccumulationAttachment(arRenderTargets& targets) {
@@ -295,7 +313,7 @@ veTexture* arNode_Visual::DrawComposite(arRenderTargets& targets, const arPassTa
 
     arRenderGuard guard;
     arUnitCoordinates coordinates[2];
-    guard.BindTexture(0, distribution);
+    guard.BindTexelForTexel(0, distribution);
     if (imageDestination) {
         // An image that cannot be paged in is left out like a missing one.
         if (!guard.BindSlot(1, slots[destination], clampToEdge.Get(), coordinates[1])) return nullptr;

@@ -24,6 +24,13 @@ arRenderGuard::~arRenderGuard() {
         gl.glDisable(GL_VERTEX_PROGRAM_ARB);
         gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
     }
+    for (int index = numNearestTextures - 1; index >= 0; --index) {
+        const arNearestTexture& nearest = nearestTextures[index];
+        hostRenderState->SelectTextureUnit(nearest.unit);
+        nearest.texture->Bind();
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest.minFilter);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest.magFilter);
+    }
     for (int unit = numTrackedUnits - 1; unit >= 0; --unit) {
         if ((boundUnits & (1u << unit)) == 0) continue;
         hostRenderState->SelectTextureUnit(unit);
@@ -41,6 +48,18 @@ void arRenderGuard::SelectUnit(int unit) {
 void arRenderGuard::BindTexture(int unit, veTexture& texture) {
     SelectUnit(unit);
     texture.Bind();
+}
+
+void arRenderGuard::BindTexelForTexel(int unit, veTexture& texture) {
+    BindTexture(unit, texture);
+    if (numNearestTextures == maxNearestTextures) return;
+    arNearestTexture& nearest = nearestTextures[numNearestTextures++];
+    nearest.unit = unit;
+    nearest.texture = &texture;
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &nearest.minFilter);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &nearest.magFilter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 bool arRenderGuard::BindSlot(int unit, const arImageSlot& slot, bool clampToEdge, arUnitCoordinates& coordinates) {

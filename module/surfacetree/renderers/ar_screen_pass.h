@@ -52,13 +52,19 @@ public:
     arRenderGuard& operator=(const arRenderGuard&) = delete;
     // Gives back what the draw changed, in this order: finishes the blend
     // applied through the guard; turns the scissor test off when RestrictTo
-    // turned it on; turns both program targets off when a pass turned them on; releases the units bound through the
-    // guard, highest first (each gets the host's white texture and is switched off, so that a later fixed-function draw
-    // does not sample units it never bound); binds the default framebuffer when a pass bound one. Never throws.
+    // turned it on; turns both program targets off when a pass turned them on; gives the textures bound texel for
+    // texel their filters back; releases the units bound through the guard, highest first (each gets the host's
+    // white texture and is switched off, so that a later fixed-function draw does not sample units it never bound);
+    // binds the default framebuffer when a pass bound one. Never throws.
     ~arRenderGuard();
 
     // Binds texture to a texture unit.
     void BindTexture(int unit, veTexture& texture);
+    // Binds a texture that the draw reads texel for texel — as large as the
+    // target and read at the pixel each texel lies under — sampling the
+    // nearest texel until the guard is released: at a texel's centre a
+    // filtered read gives the same value, at more cost.
+    void BindTexelForTexel(int unit, veTexture& texture);
     // Binds the slot's selected image to a texture unit and returns its
     // coordinates; a slot that cannot be bound leaves the unit white (the
     // host's unbound texture) and gets (0, 0) to (1, 1). False in that case.
@@ -83,7 +89,17 @@ private:
     // Selects the unit and counts it as bound, before anything that may throw.
     void SelectUnit(int unit);
 
+    // A texture bound texel for texel and the filters it had.
+    struct arNearestTexture {
+        int unit = 0;
+        veTexture* texture = nullptr;
+        int minFilter = 0, magFilter = 0;
+    };
+    static constexpr int maxNearestTextures = 4;
+
     uint32_t boundUnits = 0;  // bit n: unit n
+    arNearestTexture nearestTextures[maxNearestTextures];
+    int numNearestTextures = 0;
     arBlendOp* appliedBlend = nullptr;
     bool scissorTest = false;
     bool programTargets = false;

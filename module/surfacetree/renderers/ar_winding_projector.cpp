@@ -332,8 +332,8 @@ veTexture* arWindingProjector::Composite(arRenderTargets& targets) {
 
 void arWindingProjector::DrawBlended(arRenderTargets& targets, veTexture& composite, const float area[4]) {
     arRenderGuard guard;
-    BeginBlendedDraw(guard, targets, composite, ChooseBlend(targets.destination, GetBlend()), BlendParms().Get(),
-                     false);
+    // The composite is read through the projection.
+    BeginBlendedDraw(guard, targets, composite, ChooseBlend(targets.destination, GetBlend()), BlendParms().Get(), 0);
     ProjectRectangle(area);
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);

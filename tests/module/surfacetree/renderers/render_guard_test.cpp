@@ -218,6 +218,38 @@ TEST_F(RenderGuardTest, ReleasesOnlyWhatItBound) {
     hostFramebufferManager->BindDefault();
 }
 
+TEST_F(RenderGuardTest, TexturesBoundTexelForTexelGetTheirFiltersBack) {
+    // One filtered attachment and one already nearest: each is sampled
+    // nearest while the guard holds it and filtered as before afterwards,
+    // also when the draw ends by an exception.
+    veTexture& filtered = *framebuffer->GetColorTexture(targets.localAttachment);
+    veTexture& nearest = *framebuffer->GetColorTexture(targets.heightmapAttachment);
+    nearest.Bind();
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    auto filters = [](veTexture& texture) {
+        texture.Bind();
+        GLint minFilter = 0, magFilter = 0;
+        gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        return std::array<GLint, 2>{minFilter, magFilter};
+    };
+    const std::array<GLint, 2> nearestBoth{GL_NEAREST, GL_NEAREST};
+    try {
+        arRenderGuard guard;
+        guard.BindTexelForTexel(0, filtered);
+        guard.BindTexelForTexel(2, nearest);
+        hostRenderState->SelectTextureUnit(0);
+        EXPECT_EQ(filters(filtered), nearestBoth);
+        throw std::runtime_error("the draw fails");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(KeepsTheContract(ReadGLState(), white));
+    hostRenderState->SelectTextureUnit(0);
+    EXPECT_EQ(filters(filtered), (std::array<GLint, 2>{GL_LINEAR, GL_LINEAR}));
+    EXPECT_EQ(filters(nearest), (std::array<GLint, 2>{GL_NEAREST, GL_LINEAR}));
+    hostImageService->UnbindTexture();
+}
+
 TEST_F(RenderGuardTest, CopyIntoTargetCopiesTexelForTexelAndReadsStayOnTheTarget) {
     const int side = framebuffer->GetWidth();
     std::vector<uint8_t> pattern(size_t(side) * side * 4);
