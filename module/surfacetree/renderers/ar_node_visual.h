@@ -284,6 +284,9 @@ protected:
     // Whether the blend is one of the base's: plain alpha blending (none), a
     // built-in blend or one of the blend choices (by name).
     static bool IsBaseBlend(const arDeclBlend* blend);
+    // Binds a texture that the blend reads at the area's coordinates: texel
+    // for texel under a base blend, which reads nowhere else.
+    static void BindForBlend(arRenderGuard& guard, const arDeclBlend* blend, int unit, veTexture& texture);
     // Whether BeginBlendedDraw blends the diffuse destination by the
     // composite's alpha alone: without a blend, or with the fixed-function
     // blend of source alpha and one minus source alpha.

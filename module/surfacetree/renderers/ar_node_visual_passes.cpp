@@ -125,16 +125,8 @@ void arNode_Visual::BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targ
         SelectMergeDestination(guard, targets);
     else
         CopyAccumulation(guard, targets);
-    // The base blends read their textures at the area's coordinates; a blend
-    // of the user's own may read them anywhere.
-    auto bind = [&guard, inPlace = IsBaseBlend(blend)](int unit, veTexture& texture) {
-        if (inPlace)
-            guard.BindTexelForTexel(unit, texture);
-        else
-            guard.BindTexture(unit, texture);
-    };
     if ((drawFlags & COMPOSITE_IN_PLACE) != 0)
-        bind(UNIT_COMPOSITE, composite);
+        BindForBlend(guard, blend, UNIT_COMPOSITE, composite);
     else
         guard.BindTexture(UNIT_COMPOSITE, composite);
     if (blend == nullptr) {
@@ -143,10 +135,18 @@ void arNode_Visual::BeginBlendedDraw(arRenderGuard& guard, arRenderTargets& targ
             hostRenderState->SetState(stateAlphaBlend);
         return;
     }
-    if (program) bind(UNIT_ACCUMULATION, accumulation);
+    if (program) BindForBlend(guard, blend, UNIT_ACCUMULATION, accumulation);
     if (arDeclBlend::Has(blend, arDeclBlend::HeightMap))
-        bind(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
+        BindForBlend(guard, blend, UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
     guard.ApplyBlend(*blend, parameters.ToFloatPtr());
+}
+
+void arNode_Visual::BindForBlend(arRenderGuard& guard, const arDeclBlend* blend, int unit, veTexture& texture) {
+    // A blend of the user's own may read its textures anywhere.
+    if (IsBaseBlend(blend))
+        guard.BindTexelForTexel(unit, texture);
+    else
+        guard.BindTexture(unit, texture);
 }
 
 bool arNode_Visual::IsBaseBlend(const arDeclBlend* blend) {
@@ -273,8 +273,8 @@ veTexture* arNode_Visual::MergeStep(arRenderTargets& targets, veTexture& above, 
     veTexture* next = renderer.OwnDistribution(targets, false);
     {
         arRenderGuard guard;
-        guard.BindTexture(0, above);
-        guard.BindTexture(1, *next);
+        guard.BindTexelForTexel(0, above);
+        guard.BindTexelForTexel(1, *next);
         arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
                           arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
         arUnitCoordinates coordinates[2];
@@ -352,7 +352,7 @@ bool arNode_Visual::CountCoverage(arRenderTargets& targets, veTexture& distribut
     veRenderProgram* coverage = arRenderPrograms::Get(arRenderPrograms::COVERAGE);
     if (coverage == nullptr || !coverage->HasProgramObject()) return false;
     arRenderGuard guard;
-    guard.BindTexture(0, distribution);
+    guard.BindTexelForTexel(0, distribution);
     arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, coverage);
     gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     arUnitCoordinates coordinates[1];

@@ -328,10 +328,11 @@ void arRoad::DrawStageLayer(arRenderTargets& targets, int stageIndex, const arFl
 void arRoad::BlendStageLayer(arRenderTargets& targets, arDeclBlend& blend) {
     arRenderGuard guard;
     CopyAccumulation(guard, targets);
-    guard.BindTexture(UNIT_COMPOSITE, *targets.framebuffer->GetColorTexture(ATTACHMENT_LAYER));
-    guard.BindTexture(UNIT_ACCUMULATION, *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
+    BindForBlend(guard, &blend, UNIT_COMPOSITE, *targets.framebuffer->GetColorTexture(ATTACHMENT_LAYER));
+    BindForBlend(guard, &blend, UNIT_ACCUMULATION,
+                 *targets.framebuffer->GetColorTexture(AccumulationAttachment(targets)));
     if ((blend.GetFlags() & arDeclBlend::HeightMap) != 0)
-        guard.BindTexture(UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
+        BindForBlend(guard, &blend, UNIT_HEIGHTMAP, *targets.framebuffer->GetColorTexture(targets.heightmapAttachment));
     guard.ApplyBlend(blend, noBlendParameters);
     gl.glColor4f(1, 1, 1, 1);
     arUnitCoordinates whole[2];
