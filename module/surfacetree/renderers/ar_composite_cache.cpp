@@ -53,12 +53,14 @@ veFramebuffer* arCompositeCache::Make(const arKey& key) {
     auto stale = std::find_if(entries.begin(), entries.end(),
                               [&](const arEntry& entry) { return entry.key.SameComposite(key); });
     if (stale == entries.end()) {
-        MakeRoom(Bytes(key.size));
-        // Sampled like the large scratch framebuffer's attachments.
-        const veFramebufferDesc description{key.size, key.size, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0};
-        std::string name = "_tilewright_composite_" + std::to_string(framebuffersMade++);
-        veFramebuffer* framebuffer = hostFramebufferManager->Acquire(name.c_str(), description);
-        if (framebuffer == nullptr) return nullptr;
+        veFramebuffer* framebuffer = MakeRoom(key.size);
+        if (framebuffer == nullptr) {
+            // Sampled like the large scratch framebuffer's attachments.
+            const veFramebufferDesc description{key.size, key.size, FB_FORMAT_RGBA8, 0, 0, 1, false, false, 0};
+            std::string name = "_tilewright_composite_" + std::to_string(framebuffersMade++);
+            framebuffer = hostFramebufferManager->Acquire(name.c_str(), description);
+            if (framebuffer == nullptr) return nullptr;
+        }
         bytesHeld += Bytes(key.size);
         stale = entries.insert(entries.end(), {key, framebuffer, 0});
     }
@@ -67,13 +69,20 @@ veFramebuffer* arCompositeCache::Make(const arKey& key) {
     return stale->framebuffer;
 }
 
-void arCompositeCache::MakeRoom(int64_t bytes) {
-    while (!entries.empty() && bytesHeld + bytes > budgetBytes) {
+veFramebuffer* arCompositeCache::MakeRoom(int size) {
+    veFramebuffer* kept = nullptr;
+    while (!entries.empty() && bytesHeld + Bytes(size) > budgetBytes) {
         auto oldest = std::min_element(entries.begin(), entries.end(),
                                        [](const arEntry& a, const arEntry& b) { return a.lastUse < b.lastUse; });
-        Release(*oldest);
+        if (kept == nullptr && oldest->key.size == size) {
+            kept = oldest->framebuffer;
+            bytesHeld -= Bytes(size);
+        } else {
+            Release(*oldest);
+        }
         entries.erase(oldest);
     }
+    return kept;
 }
 
 }  // namespace arSurfaceTree

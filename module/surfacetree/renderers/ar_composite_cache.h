@@ -63,8 +63,10 @@ private:
     };
 
     static int64_t Bytes(int size) { return int64_t(size) * size * 4; }
-    // Releases the least recently used entries until `bytes` more fit the budget.
-    void MakeRoom(int64_t bytes);
+    // Drops the least recently used entries until a composite `size` a side
+    // fits the budget, and returns the framebuffer of the first of them that
+    // has that size, kept for the new one; the others are given back.
+    veFramebuffer* MakeRoom(int size);
     // Gives the entry's framebuffer back; the caller drops the entry.
     void Release(const arEntry& entry);
 

@@ -39,9 +39,10 @@ TEST_F(CompositeCacheTest, KeepsEachCompositeUntilItsPixelsChangeOrTheBudgetPush
     veFramebuffer* second = cache.Make(Key(1, 1));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    // The first is used after the second: the second gives way to a third.
+    // The first is used after the second: the second gives way to a third,
+    // which is drawn in its framebuffer.
     EXPECT_NE(cache.Find(Key(0, 2)), nullptr);
-    ASSERT_NE(cache.Make(Key(2, 1)), nullptr);
+    EXPECT_EQ(cache.Make(Key(2, 1)), second);
     EXPECT_EQ(cache.Find(Key(1, 1)), nullptr);
     EXPECT_NE(cache.Find(Key(0, 2)), nullptr);
     EXPECT_NE(cache.Find(Key(2, 1)), nullptr);
@@ -49,8 +50,9 @@ TEST_F(CompositeCacheTest, KeepsEachCompositeUntilItsPixelsChangeOrTheBudgetPush
 
 TEST_F(CompositeCacheTest, HoldsOneCompositeEvenWhenTheBudgetIsSmaller) {
     arCompositeCache cache(side, entryBytes / 2);
-    ASSERT_NE(cache.Make(Key(0, 1)), nullptr);
-    ASSERT_NE(cache.Make(Key(1, 1)), nullptr);
+    veFramebuffer* only = cache.Make(Key(0, 1));
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(cache.Make(Key(1, 1)), only);
     EXPECT_EQ(cache.Find(Key(0, 1)), nullptr);
     EXPECT_NE(cache.Find(Key(1, 1)), nullptr);
 }
