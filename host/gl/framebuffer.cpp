@@ -117,9 +117,15 @@ void twFramebuffer::Bind() { twGL().glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fra
 void twFramebuffer::SelectColorAttachment(int index) {
     if (!ValidIndex(index, "selection")) return;
     Bind();
-    selected = index;
-    glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + GLenum(index));
-    glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + GLenum(index));
+    // Setting a draw buffer, even the one in effect, makes Mesa's llvmpipe
+    // end its batch of draws: many small draws into one attachment would
+    // each pay for a batch of their own.
+    GLenum attachment = GL_COLOR_ATTACHMENT0_EXT + GLenum(index);
+    GLint drawBuffer = 0, readBuffer = 0;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    if (GLenum(drawBuffer) != attachment) glDrawBuffer(attachment);
+    if (GLenum(readBuffer) != attachment) glReadBuffer(attachment);
 }
 
 veTexture* twFramebuffer::GetColorTexture(int index) {

@@ -46,5 +46,4 @@ private:
     unsigned framebufferNum = 0;
     unsigned depthBufferNum = 0;
     std::vector<std::unique_ptr<twTexture>> colors;
-    int selected = 0;
 };

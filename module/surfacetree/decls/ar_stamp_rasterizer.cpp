@@ -82,7 +82,7 @@ bool arStampRasterizer::Initialise(int newSize, bool isCompile) {
     if (framebuffer != nullptr) return false;
     size = newSize;
     compileMode = isCompile;
-    const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, 3, false, true, TEX_NEAREST};
+    const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, NumAttachments, false, true, TEX_NEAREST};
     framebuffer = hostFramebufferManager->Acquire(framebufferName, description);
     stampProgram = FindProgram(stampProgramName);
     addNormalsProgram = FindProgram(isCompile ? compileAddNormalsProgramName : editorAddNormalsProgramName);
@@ -97,11 +97,11 @@ void arStampRasterizer::Release() {
 }
 
 veTexture* arStampRasterizer::DiffuseOutput() const {
-    return framebuffer != nullptr ? framebuffer->GetColorTexture(diffuseResult) : nullptr;
+    return framebuffer != nullptr ? framebuffer->GetColorTexture(PASS_DIFFUSE) : nullptr;
 }
 
 veTexture* arStampRasterizer::LocalOutput() const {
-    return framebuffer != nullptr ? framebuffer->GetColorTexture(localResult) : nullptr;
+    return framebuffer != nullptr ? framebuffer->GetColorTexture(PASS_LOCAL) : nullptr;
 }
 
 bool arStampRasterizer::Rasterise(const arStampParameters& parameters, const arImprintFile& file) {
@@ -115,16 +115,12 @@ bool arStampRasterizer::Rasterise(const arStampParameters& parameters, const arI
         drawnPixels = {};
         for (const arPlacedStamp& stamp : placed)
             drawnPixels = drawnPixels.Around(stamp.transform.CoveredPixels().Within(pixelRectangle));
-        freeAttachment = 0;
-        diffuseResult = 1;
-        localResult = 2;
         CopyLayers(parameters);
     }
-    for (const arPlacedStamp& stamp : placed)
-        for (int pass = 0; pass < NumPasses(parameters.destination); ++pass)
-            if (DrawsInPass(*stamp.stamp, pass, parameters.destination))
-                DrawStamp(*stamp.stamp, stamp.transform, pass, parameters);
-    SettleResults(parameters);
+    // A pass reads and writes only its own result: the passes draw one after the other.
+    for (int pass = 0; pass < NumPasses(parameters.destination); ++pass)
+        for (const arStampBatch& batch : Batches(placed, pass, parameters.destination)) DrawBatch(batch, pass, parameters);
+    UpdateResults(parameters);
     return true;
 }
 
@@ -172,14 +168,13 @@ void arStampRasterizer::RestrictTo(arRenderGuard& guard, const arPixelRect& rect
 
 void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
     veTexture* layers[2] = {parameters.diffuseLayer, parameters.localLayer};
-    int32_t results[2] = {diffuseResult, localResult};
     for (int pass = 0; pass < NumPasses(parameters.destination); ++pass) {
         arRenderGuard guard;
         if (layers[pass] != nullptr)
             guard.BindTexelForTexel(0, *layers[pass]);
         else
             BindLayer(guard, 0, nullptr);
-        arScreenPass copy(guard, *framebuffer, results[pass], size, size, nullptr);
+        arScreenPass copy(guard, *framebuffer, pass, size, size, nullptr);
         RestrictTo(guard, drawnPixels);
         gl.glColor4f(1, 1, 1, 1);
         arUnitCoordinates whole;
@@ -206,41 +201,63 @@ veRenderProgram* arStampRasterizer::PassProgram(int pass, int destination) const
     }
 }
 
-void arStampRasterizer::DrawStamp(const arImprint& stamp, const arStampTransform& transform, int pass,
-                                  const arStampParameters& parameters) {
-    arPixelRect drawn = transform.CoveredPixels().Within(pixelRectangle);
-    if (drawn.IsEmpty()) return;
-    int32_t result = PassResult(pass);
-    DrawIntoFree(stamp, transform, pass, parameters, drawn);
-    // Only the stamp's pixels changed: they go back into the result, which
-    // keeps its attachment. A whole-target draw and a swap cost a full pass
-    // per stamp.
-    arRenderGuard guard;
-    arScreenPass copy(guard, *framebuffer, result, size, size, nullptr);
-    copy.CopyIntoTarget(guard, freeAttachment, drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
+std::vector<arStampRasterizer::arStampBatch> arStampRasterizer::Batches(const std::vector<arPlacedStamp>& placed,
+                                                                         int pass, int destination) const {
+    std::vector<arStampBatch> batches;
+    for (const arPlacedStamp& stamp : placed) {
+        arPixelRect drawn = stamp.transform.CoveredPixels().Within(pixelRectangle);
+        if (drawn.IsEmpty() || !DrawsInPass(*stamp.stamp, pass, destination)) continue;
+        // After the last batch holding a stamp it overlaps: whatever it overlaps is drawn before it.
+        size_t later = 0;
+        for (size_t index = batches.size(); index > 0 && later == 0; --index)
+            if (batches[index - 1].Overlaps(drawn)) later = index;
+        if (later == batches.size()) batches.emplace_back();
+        batches[later].stamps.push_back(&stamp);
+        batches[later].pixels.push_back(drawn);
+    }
+    return batches;
 }
 
-void arStampRasterizer::DrawIntoFree(const arImprint& stamp, const arStampTransform& transform, int pass,
-                                     const arStampParameters& parameters, const arPixelRect& drawn) {
-    int32_t result = PassResult(pass);
+bool arStampRasterizer::arStampBatch::Overlaps(const arPixelRect& drawn) const {
+    return std::any_of(pixels.begin(), pixels.end(),
+                       [&](const arPixelRect& other) { return !other.Within(drawn).IsEmpty(); });
+}
+
+void arStampRasterizer::DrawBatch(const arStampBatch& batch, int pass, const arStampParameters& parameters) {
+    {
+        // One guard for the batch: leaving the framebuffer between stamps
+        // would end llvmpipe's run of draws at every stamp.
+        arRenderGuard guard;
+        for (size_t index = 0; index < batch.stamps.size(); ++index) {
+            const arPlacedStamp& placed = *batch.stamps[index];
+            DrawStamp(guard, *placed.stamp, placed.transform, pass, parameters, batch.pixels[index]);
+        }
+    }
+    CopyBack(batch, pass);
+}
+
+void arStampRasterizer::DrawStamp(arRenderGuard& guard, const arImprint& stamp, const arStampTransform& transform,
+                                  int pass, const arStampParameters& parameters, const arPixelRect& drawn) {
     bool readsLayer = (stamp.flags & STAMP_READS_LAYER) != 0;
     const arDeclStampMaterial& material = *stamp.material;
 
-    arRenderGuard guard;
-    guard.BindTexture(UNIT_RESULT, *framebuffer->GetColorTexture(result));
+    // Every unit a stamp program may read is bound for every stamp, white
+    // where the stamp has nothing for it: the guard keeps the last stamp's.
+    guard.BindTexture(UNIT_RESULT, *framebuffer->GetColorTexture(pass));
     guard.BindWholeImage(UNIT_COVER, material.GetCoverImage(), clampOption);
-    if (pass == PASS_LOCAL) {
-        if (readsLayer)
-            BindLayer(guard, UNIT_LOCAL, parameters.localLayer);
-        else
-            guard.BindWholeImage(UNIT_LOCAL, material.GetLocalImage(), clampOption);
-    } else if (readsLayer) {
+    const arImage* noImage = nullptr;
+    bool diffuseImage = pass == PASS_DIFFUSE && parameters.destination == DESTINATION_DIFFUSE;
+    if (pass == PASS_DIFFUSE && readsLayer)
         BindLayer(guard, UNIT_DIFFUSE, parameters.diffuseLayer);
-    } else if (parameters.destination == DESTINATION_DIFFUSE) {
-        guard.BindWholeImage(UNIT_DIFFUSE, material.GetDiffuseImage(), clampOption);
-    }
+    else
+        guard.BindWholeImage(UNIT_DIFFUSE, diffuseImage ? material.GetDiffuseImage() : noImage, clampOption);
+    if (pass == PASS_LOCAL && readsLayer)
+        BindLayer(guard, UNIT_LOCAL, parameters.localLayer);
+    else
+        guard.BindWholeImage(UNIT_LOCAL, pass == PASS_LOCAL ? material.GetLocalImage() : noImage, clampOption);
 
-    arScreenPass draw(guard, *framebuffer, freeAttachment, size, size, PassProgram(pass, parameters.destination));
+    // Made after the images are bound, since paging one in may draw.
+    arScreenPass draw(guard, *framebuffer, FreeAttachment, size, size, PassProgram(pass, parameters.destination));
     RestrictTo(guard, drawn);
     draw.VertexParameter(0, transform.Row(0));
     draw.VertexParameter(1, transform.Row(1));
@@ -255,6 +272,18 @@ void arStampRasterizer::DrawIntoFree(const arImprint& stamp, const arStampTransf
     arScreenPass::DrawQuad(&whole, 1);
 }
 
+void arStampRasterizer::CopyBack(const arStampBatch& batch, int pass) {
+    arRenderGuard guard;
+    guard.BindTexelForTexel(0, *framebuffer->GetColorTexture(FreeAttachment));
+    arScreenPass copy(guard, *framebuffer, pass, size, size, nullptr);
+    gl.glColor4f(1, 1, 1, 1);
+    arUnitCoordinates whole;
+    for (const arPixelRect& drawn : batch.pixels) {
+        RestrictTo(guard, drawn);
+        arScreenPass::DrawQuad(&whole, 1);
+    }
+}
+
 void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,
                                                  const arStampParameters& parameters) const {
     const arDeclStampMaterial& material = *stamp.material;
@@ -267,22 +296,11 @@ void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const
     }
 }
 
-void arStampRasterizer::SettleResults(const arStampParameters& parameters) {
-    int destination = parameters.destination;
-    ExchangeAttachments(diffuseResult, 0);
-    if (destination == DESTINATION_DIFFUSE) ExchangeAttachments(localResult, 1);
+void arStampRasterizer::UpdateResults(const arStampParameters& parameters) {
     // A compile copies the results texel for texel: their smaller levels go unread.
-    if (!compileMode) {
-        framebuffer->GetColorTexture(diffuseResult)->Update();
-        if (destination == DESTINATION_DIFFUSE) framebuffer->GetColorTexture(localResult)->Update();
-    }
-}
-
-void arStampRasterizer::ExchangeAttachments(int32_t& result, int32_t target) {
-    if (result == target) return;
-    int32_t& holder = freeAttachment == target ? freeAttachment : diffuseResult == target ? diffuseResult : localResult;
-    framebuffer->ExchangeColorTextures(result, target);
-    std::swap(holder, result);
+    if (compileMode) return;
+    framebuffer->GetColorTexture(PASS_DIFFUSE)->Update();
+    if (parameters.destination == DESTINATION_DIFFUSE) framebuffer->GetColorTexture(PASS_LOCAL)->Update();
 }
 
 void arStampRasterizer::WarnSingular(const arImprintFile& file, int index, const arImprint& stamp) {

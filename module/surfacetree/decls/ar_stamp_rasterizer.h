@@ -1,9 +1,10 @@
 #pragma once
 // arStampRasterizer: draws the stamps of one Imprint file on top of an area's
 // current layers, in its own square framebuffer "_imprint_renderer" (three
-// RGBA attachments, acquired for one rendering and released after it). The
-// surface tree system makes one at start-up with renderer resources and
-// destroys it at shutdown; the stamp node uses it for every area.
+// RGBA attachments: the diffuse and the local result, and a free one; acquired
+// for one rendering and released after it). The surface tree system makes one
+// at start-up with renderer resources and destroys it at shutdown; the stamp
+// node uses it for every area.
 //
 //     if (rasterizer.Initialise(size, true)) {
 //         if (rasterizer.Rasterise(parameters, file))
@@ -12,10 +13,14 @@
 //     rasterizer.Release();
 //
 // Each stamp is drawn with a GPU program of base/ into the free attachment,
-// reading the result so far, inside the pixels it covers only; those pixels
-// are then copied back into the result, so that no attachment is read and
-// drawn at once. Outside its footprint a stamp's program leaves what lies
-// below untouched. The diffuse pass draws the
+// reading its pass's result so far, inside the pixels it covers only; those
+// pixels are then copied back into the result, so that no attachment is read
+// and drawn at once. The stamps are drawn in batches, each batch drawn, then
+// copied back, together: a stamp goes into the batch after the last one that
+// holds a stamp it overlaps. So no two stamps of a batch overlap, and each
+// stamp reads the result as the stamps before it in the file left it. Outside
+// its footprint a stamp's program
+// leaves what lies below untouched. The diffuse pass draws the
 // stamps' diffuse images (for destination 1), their surface types (4) or their
 // detail textures (5); destination 1 also has a local pass for their normals.
 // Every draw is made under an arRenderGuard: Rasterise keeps the renderers' GL
@@ -94,7 +99,9 @@ public:
     const arPixelRect& DrawnPixels() const { return drawnPixels; }
 
 private:
+    // A pass's result is the attachment of its index; stamps draw into the free one.
     enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
+    enum { FreeAttachment = 2, NumAttachments = 3 };
 
     // A stamp with its transform over the area.
     struct arPlacedStamp {
@@ -109,8 +116,6 @@ private:
     // images and, for destination 5, whether the current tree gathered its
     // material's detail texture.
     static bool DrawsInPass(const arImprint& stamp, int pass, int destination);
-    // The attachment holding the pass's result so far.
-    int32_t PassResult(int pass) const { return pass == PASS_DIFFUSE ? diffuseResult : localResult; }
 
     // The whole target in a compile, else the parameters' rectangle in it.
     void ChoosePixelRectangle(const arStampParameters& parameters);
@@ -121,27 +126,31 @@ private:
     static void RestrictTo(arRenderGuard& guard, const arPixelRect& rectangle);
     // Copies the layers into the results inside the drawn pixels.
     void CopyLayers(const arStampParameters& parameters);
-    // Draws the stamp into the pass's result: into the free attachment inside
-    // the pixels it covers, then those pixels copied back into the result.
-    void DrawStamp(const arImprint& stamp, const arStampTransform& transform, int pass,
-                   const arStampParameters& parameters);
-    void DrawIntoFree(const arImprint& stamp, const arStampTransform& transform, int pass,
-                      const arStampParameters& parameters, const arPixelRect& drawn);
+    // Stamps of one pass, in file order, none of whose drawn pixels overlap.
+    struct arStampBatch {
+        std::vector<const arPlacedStamp*> stamps;
+        std::vector<arPixelRect> pixels;  // each stamp's drawn pixels
+        bool Overlaps(const arPixelRect& drawn) const;
+    };
+    // The stamps that draw in the pass, in batches to draw one after the other.
+    std::vector<arStampBatch> Batches(const std::vector<arPlacedStamp>& placed, int pass, int destination) const;
+    // Draws the batch's stamps into the free attachment, then copies their
+    // pixels back into the pass's result.
+    void DrawBatch(const arStampBatch& batch, int pass, const arStampParameters& parameters);
+    // Draws the stamp into the free attachment inside the drawn pixels, reading
+    // the pass's result, through the batch's guard.
+    void DrawStamp(arRenderGuard& guard, const arImprint& stamp, const arStampTransform& transform, int pass,
+                   const arStampParameters& parameters, const arPixelRect& drawn);
+    void CopyBack(const arStampBatch& batch, int pass);
     veRenderProgram* PassProgram(int pass, int destination) const;
     void SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,
                                   const arStampParameters& parameters) const;
-    // Makes the diffuse result attachment 0 and, for destination 1, the local
-    // result attachment 1, and updates their textures outside a compile.
-    void SettleResults(const arStampParameters& parameters);
-    void ExchangeAttachments(int32_t& result, int32_t target);
+    // Rebuilds the results' smaller levels outside a compile.
+    void UpdateResults(const arStampParameters& parameters);
     static void WarnSingular(const arImprintFile& file, int index, const arImprint& stamp);
 
     int32_t size = 0;
     bool compileMode = false;
-    // Attachment indexes: the one drawn into next, and the two results.
-    int32_t freeAttachment = 0;
-    int32_t diffuseResult = 1;
-    int32_t localResult = 2;
     arPixelRect pixelRectangle;
     arPixelRect drawnPixels;
     veRenderProgram* stampProgram = nullptr;

@@ -59,6 +59,32 @@ TEST_F(FramebufferTest, ExchangedTexturesSwapContentsAndWhereDrawingGoes) {
     EXPECT_EQ(Host().renderState.GetGLError(true), 0);
 }
 
+TEST_F(FramebufferTest, SelectingAnAttachmentAgainDrawsAndReadsItWhateverWasSetBetween) {
+    veFramebuffer* framebuffer = Framebuffers().Acquire("reselect", Description(16, 3));
+    ASSERT_NE(framebuffer, nullptr);
+    auto selectedBuffers = [] {
+        GLint draw = 0, read = 0;
+        glGetIntegerv(GL_DRAW_BUFFER, &draw);
+        glGetIntegerv(GL_READ_BUFFER, &read);
+        return std::make_pair(GLenum(draw), GLenum(read));
+    };
+    const auto attachmentTwo = std::make_pair(GLenum(GL_COLOR_ATTACHMENT2_EXT), GLenum(GL_COLOR_ATTACHMENT2_EXT));
+    framebuffer->SelectColorAttachment(2);
+    EXPECT_EQ(selectedBuffers(), attachmentTwo);
+    // A caller reads another attachment, or draws into it, directly.
+    glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+    framebuffer->SelectColorAttachment(2);
+    EXPECT_EQ(selectedBuffers(), attachmentTwo);
+    glDrawBuffer(GL_COLOR_ATTACHMENT1_EXT);
+    Framebuffers().BindDefault();
+    framebuffer->SelectColorAttachment(2);
+    EXPECT_EQ(selectedBuffers(), attachmentTwo);
+    Clear(*framebuffer, 2, AttachmentColour(2));
+    Framebuffers().BindDefault();
+    EXPECT_TRUE(AllTexels(ReadTexture(*framebuffer->GetColorTexture(2)), AttachmentColour(2)));
+    EXPECT_EQ(Host().renderState.GetGLError(true), 0);
+}
+
 TEST_F(FramebufferTest, ServesEveryDescriptionTheCompileAsksFor) {
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);

@@ -323,6 +323,28 @@ TEST_F(StampNodeTest, LaterStampsDrawOverEarlierOnes) {
     EXPECT_NEAR(diffuse.At(18, 18, 0), GradientTexel(2, 2)[0], 1);  // the gradient beside it
 }
 
+TEST_F(StampNodeTest, OverlappingStampsDrawInFileOrderWhateverStampsLieBetween) {
+    // A chain along the middle row: red under green under blue, each over the
+    // one before only; then a yellow stamp clear of them all, drawn with the red.
+    auto tinted = [](float s, const char* color) {
+        twStamp stamp = At(s, 0.5f);
+        stamp.material = "stamptest_untyped";
+        stamp.color = color;
+        return stamp;
+    };
+    auto node = StampNode(
+        {tinted(0.3f, "1 0 0 1"), tinted(0.45f, "0 1 0 1"), tinted(0.6f, "0 0 1 1"), tinted(0.85f, "1 1 0 1")});
+    ASSERT_TRUE(DrawDiffuseAndLocal(*node));
+    twPixels diffuse = ReadAttachment(targets.outputAttachment);
+    const struct {
+        int x;
+        twRGB colour;
+    } expected[] = {{15, {255, 0, 0}},  {24, {0, 255, 0}},     {33, {0, 0, 255}},
+                    {42, {0, 0, 255}}, {56, {255, 255, 0}}, {62, clearDiffuse}};
+    for (const auto& [x, colour] : expected)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(diffuse.At(x, 32, c), colour[size_t(c)]) << "x " << x << ", channel " << c;
+}
+
 TEST_F(StampNodeTest, AStampThatCannotBePlacedIsSkippedWithAWarningNamingIt) {
     // 1e39 is beyond float range: the scale reads as infinite and k becomes 0.
     WriteFile("imprints/huge.imprint",
