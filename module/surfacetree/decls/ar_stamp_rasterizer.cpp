@@ -29,7 +29,7 @@ const char* const arStampRasterizer::editorAddNormalsProgramName = "tools/imprin
 namespace {
 
 // Texture units of a stamp's draw.
-enum { UNIT_RESULT = 0, UNIT_COVER = 1, UNIT_DIFFUSE = 2, UNIT_LOCAL = 3 };
+enum { UNIT_IMAGE = 0, UNIT_COVER = 1, UNIT_DIFFUSE = 2, UNIT_LOCAL = 3 };
 
 // The clamp option the stamp images are paged in with: clamp to edge.
 constexpr int clampOption = 2;
@@ -115,11 +115,9 @@ bool arStampRasterizer::Rasterise(const arStampParameters& parameters, const arI
         drawnPixels = {};
         for (const arPlacedStamp& stamp : placed)
             drawnPixels = drawnPixels.Around(stamp.transform.CoveredPixels().Within(pixelRectangle));
-        CopyLayers(parameters);
     }
     // A pass reads and writes only its own result: the passes draw one after the other.
-    for (int pass = 0; pass < NumPasses(parameters.destination); ++pass)
-        for (const arStampBatch& batch : Batches(placed, pass, parameters.destination)) DrawBatch(batch, pass, parameters);
+    for (int pass = 0; pass < NumPasses(parameters.destination); ++pass) DrawPass(placed, pass, parameters);
     UpdateResults(parameters);
     return true;
 }
@@ -166,22 +164,6 @@ void arStampRasterizer::RestrictTo(arRenderGuard& guard, const arPixelRect& rect
     guard.RestrictTo(rectangle.x0, rectangle.y0, rectangle.x1 - rectangle.x0, rectangle.y1 - rectangle.y0);
 }
 
-void arStampRasterizer::CopyLayers(const arStampParameters& parameters) {
-    veTexture* layers[2] = {parameters.diffuseLayer, parameters.localLayer};
-    for (int pass = 0; pass < NumPasses(parameters.destination); ++pass) {
-        arRenderGuard guard;
-        if (layers[pass] != nullptr)
-            guard.BindTexelForTexel(0, *layers[pass]);
-        else
-            BindLayer(guard, 0, nullptr);
-        arScreenPass copy(guard, *framebuffer, pass, size, size, nullptr);
-        RestrictTo(guard, drawnPixels);
-        gl.glColor4f(1, 1, 1, 1);
-        arUnitCoordinates whole;
-        arScreenPass::DrawQuad(&whole, 1);
-    }
-}
-
 bool arStampRasterizer::DrawsInPass(const arImprint& stamp, int pass, int destination) {
     const arDeclStampMaterial* material = stamp.material;
     if (material == nullptr) return false;
@@ -223,27 +205,68 @@ bool arStampRasterizer::arStampBatch::Overlaps(const arPixelRect& drawn) const {
                        [&](const arPixelRect& other) { return !other.Within(drawn).IsEmpty(); });
 }
 
-void arStampRasterizer::DrawBatch(const arStampBatch& batch, int pass, const arStampParameters& parameters) {
+void arStampRasterizer::DrawPass(const std::vector<arPlacedStamp>& placed, int pass,
+                                 const arStampParameters& parameters) {
+    std::vector<arStampBatch> batches = Batches(placed, pass, parameters.destination);
+    // With no stamp to draw, the result still gets the layer.
+    if (batches.empty()) batches.emplace_back();
+    // The pass's image so far: at first the layer (or, in a partial update,
+    // the result as the rasterisation before left it), then the attachment
+    // drawn into last. The batches are drawn into the result and the free
+    // attachment by turns; each lags behind the image in some pixels.
+    veTexture* layer = pass == PASS_DIFFUSE ? parameters.diffuseLayer : parameters.localLayer;
+    veTexture* image = parameters.partialUpdate ? framebuffer->GetColorTexture(pass) : layer;
+    const int32_t attachments[2] = {pass, FreeAttachment};
+    std::vector<arPixelRect> lagging[2];
+    if (!parameters.partialUpdate) lagging[0] = {drawnPixels};
+    lagging[1] = {drawnPixels};
+    int turn = 1;
+    for (const arStampBatch& batch : batches) {
+        DrawBatch(batch, {pass, image, attachments[turn]}, lagging[turn], parameters);
+        image = framebuffer->GetColorTexture(attachments[turn]);
+        lagging[turn].clear();
+        lagging[1 - turn].insert(lagging[1 - turn].end(), batch.pixels.begin(), batch.pixels.end());
+        turn = 1 - turn;
+    }
+    // The image lies in the attachment drawn into last.
+    if (turn == 0) framebuffer->ExchangeColorTextures(pass, FreeAttachment);
+}
+
+void arStampRasterizer::DrawBatch(const arStampBatch& batch, const arBatchDraw& draw,
+                                  const std::vector<arPixelRect>& lagging, const arStampParameters& parameters) {
+    // One guard for the batch: leaving the framebuffer between draws would
+    // end llvmpipe's run of draws at every stamp.
+    arRenderGuard guard;
+    if (draw.image != nullptr)
+        guard.BindTexelForTexel(UNIT_IMAGE, *draw.image);
+    else
+        BindLayer(guard, UNIT_IMAGE, nullptr);
     {
-        // One guard for the batch: leaving the framebuffer between stamps
-        // would end llvmpipe's run of draws at every stamp.
-        arRenderGuard guard;
-        for (size_t index = 0; index < batch.stamps.size(); ++index) {
-            const arPlacedStamp& placed = *batch.stamps[index];
-            DrawStamp(guard, *placed.stamp, placed.transform, pass, parameters, batch.pixels[index]);
+        // The target catches up with the image first; then the stamps draw over it.
+        arScreenPass copy(guard, *framebuffer, draw.target, size, size, nullptr);
+        gl.glColor4f(1, 1, 1, 1);
+        arUnitCoordinates whole;
+        for (const arPixelRect& pixels : lagging) {
+            RestrictTo(guard, pixels);
+            arScreenPass::DrawQuad(&whole, 1);
         }
     }
-    CopyBack(batch, pass);
+    for (size_t index = 0; index < batch.stamps.size(); ++index) {
+        const arPlacedStamp& placed = *batch.stamps[index];
+        DrawStamp(guard, *placed.stamp, placed.transform, draw, parameters, batch.pixels[index]);
+    }
 }
 
 void arStampRasterizer::DrawStamp(arRenderGuard& guard, const arImprint& stamp, const arStampTransform& transform,
-                                  int pass, const arStampParameters& parameters, const arPixelRect& drawn) {
+                                  const arBatchDraw& draw, const arStampParameters& parameters,
+                                  const arPixelRect& drawn) {
+    int pass = draw.pass;
     bool readsLayer = (stamp.flags & STAMP_READS_LAYER) != 0;
     const arDeclStampMaterial& material = *stamp.material;
 
     // Every unit a stamp program may read is bound for every stamp, white
     // where the stamp has nothing for it: the guard keeps the last stamp's.
-    guard.BindTexture(UNIT_RESULT, *framebuffer->GetColorTexture(pass));
+    // The image comes last: paging another image in may draw, with units of its own.
     guard.BindWholeImage(UNIT_COVER, material.GetCoverImage(), clampOption);
     const arImage* noImage = nullptr;
     bool diffuseImage = pass == PASS_DIFFUSE && parameters.destination == DESTINATION_DIFFUSE;
@@ -255,33 +278,22 @@ void arStampRasterizer::DrawStamp(arRenderGuard& guard, const arImprint& stamp, 
         BindLayer(guard, UNIT_LOCAL, parameters.localLayer);
     else
         guard.BindWholeImage(UNIT_LOCAL, pass == PASS_LOCAL ? material.GetLocalImage() : noImage, clampOption);
+    BindLayer(guard, UNIT_IMAGE, draw.image);
 
     // Made after the images are bound, since paging one in may draw.
-    arScreenPass draw(guard, *framebuffer, FreeAttachment, size, size, PassProgram(pass, parameters.destination));
+    arScreenPass stampPass(guard, *framebuffer, draw.target, size, size, PassProgram(pass, parameters.destination));
     RestrictTo(guard, drawn);
-    draw.VertexParameter(0, transform.Row(0));
-    draw.VertexParameter(1, transform.Row(1));
+    stampPass.VertexParameter(0, transform.Row(0));
+    stampPass.VertexParameter(1, transform.Row(1));
     veVec2 turn[2] = {veVec2(1, 0), veVec2(0, 1)};
     if (!readsLayer) transform.NormalMatrix(turn);
-    draw.FragmentParameter(0, veVec4(turn[0].x, turn[0].y, 0, 0));
-    draw.FragmentParameter(1, veVec4(turn[1].x, turn[1].y, 0, 0));
-    draw.FragmentParameter(2, veVec4(readsLayer ? -1.0f : 1.0f, 0, 0, 0));
-    SetDestinationParameters(draw, stamp, parameters);
+    stampPass.FragmentParameter(0, veVec4(turn[0].x, turn[0].y, 0, 0));
+    stampPass.FragmentParameter(1, veVec4(turn[1].x, turn[1].y, 0, 0));
+    stampPass.FragmentParameter(2, veVec4(readsLayer ? -1.0f : 1.0f, 0, 0, 0));
+    SetDestinationParameters(stampPass, stamp, parameters);
     gl.glColor4f(stamp.color.x, stamp.color.y, stamp.color.z, stamp.color.w);
     arUnitCoordinates whole;
     arScreenPass::DrawQuad(&whole, 1);
-}
-
-void arStampRasterizer::CopyBack(const arStampBatch& batch, int pass) {
-    arRenderGuard guard;
-    guard.BindTexelForTexel(0, *framebuffer->GetColorTexture(FreeAttachment));
-    arScreenPass copy(guard, *framebuffer, pass, size, size, nullptr);
-    gl.glColor4f(1, 1, 1, 1);
-    arUnitCoordinates whole;
-    for (const arPixelRect& drawn : batch.pixels) {
-        RestrictTo(guard, drawn);
-        arScreenPass::DrawQuad(&whole, 1);
-    }
 }
 
 void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,

@@ -12,14 +12,14 @@
 //     }
 //     rasterizer.Release();
 //
-// Each stamp is drawn with a GPU program of base/ into the free attachment,
-// reading its pass's result so far, inside the pixels it covers only; those
-// pixels are then copied back into the result, so that no attachment is read
-// and drawn at once. The stamps are drawn in batches, each batch drawn, then
-// copied back, together: a stamp goes into the batch after the last one that
-// holds a stamp it overlaps. So no two stamps of a batch overlap, and each
-// stamp reads the result as the stamps before it in the file left it. Outside
-// its footprint a stamp's program
+// The stamps are drawn in batches: a stamp goes into the batch after the last
+// one that holds a stamp it overlaps, so no two stamps of a batch overlap and
+// each stamp reads the layer as the stamps before it in the file left it.
+// Each batch is drawn with GPU programs of base/, inside the pixels its stamps
+// cover only, into the pass's result and the free attachment by turns, reading
+// the image the batch before drew (at first the layer), so that no attachment
+// is read and drawn at once; the attachment drawn into first catches up with
+// that image where it lags behind. Outside its footprint a stamp's program
 // leaves what lies below untouched. The diffuse pass draws the
 // stamps' diffuse images (for destination 1), their surface types (4) or their
 // detail textures (5); destination 1 also has a local pass for their normals.
@@ -99,7 +99,7 @@ public:
     const arPixelRect& DrawnPixels() const { return drawnPixels; }
 
 private:
-    // A pass's result is the attachment of its index; stamps draw into the free one.
+    // A pass's result is the attachment of its index; the free one is drawn into by turns with it.
     enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
     enum { FreeAttachment = 2, NumAttachments = 3 };
 
@@ -124,8 +124,6 @@ private:
     std::vector<arPlacedStamp> StampsDrawn(const arStampParameters& parameters, const arImprintFile& file) const;
     // Restricts the guard's draws to the rectangle.
     static void RestrictTo(arRenderGuard& guard, const arPixelRect& rectangle);
-    // Copies the layers into the results inside the drawn pixels.
-    void CopyLayers(const arStampParameters& parameters);
     // Stamps of one pass, in file order, none of whose drawn pixels overlap.
     struct arStampBatch {
         std::vector<const arPlacedStamp*> stamps;
@@ -134,14 +132,22 @@ private:
     };
     // The stamps that draw in the pass, in batches to draw one after the other.
     std::vector<arStampBatch> Batches(const std::vector<arPlacedStamp>& placed, int pass, int destination) const;
-    // Draws the batch's stamps into the free attachment, then copies their
-    // pixels back into the pass's result.
-    void DrawBatch(const arStampBatch& batch, int pass, const arStampParameters& parameters);
-    // Draws the stamp into the free attachment inside the drawn pixels, reading
-    // the pass's result, through the batch's guard.
-    void DrawStamp(arRenderGuard& guard, const arImprint& stamp, const arStampTransform& transform, int pass,
-                   const arStampParameters& parameters, const arPixelRect& drawn);
-    void CopyBack(const arStampBatch& batch, int pass);
+    // What a batch reads and where it draws: the pass's image so far (null:
+    // white) and the attachment that becomes it.
+    struct arBatchDraw {
+        int pass;
+        veTexture* image;
+        int32_t target;
+    };
+    // Draws the pass's batches, leaving its image in its result.
+    void DrawPass(const std::vector<arPlacedStamp>& placed, int pass, const arStampParameters& parameters);
+    // Copies the image into the target where the target lags behind it, then
+    // draws the batch's stamps over it.
+    void DrawBatch(const arStampBatch& batch, const arBatchDraw& draw, const std::vector<arPixelRect>& lagging,
+                   const arStampParameters& parameters);
+    // Draws the stamp inside the drawn pixels, through the batch's guard.
+    void DrawStamp(arRenderGuard& guard, const arImprint& stamp, const arStampTransform& transform,
+                   const arBatchDraw& draw, const arStampParameters& parameters, const arPixelRect& drawn);
     veRenderProgram* PassProgram(int pass, int destination) const;
     void SetDestinationParameters(const arScreenPass& draw, const arImprint& stamp,
                                   const arStampParameters& parameters) const;
