@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -98,6 +100,28 @@ veTerrainVertex ConvertVertex(const aiMesh& mesh, unsigned index) {
     return vertex;
 }
 
+// Joins the vertices that are equal to the byte: the first of each stays, in
+// order, and the indices point at it. The importer's own join compares
+// vertices within a tolerance by sorting them in space, at half the cost of
+// reading the file; the corners a model format repeats are equal all the same.
+void JoinEqualVertices(std::vector<veTerrainVertex>& vertices, std::vector<uint32_t>& indices) {
+    auto bytes = [](const veTerrainVertex& vertex) {
+        return std::string_view(reinterpret_cast<const char*>(&vertex), sizeof vertex);
+    };
+    std::unordered_map<std::string_view, uint32_t> firstOfEach;
+    firstOfEach.reserve(vertices.size());
+    std::vector<uint32_t> joinedIndex(vertices.size());
+    std::vector<veTerrainVertex> joined;
+    joined.reserve(vertices.size());
+    for (size_t index = 0; index < vertices.size(); ++index) {
+        auto [first, isNew] = firstOfEach.try_emplace(bytes(vertices[index]), uint32_t(joined.size()));
+        if (isNew) joined.push_back(vertices[index]);
+        joinedIndex[index] = first->second;
+    }
+    for (uint32_t& index : indices) index = joinedIndex[index];
+    vertices = std::move(joined);
+}
+
 }  // namespace
 
 const veModelSurface* twModel::GetSurface(int index) const {
@@ -138,8 +162,8 @@ std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const s
                                                 std::string& error) {
     Assimp::Importer importer;
     importer.SetIOHandler(new twAssimpFiles(files));  // the importer owns it
-    const aiScene* scene = importer.ReadFile(fileName, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                                           aiProcess_SortByPType | aiProcess_PreTransformVertices);
+    const aiScene* scene =
+        importer.ReadFile(fileName, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_PreTransformVertices);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         // Some readers give up on a file without saying why.
         const char* reason = importer.GetErrorString();
@@ -157,6 +181,7 @@ std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const s
         std::vector<veTerrainVertex> vertices;
         vertices.reserve(mesh.mNumVertices);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) vertices.push_back(ConvertVertex(mesh, v));
+        JoinEqualVertices(vertices, indices);
         const aiMaterial* material =
             mesh.mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[mesh.mMaterialIndex] : nullptr;
         model->AddSurface(FindMaterial(material ? material->GetName().C_Str() : ""), std::move(vertices),

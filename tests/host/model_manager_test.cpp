@@ -77,6 +77,21 @@ TEST_F(ModelManagerTest, AnOBJGivesItsSurfacesWithMaterialsAndFlippedT) {
     EXPECT_EQ(Models().FindModel("models/grid.obj"), model);
 }
 
+TEST_F(ModelManagerTest, CornersAreSharedOnlyWhereEveryAttributeIsEqual) {
+    // Two triangles over the same four points: along their shared edge one
+    // corner has the same texture coordinate in both, the other a seam.
+    test.WriteFile("models/seam.obj",
+                   "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                   "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.5 0.5\n"
+                   "f 1/1 2/2 3/3\nf 1/1 3/5 4/4\n");
+    const veModelSurface& surface = *Models().FindModel("models/seam.obj")->GetSurface(0);
+    ASSERT_EQ(surface.numIndices, 6);
+    EXPECT_EQ(surface.numVertices, 5);
+    EXPECT_EQ(surface.indices[0], surface.indices[3]);  // the corner at the origin is one vertex
+    EXPECT_NE(surface.indices[2], surface.indices[4]);  // the seam keeps two
+    for (int i = 0; i < surface.numIndices; ++i) EXPECT_LT(surface.indices[i], 5u);
+}
+
 TEST_F(ModelManagerTest, AChangedFileIsLoadedAgainWhileTheOldModelStaysValid) {
     test.WriteFile("models/copy.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     veModel* first = Models().FindModel("models/copy.obj");
