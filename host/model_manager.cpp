@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -100,26 +100,28 @@ veTerrainVertex ConvertVertex(const aiMesh& mesh, unsigned index) {
     return vertex;
 }
 
-// Joins the vertices that are equal to the byte: the first of each stays, in
-// order, and the indices point at it. The importer's own join compares
-// vertices within a tolerance by sorting them in space, at half the cost of
-// reading the file; the corners a model format repeats are equal all the same.
-void JoinEqualVertices(std::vector<veTerrainVertex>& vertices, std::vector<uint32_t>& indices) {
-    auto bytes = [](const veTerrainVertex& vertex) {
-        return std::string_view(reinterpret_cast<const char*>(&vertex), sizeof vertex);
-    };
-    std::unordered_map<std::string_view, uint32_t> firstOfEach;
-    firstOfEach.reserve(vertices.size());
-    std::vector<uint32_t> joinedIndex(vertices.size());
+// The mesh's vertices, converted, with those equal to the byte joined: the
+// first of each stays, in order, and `joinedIndex` gets for every vertex of
+// the mesh the index of the one that stands for it. The importer's own join
+// compares vertices within a tolerance by sorting them in space, at half the
+// cost of reading the file; the corners a model format repeats are equal
+// all the same.
+std::vector<veTerrainVertex> JoinedVertices(const aiMesh& mesh, std::vector<uint32_t>& joinedIndex) {
     std::vector<veTerrainVertex> joined;
-    joined.reserve(vertices.size());
-    for (size_t index = 0; index < vertices.size(); ++index) {
-        auto [first, isNew] = firstOfEach.try_emplace(bytes(vertices[index]), uint32_t(joined.size()));
-        if (isNew) joined.push_back(vertices[index]);
-        joinedIndex[index] = first->second;
+    auto bytes = [&joined](uint32_t index) {
+        return std::string_view(reinterpret_cast<const char*>(&joined[index]), sizeof(veTerrainVertex));
+    };
+    auto hash = [&bytes](uint32_t index) { return std::hash<std::string_view>()(bytes(index)); };
+    auto equal = [&bytes](uint32_t a, uint32_t b) { return bytes(a) == bytes(b); };
+    std::unordered_set<uint32_t, decltype(hash), decltype(equal)> firstOfEach(mesh.mNumVertices, hash, equal);
+    joinedIndex.resize(mesh.mNumVertices);
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        joined.push_back(ConvertVertex(mesh, v));
+        auto [first, isNew] = firstOfEach.insert(uint32_t(joined.size() - 1));
+        if (!isNew) joined.pop_back();
+        joinedIndex[v] = *first;
     }
-    for (uint32_t& index : indices) index = joinedIndex[index];
-    vertices = std::move(joined);
+    return joined;
 }
 
 }  // namespace
@@ -178,10 +180,9 @@ std::unique_ptr<twModel> twModelManager::Import(const std::string& name, const s
             if (mesh.mFaces[f].mNumIndices == 3)
                 indices.insert(indices.end(), mesh.mFaces[f].mIndices, mesh.mFaces[f].mIndices + 3);
         if (indices.empty()) continue;  // points and lines
-        std::vector<veTerrainVertex> vertices;
-        vertices.reserve(mesh.mNumVertices);
-        for (unsigned v = 0; v < mesh.mNumVertices; ++v) vertices.push_back(ConvertVertex(mesh, v));
-        JoinEqualVertices(vertices, indices);
+        std::vector<uint32_t> joinedIndex;
+        std::vector<veTerrainVertex> vertices = JoinedVertices(mesh, joinedIndex);
+        for (uint32_t& index : indices) index = joinedIndex[index];
         const aiMaterial* material =
             mesh.mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[mesh.mMaterialIndex] : nullptr;
         model->AddSurface(FindMaterial(material ? material->GetName().C_Str() : ""), std::move(vertices),
