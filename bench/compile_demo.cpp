@@ -55,6 +55,10 @@
 //                        written into the save folder, where it is read
 //                        first; the difference is what the roads cost
 //
+// The program runs with its heap in huge pages, as twhost does
+// (twRunWithHugePages; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 runs both
+// without them).
+//
 // The pass count follows examples/demo/maps/demo.sft (change it with the tree),
 // less its roads: they draw only in the areas their strips reach (in block
 // (0, 0) the ridge track's), and the road benchmarks above measure them.
@@ -103,6 +107,7 @@
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
 #include "host/host.h"
+#include "host/huge_pages.h"
 #include "surfacetree/renderers/ar_screen_pass.h"
 #include "tool/host_services.h"
 
@@ -690,6 +695,7 @@ BENCHMARK(BM_CompileValleyBlock)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->
 // Run with --draw-floor-block, the program is a child of BM_BlockSideBySide
 // drawing one block of the floor; otherwise it runs the benchmarks.
 int main(int argc, char** argv) {
+    twRunWithHugePages(argv);
     if (argc == 2 && std::string_view(argv[1]) == DrawFloorBlockArgument) return DrawFloorBlock();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

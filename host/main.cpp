@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "host/host.h"
+#include "host/huge_pages.h"
 #include "host/job_runner.h"
 #include "host/program_files.h"
 
@@ -31,6 +32,7 @@ std::string CheckFolder(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    twRunWithHugePages(argv);
     CLI::App app{"twhost: runs the Tilewright tool module headless"};
     twHostOptions options;
     std::vector<std::string> settings;

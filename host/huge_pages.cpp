@@ -1,0 +1,31 @@
+#include "host/huge_pages.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char* const tunablesVariable = "GLIBC_TUNABLES";
+const std::string hugePagesTunable = "glibc.malloc.hugetlb";
+
+}  // namespace
+
+std::optional<std::string> twHugePageTunables(const char* tunables) {
+    std::string value = tunables != nullptr ? tunables : "";
+    if (value.find(hugePagesTunable) != std::string::npos) return std::nullopt;
+    return value + (value.empty() ? "" : ":") + hugePagesTunable + "=1";
+}
+
+void twRunWithHugePages(char** argv) {
+    const char* tunables = std::getenv(tunablesVariable);
+    std::optional<std::string> before = tunables != nullptr ? std::optional<std::string>(tunables) : std::nullopt;
+    std::optional<std::string> withHugePages = twHugePageTunables(tunables);
+    if (!withHugePages || setenv(tunablesVariable, withHugePages->c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Not started again: run on as before.
+    if (before)
+        setenv(tunablesVariable, before->c_str(), 1);
+    else
+        unsetenv(tunablesVariable);
+}
