@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace arSurfaceTree {
 
@@ -36,6 +38,29 @@ float NextOctaveFrequency(float frequency, float scaleFactor) {
 // finite (a weight that overflowed, a band phase beyond float range).
 float Contribution(float weightedValue) { return std::isfinite(weightedValue) ? weightedValue : 0.0f; }
 
+// The rows a thread of a generation takes at least: fewer are not worth a thread.
+constexpr int RowsPerThread = 32;
+
+// Calls rows(first, end) for shares of [0, count) that together cover it, on
+// up to as many threads as the machine has cores; a share whose thread cannot
+// be started is done on this one.
+template <typename Rows>
+void ShareRows(int count, const Rows& rows) {
+    int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(count / RowsPerThread, 1));
+    int share = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (int first = share; first < count; first += share) {
+        int end = std::min(count, first + share);
+        try {
+            helpers.emplace_back(rows, first, end);
+        } catch (const std::system_error&) {
+            rows(first, end);
+        }
+    }
+    rows(0, std::min(count, share));
+    for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 arNoisePattern::arNoisePattern(const arNoiseParameters& parameters, bool reduceResolution)
@@ -52,8 +77,12 @@ float arNoisePattern::Sample(int x, int y) const {
 }
 
 void arNoisePattern::GenerateRegion(int x, int y, int width, int height, uint8_t* texels) const {
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) *texels++ = TexelByte(Sample(x + column, y + row));
+    // Every texel is a function of its place alone: the rows are shared out among the cores.
+    ShareRows(height, [&](int first, int end) {
+        uint8_t* texel = texels + size_t(first) * size_t(std::max(width, 0));
+        for (int row = first; row < end; ++row)
+            for (int column = 0; column < width; ++column) *texel++ = TexelByte(Sample(x + column, y + row));
+    });
 }
 
 std::vector<uint8_t> arNoisePattern::GenerateImage() const {
