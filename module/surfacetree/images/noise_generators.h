@@ -69,7 +69,7 @@ public:
     // The value of texel (x, y): 0 to 1 for a layered sum within [−1, 1].
     float Sample(int x, int y) const;
     // Stores the bytes of the width × height texels from (x, y), row by row,
-    // into texels.
+    // into texels; the rows are shared out among the machine's cores.
     void GenerateRegion(int x, int y, int width, int height, uint8_t* texels) const;
     // The bytes of the whole R × R image; empty when R is 0 or less.
     std::vector<uint8_t> GenerateImage() const;

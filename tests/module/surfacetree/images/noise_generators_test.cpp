@@ -98,6 +98,20 @@ TEST(NoiseImages, ASeedGivesTheSameBytesEveryTime) {
     }
 }
 
+TEST(NoiseImages, ARegionHoldsEachTexelsOwnSampleWhateverItsRowCount) {
+    // Row counts that the cores share unevenly, or that one thread takes alone.
+    auto pattern = Make(Kind::Marble, Base(256));
+    for (int height : {1, 31, 97, 250}) {
+        const int x = 7, y = 3, width = 5;
+        std::vector<uint8_t> region(size_t(width * height));
+        pattern->GenerateRegion(x, y, width, height, region.data());
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                ASSERT_EQ(region[size_t(row * width + column)], arNoisePattern::TexelByte(pattern->Sample(x + column, y + row)))
+                    << height << " rows, at " << column << ", " << row;
+    }
+}
+
 TEST(NoiseImages, WithoutOctavesEveryTexelHasTheValueOneHalf) {
     for (Kind kind : allKinds) {
         auto pattern = Make(kind, Base(32), 0);
