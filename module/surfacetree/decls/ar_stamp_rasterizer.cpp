@@ -82,7 +82,9 @@ bool arStampRasterizer::Initialise(int newSize, bool isCompile) {
     if (framebuffer != nullptr) return false;
     size = newSize;
     compileMode = isCompile;
-    const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, NumAttachments, false, true, TEX_NEAREST};
+    // A compile copies the results texel for texel: they need no smaller levels.
+    const bool mipmaps = !isCompile;
+    const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, NumAttachments, false, mipmaps, TEX_NEAREST};
     framebuffer = hostFramebufferManager->Acquire(framebufferName, description);
     stampProgram = FindProgram(stampProgramName);
     addNormalsProgram = FindProgram(isCompile ? compileAddNormalsProgramName : editorAddNormalsProgramName);
@@ -309,7 +311,6 @@ void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const
 }
 
 void arStampRasterizer::UpdateResults(const arStampParameters& parameters) {
-    // A compile copies the results texel for texel: their smaller levels go unread.
     if (compileMode) return;
     framebuffer->GetColorTexture(PASS_DIFFUSE)->Update();
     if (parameters.destination == DESTINATION_DIFFUSE) framebuffer->GetColorTexture(PASS_LOCAL)->Update();

@@ -71,7 +71,8 @@ public:
     // Releases the framebuffer if it is still held.
     ~arStampRasterizer();
 
-    // Acquires the framebuffer for a size x size target and looks up the
+    // Acquires the framebuffer for a size x size target (with smaller levels
+    // outside a compile) and looks up the
     // programs (made from the default where missing): the compile's add-normals,
     // surface type and detail mask programs in a compile, else only the
     // editor's add-normals program. False when a framebuffer is already held or
