@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -22,7 +23,10 @@ void twRunWithHugePages(char** argv) {
     std::optional<std::string> before = tunables != nullptr ? std::optional<std::string>(tunables) : std::nullopt;
     std::optional<std::string> withHugePages = twHugePageTunables(tunables);
     if (!withHugePages || setenv(tunablesVariable, withHugePages->c_str(), 1) != 0) return;
-    execv("/proc/self/exe", argv);
+    // By its own path, not /proc/self/exe: the process keeps its name.
+    std::error_code error;
+    std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (!error) execv(program.c_str(), argv);
     // Not started again: run on as before.
     if (before)
         setenv(tunablesVariable, before->c_str(), 1);
