@@ -1,5 +1,6 @@
 #include "host/huge_pages.h"
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +20,8 @@ std::optional<std::string> twHugePageTunables(const char* tunables) {
 }
 
 void twRunWithHugePages(char** argv) {
+    // A program run set-user-ID has its tunables filtered: it would start itself again and again.
+    if (getauxval(AT_SECURE) != 0) return;
     const char* tunables = std::getenv(tunablesVariable);
     std::optional<std::string> before = tunables != nullptr ? std::optional<std::string>(tunables) : std::nullopt;
     std::optional<std::string> withHugePages = twHugePageTunables(tunables);

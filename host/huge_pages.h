@@ -11,8 +11,9 @@
 
 // Starts the program again, as the same process with the same arguments,
 // with the GLIBC_TUNABLES of twHugePageTunables. Returns at once when there
-// is nothing to add, and when the program cannot be started again. Call it
-// first thing in main.
+// is nothing to add, when the program runs set-user-ID (glibc would filter
+// the tunable out) and when it cannot be started again. Call it first thing
+// in main.
 void twRunWithHugePages(char** argv);
 
 // The GLIBC_TUNABLES value (null: unset) with glibc.malloc.hugetlb=1 added;

@@ -72,11 +72,10 @@ public:
     ~arStampRasterizer();
 
     // Acquires the framebuffer for a size x size target (with smaller levels
-    // outside a compile) and looks up the
-    // programs (made from the default where missing): the compile's add-normals,
-    // surface type and detail mask programs in a compile, else only the
-    // editor's add-normals program. False when a framebuffer is already held or
-    // the host cannot make one (it warns).
+    // outside a compile) and looks up the programs (made from the default
+    // where missing): the compile's add-normals, surface type and detail mask
+    // programs in a compile, else only the editor's add-normals program. False
+    // when a framebuffer is already held or the host cannot make one (it warns).
     [[nodiscard]] bool Initialise(int size, bool isCompile);
     bool HasFramebuffer() const { return framebuffer != nullptr; }
     // Draws every stamp of the file that touches the pixel rectangle (the whole

@@ -49,6 +49,7 @@ void ShareRows(int count, const Rows& rows) {
     int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(count / RowsPerThread, 1));
     int share = (count + threads - 1) / threads;
     std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads));
     for (int first = share; first < count; first += share) {
         int end = std::min(count, first + share);
         try {
