@@ -12,9 +12,10 @@
 // Every area still looks at every stamp, but
 // only to place it: a stamp whose pixel bounds miss the area is skipped before
 // anything is bound or drawn, so the distant stamps cost the stamp node's own
-// per-area work (its framebuffer, the layer copies and the copies back) and
+// per-area work (its framebuffer; an area no stamp draws in is left alone) and
 // little more, and the stamps that touch the block cost one draw per pass and
-// area they touch. The demo assets must be there (build/make_demo_assets
+// area they touch, drawn in batches of stamps that do not overlap, one batch
+// of draws for llvmpipe each. The demo assets must be there (build/make_demo_assets
 // examples/demo); the stamps use the demo's material "demo_boulder".
 #include <benchmark/benchmark.h>
 #include <unistd.h>
