@@ -305,8 +305,8 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
     // A parallel layer's surface type and detail masks read the composite
     // through the projection as well.
     bool compositeInPlace = !IsParallel() || IsImageDestination(destination);
-    uint32_t draw = (compositeInPlace ? COMPOSITE_IN_PLACE : 0) |
-                    (!IsParallel() && LeavesOutIdlePasses() ? DRAW_FILLS_TARGET : 0);
+    uint32_t draw = (compositeInPlace ? uint32_t(COMPOSITE_IN_PLACE) : 0u) |
+                    (!IsParallel() && LeavesOutIdlePasses() ? uint32_t(DRAW_FILLS_TARGET) : 0u);
     BeginBlendedDraw(guard, targets, composite, blend, parameters, draw);
     gl.glColor4f(1, 1, 1, 1);
     if (IsParallel()) {

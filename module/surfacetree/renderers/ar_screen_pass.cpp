@@ -189,15 +189,11 @@ uint64_t arTexelCount::Counted(uint64_t unknown) {
 }
 
 void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source) const {
-    CopyIntoTarget(guard, source, 0, 0, width, height);
-}
-
-void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source, int x, int y, int copyWidth, int copyHeight) const {
     veTexture* target = framebuffer.GetColorTexture(attachment);
     if (target == nullptr) return;
     guard.BindTexture(0, *target);
     gl.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0_EXT + source));
-    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, copyWidth, copyHeight);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     // Reads go back to the target, as selecting it left them.
     gl.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0_EXT + attachment));
 }

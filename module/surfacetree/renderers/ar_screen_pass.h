@@ -161,10 +161,8 @@ public:
     // Copies attachment `source` of the pass's framebuffer, texel for texel,
     // into the texture of the pass's target attachment (a copy inside GL, no
     // draw), binding that texture to unit 0 through the guard. Source and
-    // target are the same size. The second form copies only the rectangle of
-    // width × height texels at (x, y), into the same place.
+    // target are the same size.
     void CopyIntoTarget(arRenderGuard& guard, int source) const;
-    void CopyIntoTarget(arRenderGuard& guard, int source, int x, int y, int width, int height) const;
 
 private:
     veFramebuffer& framebuffer;
