@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

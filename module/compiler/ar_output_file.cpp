@@ -1,6 +1,6 @@
 #include "compiler/ar_output_file.h"
 
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

@@ -6,19 +6,19 @@
 
 #include "api/host_render.h"
 #include "api/ve_file.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 
 namespace arSurfaceTree {
 
@@ -68,11 +68,6 @@ enum { UNIT_IMAGE = 0, UNIT_AREA = 1, UNIT_MESH = 2 };
 
 veVec5 Corner(const veTerrainVertex& vertex) {
     return veVec5(vertex.position[0], vertex.position[1], vertex.position[2], vertex.st[0], vertex.st[1]);
-}
-
-const veSurface* LoadedTerrain() {
-    const arRootNode* tree = arSurfaceTreeSystem::Get().currentRoot;
-    return tree != nullptr ? &tree->GetTerrain().GetMergedGeometry() : nullptr;
 }
 
 void WriteLine(veFile& file, const char* text) { arTextUtilities::Write(&file, text, true); }
@@ -204,11 +199,11 @@ void arWindingProjector::ReadPoint(veLexer& lexer, int expected) {
 
 // --- the surface ---
 
-void arWindingProjector::UpdateGeometry(bool flatten, bool force) {
+void arWindingProjector::UpdateGeometry(const arTerrain& terrain, bool flatten, bool force) {
     if (flatten == flattened && !force) return;
     flattened = flatten;
     planes.Clear();
-    BuildSurface(nullptr);
+    BuildSurface(terrain.GetMergedGeometry());
 }
 
 bool arWindingProjector::EnsurePlanes() {
@@ -241,19 +236,17 @@ bool arWindingProjector::EnsurePlanes() {
     return true;
 }
 
-void arWindingProjector::BuildSurface(const veSurface* terrain) {
-    if (terrain == nullptr) terrain = LoadedTerrain();
+void arWindingProjector::BuildSurface(const veSurface& terrain) {
     veVec3 mins(1e30f, 1e30f, 1e30f), maxs(-1e30f, -1e30f, -1e30f);
-    if (terrain != nullptr)
-        for (const veTerrainVertex& vertex : terrain->Vertices())
+    for (const veTerrainVertex& vertex : terrain.Vertices())
             for (int axis = 0; axis < 3; ++axis) {
                 mins[axis] = std::min(mins[axis], vertex.position[axis]);
                 maxs[axis] = std::max(maxs[axis], vertex.position[axis]);
             }
     surface.Reset(mins, maxs);
-    if (terrain != nullptr && EnsurePlanes()) {
-        const veList<veTerrainVertex>& vertices = terrain->Vertices();
-        const veList<uint32_t>& indexes = terrain->Indexes();
+    if (EnsurePlanes()) {
+        const veList<veTerrainVertex>& vertices = terrain.Vertices();
+        const veList<uint32_t>& indexes = terrain.Indexes();
         veWinding piece;
         for (int first = 0; first + 2 < indexes.Num(); first += 3) {
             if (std::max({indexes[first], indexes[first + 1], indexes[first + 2]}) >= uint32_t(vertices.Num()))
@@ -288,15 +281,14 @@ void arWindingProjector::AddInside(const veTerrainVertex& a, const veTerrainVert
 
 // --- drawing ---
 
-arDeclBlend* arWindingProjector::ChooseBlend(int destination, arDeclBlend* declared) {
-    arSurfaceTreeSystem& system = arSurfaceTreeSystem::Get();
+arDeclBlend* arWindingProjector::ChooseBlend(const arCompileContext& context, int destination, arDeclBlend* declared) {
     switch (destination) {
     case DESTINATION_DIFFUSE: return arDeclBlend::Has(declared, arDeclBlend::NormalMod) ? nullptr : declared;
     case DESTINATION_LOCAL:
-        if (arDeclBlend::Has(declared, arDeclBlend::HeightMap)) return system.BuiltInBlend("addNormalsWithHeightMaps");
-        if (!arDeclBlend::Has(declared, arDeclBlend::NormalMod)) return system.BuiltInBlend("addNormals");
+        if (arDeclBlend::Has(declared, arDeclBlend::HeightMap)) return context.BuiltInBlend("addNormalsWithHeightMaps");
+        if (!arDeclBlend::Has(declared, arDeclBlend::NormalMod)) return context.BuiltInBlend("addNormals");
         return declared;
-    case DESTINATION_HEIGHTMAP: return system.BuiltInBlend("addHeightMaps");
+    case DESTINATION_HEIGHTMAP: return context.BuiltInBlend("addHeightMaps");
     default: return arDeclBlend::Has(declared, arDeclBlend::ColorMod) ? nullptr : declared;
     }
 }
@@ -309,7 +301,7 @@ bool arWindingProjector::Render(arRenderTargets& targets) {
     GetSlot(IMAGE_DISTRIBUTION).SelectWholeImage();
     GetSlot(IMAGE_DISTRIBUTION_PATTERN).SelectWholeImage();
     if (!HasImageFor(targets)) return false;
-    UpdateGeometry(true, false);
+    UpdateGeometry(targets.context->Tree().GetTerrain(), true, false);
     float area[4];
     surface.FlattenedRectangle(targets.rectangle, area);
     if (!surface.Overlaps(area)) return true;
@@ -333,7 +325,7 @@ veTexture* arWindingProjector::Composite(arRenderTargets& targets) {
 void arWindingProjector::DrawBlended(arRenderTargets& targets, veTexture& composite, const float area[4]) {
     arRenderGuard guard;
     // The composite is read through the projection.
-    BeginBlendedDraw(guard, targets, composite, ChooseBlend(targets.destination, GetBlend()), BlendParms().Get(), 0);
+    BeginBlendedDraw(guard, targets, composite, ChooseBlend(*targets.context, targets.destination, GetBlend()), BlendParms().Get(), 0);
     ProjectRectangle(area);
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);

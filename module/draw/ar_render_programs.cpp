@@ -1,8 +1,8 @@
-#include "surfacetree/renderers/ar_render_programs.h"
+#include "draw/ar_render_programs.h"
 
 #include "api/host_decls.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 

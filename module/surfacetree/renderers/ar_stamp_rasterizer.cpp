@@ -1,4 +1,4 @@
-#include "surfacetree/decls/ar_stamp_rasterizer.h"
+#include "surfacetree/renderers/ar_stamp_rasterizer.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,16 +6,15 @@
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/float_string_format.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_imprint.h"
 #include "surfacetree/decls/ar_imprint_file.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -61,17 +60,6 @@ void BindLayer(arRenderGuard& guard, int unit, veTexture* layer) {
         guard.BindTexture(unit, *layer);
     else
         guard.BindWholeImage(unit, nullptr, clampOption);
-}
-
-// The indexes of the current tree's lists, or -1.
-int DetailTextureIndex(const veStr& name) {
-    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return root != nullptr ? root->FindDetailTexture(name) : -1;
-}
-
-int SurfaceTypeIndex(const veStr& name) {
-    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return root != nullptr ? root->FindSurfaceType(name) : -1;
 }
 
 }  // namespace
@@ -166,14 +154,14 @@ void arStampRasterizer::RestrictTo(arRenderGuard& guard, const arPixelRect& rect
     guard.RestrictTo(rectangle.x0, rectangle.y0, rectangle.x1 - rectangle.x0, rectangle.y1 - rectangle.y0);
 }
 
-bool arStampRasterizer::DrawsInPass(const arImprint& stamp, int pass, int destination) {
+bool arStampRasterizer::DrawsInPass(const arImprint& stamp, int pass, int destination) const {
     const arDeclStampMaterial* material = stamp.material;
     if (material == nullptr) return false;
     if (pass == PASS_DIFFUSE && ((stamp.flags & STAMP_NO_DIFFUSE) != 0 || material->GetDiffuseImage() == nullptr))
         return false;
     if (pass == PASS_LOCAL && ((stamp.flags & STAMP_NO_LOCAL) != 0 || material->GetLocalImage() == nullptr))
         return false;
-    return destination != DESTINATION_DETAIL_MASK || DetailTextureIndex(material->GetDetailTexture()) >= 0;
+    return destination != DESTINATION_DETAIL_MASK || tree.FindDetailTexture(material->GetDetailTexture()) >= 0;
 }
 
 veRenderProgram* arStampRasterizer::PassProgram(int pass, int destination) const {
@@ -302,10 +290,10 @@ void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const
                                                  const arStampParameters& parameters) const {
     const arDeclStampMaterial& material = *stamp.material;
     if (parameters.destination == DESTINATION_SURFACE_TYPE) {
-        float index = float(SurfaceTypeIndex(material.GetSurfaceType()));
+        float index = float(tree.FindSurfaceType(material.GetSurfaceType()));
         draw.FragmentParameter(3, veVec4(material.GetSurfaceTypeThreshold(), index / 255.0f, 0, 0));
     } else if (parameters.destination == DESTINATION_DETAIL_MASK) {
-        bool matches = DetailTextureIndex(material.GetDetailTexture()) == DetailChannel(parameters.flags);
+        bool matches = tree.FindDetailTexture(material.GetDetailTexture()) == DetailChannel(parameters.flags);
         draw.FragmentParameter(3, veVec4(matches ? 1.0f : 0.0f, 0, 0, 0));
     }
 }

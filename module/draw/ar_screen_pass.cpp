@@ -1,12 +1,12 @@
-#include "surfacetree/renderers/ar_screen_pass.h"
+#include "draw/ar_screen_pass.h"
 
 #include "api/host_decls.h"
 #include "gl/ar_gl_table.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/images/ar_image.h"
+#include "surfacetree/images/ar_image_slot.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "surfacetree/renderers/ar_image_slot.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 

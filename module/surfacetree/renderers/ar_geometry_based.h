@@ -1,8 +1,9 @@
 #pragma once
 // arGeometryBased: the image source of a distribution computed from the
 // terrain (see arGeometryBased_Properties for the parameters). The terrain of
-// the tree loaded last is drawn from above, orthographically over its x-y
-// bounds, into the large scratch framebuffer with the GPU program
+// the compile running now (arCompileContext::Current) is drawn from above,
+// orthographically over its x-y bounds, into that compile's large scratch
+// framebuffer with the GPU program
 // "tilewright/geometryBasedDistribution"; the red channel is read back and
 // scaled to resolution × resolution (grey, one byte per texel). Rows run from
 // the terrain's largest y to its smallest, so that the image lines up with a

@@ -1,4 +1,4 @@
-#include "surfacetree/images/ar_geometry_based.h"
+#include "surfacetree/renderers/ar_geometry_based.h"
 
 #include <cmath>
 #include <vector>
@@ -6,17 +6,19 @@
 #include "api/host_decls.h"
 #include "api/host_render.h"
 #include "api/host_utility.h"
+#include "draw/ar_render_programs.h"
 #include "gl/ar_gl_table.h"
 #include "lib/ve_surface.h"
-#include "surfacetree/decls/ar_image_manager.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/renderers/ar_render_programs.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arGeometryBased, arImageSource)
+AR_REGISTER_IMAGE_SOURCE(arGeometryBased, arGeometryBased_Properties)
 
 namespace {
 
@@ -45,8 +47,6 @@ veVec4 Edge(const arGeometryLimit& limit, float edge, float lower, float upper) 
 
 // The edge of a limit: its value when enabled, else where it restricts nothing.
 float EdgeValue(const arGeometryLimit& limit, float unrestricted) { return limit.enabled ? limit.value : unrestricted; }
-
-const arRootNode* LoadedTree() { return arSurfaceTreeSystem::Get().currentRoot; }
 
 }  // namespace
 
@@ -79,10 +79,11 @@ bool arGeometryBased::PageWhole(int optionA, int optionB) {
 }
 
 bool arGeometryBased::FillTexture() {
-    const arRootNode* tree = LoadedTree();
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
-    if (tree == nullptr || !tree->GetTerrain().HasGeometry() || scratch == nullptr) return false;
-    const arTerrain& terrain = tree->GetTerrain();
+    arCompileContext* compile = arCompileContext::Current();
+    if (compile == nullptr || !compile->Tree().GetTerrain().HasGeometry()) return false;
+    veFramebuffer* scratch = compile->LargeScratchFramebuffer();
+    if (scratch == nullptr) return false;
+    const arTerrain& terrain = compile->Tree().GetTerrain();
     int size = parameters.resolution, width = scratch->GetWidth(), height = scratch->GetHeight();
 
     DrawMask(*scratch, terrain.GetMergedGeometry(), terrain.GetMins(), terrain.GetMaxs());
