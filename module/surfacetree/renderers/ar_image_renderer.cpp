@@ -354,10 +354,7 @@ void arImageRenderer::DrawOutline(arRenderTargets& targets) {
 void arImageRenderer::DrawProjected(const arRenderTargets& targets, const arParallelProjection& projection) {
     if (targets.modelSurface == nullptr) return;
     const float* area = targets.rectangle;
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(area[0], area[2], area[1], area[3], -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
+    arMeshPass::View({area[0], area[2], area[1], area[3]});
 
     const veList<veTerrainVertex>& vertices = targets.modelSurface->Vertices();
     const veList<uint32_t>& indexes = targets.modelSurface->Indexes();

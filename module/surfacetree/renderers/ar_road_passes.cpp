@@ -138,13 +138,7 @@ void DrawEveryStrip(const arRoad& road, int stageIndex, const arStripArrays& arr
 
 }  // namespace
 
-void arRoad::SetFlatProjection(const arFlatRectangle& area) {
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(area.x0, area.x1, area.y0, area.y1, -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-}
+void arRoad::SetFlatProjection(const arFlatRectangle& area) { arMeshPass::View({area.x0, area.x1, area.y0, area.y1}); }
 
 arRoad::arFlatRectangle arRoad::FlatArea(const arRenderTargets& targets) {
     const arTerrain& terrain = targets.context->Tree().GetTerrain();

@@ -6,6 +6,7 @@
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
+#include "draw/ar_render_programs.h"
 #include "draw/ar_render_targets.h"
 #include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
@@ -19,11 +20,6 @@
 namespace arSurfaceTree {
 
 const char* const arStampRasterizer::framebufferName = "_imprint_renderer";
-const char* const arStampRasterizer::stampProgramName = "tools/imprint/rasterizeStamp";
-const char* const arStampRasterizer::compileAddNormalsProgramName = "tools/tilewright/rasterizeStampAddNormals";
-const char* const arStampRasterizer::surfaceTypeProgramName = "tools/tilewright/rasterizeStampSurfaceType";
-const char* const arStampRasterizer::detailTextureMaskProgramName = "tools/tilewright/rasterizeStampDetailTextureMask";
-const char* const arStampRasterizer::editorAddNormalsProgramName = "tools/imprint/rasterizeStampAddNormals";
 
 namespace {
 
@@ -32,11 +28,6 @@ enum { UNIT_IMAGE = 0, UNIT_COVER = 1, UNIT_DIFFUSE = 2, UNIT_LOCAL = 3 };
 
 // The clamp option the stamp images are paged in with: clamp to edge.
 constexpr int clampOption = 2;
-
-veRenderProgram* FindProgram(const char* name) {
-    int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
-    return type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, true)) : nullptr;
-}
 
 // The diffuse widths of the materials met in one rasterisation. Asking a
 // material reads its image file's header, which every stamp of a file would
@@ -74,10 +65,12 @@ bool arStampRasterizer::Initialise(int newSize, bool isCompile) {
     const bool mipmaps = !isCompile;
     const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, NumAttachments, false, mipmaps, TEX_NEAREST};
     framebuffer = hostFramebufferManager->Acquire(framebufferName, description);
-    stampProgram = FindProgram(stampProgramName);
-    addNormalsProgram = FindProgram(isCompile ? compileAddNormalsProgramName : editorAddNormalsProgramName);
-    surfaceTypeProgram = isCompile ? FindProgram(surfaceTypeProgramName) : nullptr;
-    detailTextureMaskProgram = isCompile ? FindProgram(detailTextureMaskProgramName) : nullptr;
+    stampProgram = arRenderPrograms::Find(arRenderPrograms::STAMP);
+    addNormalsProgram = arRenderPrograms::Find(isCompile ? arRenderPrograms::STAMP_ADD_NORMALS
+                                                         : arRenderPrograms::STAMP_EDITOR_ADD_NORMALS);
+    surfaceTypeProgram = isCompile ? arRenderPrograms::Find(arRenderPrograms::STAMP_SURFACE_TYPE) : nullptr;
+    detailTextureMaskProgram =
+        isCompile ? arRenderPrograms::Find(arRenderPrograms::STAMP_DETAIL_TEXTURE_MASK) : nullptr;
     return framebuffer != nullptr;
 }
 

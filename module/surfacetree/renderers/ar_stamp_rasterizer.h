@@ -58,13 +58,8 @@ struct arStampParameters {
 
 class arStampRasterizer {
 public:
-    // Names of the framebuffer and the programs, in the host's declarations.
+    // The name of the framebuffer, in the host's framebuffers.
     static const char* const framebufferName;
-    static const char* const stampProgramName;
-    static const char* const compileAddNormalsProgramName;
-    static const char* const surfaceTypeProgramName;
-    static const char* const detailTextureMaskProgramName;
-    static const char* const editorAddNormalsProgramName;
 
     // A rasteriser for the stamps of tree, whose lists give the surface type
     // and detail texture indexes.

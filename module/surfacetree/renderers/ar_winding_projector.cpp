@@ -72,14 +72,8 @@ veVec5 Corner(const veTerrainVertex& vertex) {
 
 void WriteLine(veFile& file, const char* text) { arTextUtilities::Write(&file, text, true); }
 
-// The orthographic projection of a rectangle of the flattened plane onto the target.
-void ProjectRectangle(const float area[4]) {
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(area[0], area[2], area[1], area[3], -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-}
+// The view of a rectangle of the flattened plane: s0, t0, s1, t1.
+arMeshView FlatView(const float area[4]) { return {area[0], area[2], area[1], area[3]}; }
 
 }  // namespace
 
@@ -326,7 +320,7 @@ void arWindingProjector::DrawBlended(arRenderTargets& targets, veTexture& compos
     arRenderGuard guard;
     // The composite is read through the projection.
     BeginBlendedDraw(guard, targets, composite, ChooseBlend(*targets.context, targets.destination, GetBlend()), BlendParms().Get(), 0);
-    ProjectRectangle(area);
+    arMeshPass::View(FlatView(area));
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);
 }
@@ -335,7 +329,7 @@ void arWindingProjector::DrawOutline(arRenderTargets& targets, const float area[
     arRenderGuard guard;
     arScreenPass outline(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
     hostRenderState->SetState(RS_POLYGON_LINES);
-    ProjectRectangle(area);
+    arMeshPass::View(FlatView(area));
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);
 }
