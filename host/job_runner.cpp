@@ -1,6 +1,7 @@
 #include "host/job_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -367,6 +368,35 @@ private:
     twManifest current;            // the blocks the running compile has written
 };
 
+// A signal that asks the run to stop (SIGTERM, SIGINT, SIGHUP), passed on to
+// the running compiles so that the run can still tidy up after them.
+volatile sig_atomic_t stopSignal = 0;
+
+void NoteStopSignal(int number) { stopSignal = number; }
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
+// Removes the temporary files a compile ended by a signal left in the folder
+// of the map's outputs: "<file>.tw-<host>-<its process id>-<n>.tmp".
+void RemoveTemporariesOf(pid_t process, const std::string& savePath, const std::vector<std::string>& commandWords) {
+    std::filesystem::path folder =
+        std::filesystem::path(savePath) / std::filesystem::path(twCompileCommand::MapName(commandWords.back())).parent_path();
+    std::string mark = "-" + std::to_string(process) + "-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        size_t tw = name.rfind(".tw-");
+        if (tw != std::string::npos && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+            name.find(mark, tw) != std::string::npos)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 // On a terminal, the run's progress as the status line: the blocks the jobs
 // say they wrote and the jobs still running.
 void ShowProgress(const std::vector<twJobRunner::Job>& jobs, std::vector<RunningJob>& running, twConsole& console) {
@@ -433,7 +463,14 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
             if (job.output >= 0) close(job.output);
         }
     }
+    CatchStopSignals();
+    bool stopping = false;
     while (left > 0) {
+        if (stopSignal != 0 && !stopping) {
+            stopping = true;
+            for (const RunningJob& job : running)
+                if (job.process >= 0) kill(job.process, stopSignal);
+        }
         int waitStatus = 0;
         pid_t process = waitpid(-1, &waitStatus, WNOHANG);
         if (process < 0) break;
@@ -447,9 +484,10 @@ int twJobRunner::Run(const std::string& hostPath, const std::vector<std::string>
         if (found == running.end()) continue;
         RunningJob& job = *found;
         job.NoteWrittenBlocks();
+        if (WIFSIGNALED(waitStatus)) RemoveTemporariesOf(process, savePath, job.job.parts[job.part].commandWords);
         job.PartEnded(console);
         job.worstStatus = std::max(job.worstStatus, JobStatus(waitStatus));
-        if (++job.part < job.job.parts.size() && startPart(job)) {
+        if (++job.part < job.job.parts.size() && !stopping && startPart(job)) {
             job.WriteManifest(false);
             continue;
         }

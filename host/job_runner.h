@@ -81,7 +81,8 @@ public:
 
     // Runs the jobs at once as `hostPath` with the host arguments and each
     // job's command words; prints each job's output when it ends. A job with
-    // a manifest path has it kept current, block by block, with the files
+    // a manifest path has it kept current, block by block (from the block
+    // lines its compiles print, so not under --quiet), with the files
     // written under `savePath` and their checksums, so that a job stopped half
     // way still vouches for the blocks it finished; commandLine is what the
     // manifests name. `kept`, for a single job: the blocks an earlier run of

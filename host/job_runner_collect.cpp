@@ -137,14 +137,14 @@ JobCheck CheckJob(const FarmPlan& plan, const FarmJob& job) {
         CheckBlocks(job, check);
         std::vector<std::string> folders{job.save};
         folders.insert(folders.end(), plan.games.begin(), plan.games.end());
-        if (!plan.base.empty()) folders.push_back(plan.base);
+        folders.push_back(plan.base.empty() ? DefaultBaseFolder() : plan.base);
         const std::vector<std::string>& written = check.manifest.commandLine;
         if (written.size() != job.commandLine.size() ||
             !std::equal(written.begin() + std::min<size_t>(1, written.size()), written.end(),
                         job.commandLine.begin() + std::min<size_t>(1, job.commandLine.size())))
             check.reason = "its command line changed";
         else if (!check.manifest.succeeded)
-            check.reason = "it failed: " + check.manifest.failure;
+            check.reason = "it failed: " + (check.manifest.failure.empty() ? "no reason given" : check.manifest.failure);
         else
             check.reason = ChangedInput(check.manifest, folders);
     }
