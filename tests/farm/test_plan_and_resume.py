@@ -14,7 +14,7 @@ import sys
 import tempfile
 import unittest
 
-from farm_driver import FARM_SCRIPT, HOST, REPOSITORY, farm
+from farm_driver import FARM_SCRIPT, HOST, REPOSITORY, farm, sha256_file
 
 SMALL = os.path.join(REPOSITORY, "examples", "small")
 DEMO = os.path.join(REPOSITORY, "examples", "demo")
@@ -84,6 +84,23 @@ class PlanTest(unittest.TestCase):
                 with self.assertRaises(farm.FarmError) as refused:
                     self.plan(**given)
                 self.assertIn(said, str(refused.exception))
+
+
+class SeveralRectanglesTest(unittest.TestCase):
+    def test_a_job_of_several_rectangles_writes_what_one_process_writes(self):
+        folder = tempfile.mkdtemp(prefix="tw-farm-rectangles-")
+        self.addCleanup(shutil.rmtree, folder)
+        # Two rows of three in four jobs: 2, 2, 1 and 1 blocks, the second job across the rows.
+        words = ["tilewright", "-r", "12288", "-rx", "0", "2", "-quitOnSuccess", "maps/small"]
+        written = {}
+        for name, options in [("single", []), ("jobs", ["--jobs", "4"])]:
+            save = os.path.join(folder, name)
+            subprocess.run([HOST, "--game", SMALL, "--save", save] + options + words, check=True,
+                           stdout=subprocess.DEVNULL)
+            written[name] = {f: sha256_file(os.path.join(save, "maps", f))
+                             for f in os.listdir(os.path.join(save, "maps")) if f.endswith(".tga")}
+        self.assertEqual(len(written["single"]), 12)
+        self.assertEqual(written["jobs"], written["single"])
 
 
 class RunRecordTest(unittest.TestCase):
