@@ -1,7 +1,9 @@
 // twhost: loads the tool module and runs console commands against game folders.
 //   twhost [--game DIR]... [--save DIR] [--set NAME=VALUE]... [--module PATH]
 //          [--developer] [--verbose] [--quiet] [--strict] [--log FILE]
-//          [--manifest FILE] [--preview] [--jobs N] [--version] [command words ...]
+//          [--manifest FILE] [--preview] [--jobs N [--job-index K]] [--version] [command words ...]
+//   twhost [--game DIR]... [--base DIR] --plan-jobs N tilewright ... MAP
+//   twhost --check-jobs PLAN | --collect PLAN [--manifest FILE]
 // The command words are passed on as words: a word is one argument even when it
 // holds spaces, quotes or ';', so no argument can become a second command. A word
 // that is only ";" (quoted for the shell) separates commands. Typed lines on
@@ -16,6 +18,7 @@
 #include "host/host.h"
 #include "host/huge_pages.h"
 #include "host/job_runner.h"
+#include "host/job_runner_collect.h"
 #include "host/program_files.h"
 
 namespace {
@@ -56,6 +59,20 @@ int main(int argc, char** argv) {
     int jobs = 1;
     app.add_option("--jobs", jobs, "run the tilewright command's blocks in N processes at once")
         ->check(CLI::PositiveNumber);
+    int jobIndex = -1;
+    app.add_option("--job-index", jobIndex, "with --jobs N: run only job K (from 0) of the split, keeping the blocks "
+                                            "its earlier run vouches for in --manifest")
+        ->check(CLI::NonNegativeNumber)
+        ->needs("--jobs");
+    int planJobs = 0;
+    app.add_option("--plan-jobs", planJobs, "print how --jobs N shares the tilewright command out, as JSON; compiles "
+                                            "nothing")
+        ->check(CLI::PositiveNumber);
+    std::string checkPlan, collectPlan;
+    app.add_option("--check-jobs", checkPlan, "print, as JSON, which jobs of a farm plan are complete and why not");
+    app.add_option("--collect", collectPlan,
+                   "check a farm plan's blocks, gather them into its save folder and write the map manifest and "
+                   "preview");
     // How --jobs starts each of its processes; not for people.
     app.add_flag("--job", options.job)->group("");
     app.set_version_flag(
@@ -76,7 +93,9 @@ int main(int argc, char** argv) {
         "The words after the options are one console command, each word one argument; a word ';'\n"
         "separates commands. Without them twhost reads command lines from standard input.\n"
         "Exit status: 0 every command succeeded, 1 a command failed, 2 bad command line,\n"
-        "3 --strict and a warning was printed.");
+        "3 --strict and a warning was printed.\n"
+        "A map can be compiled on a farm as jobs (scripts/tilewright-farm): --plan-jobs N shows the split,\n"
+        "--jobs N --job-index K runs one job, --check-jobs PLAN and --collect PLAN check and gather them.");
     try {
         app.parse(argc, argv);
         for (const std::string& setting : settings) {
@@ -93,12 +112,16 @@ int main(int argc, char** argv) {
         return status == 0 ? EXIT_SUCCEEDED : EXIT_BAD_OPTIONS;
     }
     std::vector<std::string> commandWords = app.remaining();
-    if (jobs > 1) {
+    if (jobs > 1 || jobIndex >= 0 || planJobs > 0 || !checkPlan.empty() || !collectPlan.empty()) {
         twConsole console;
         console.SetQuiet(options.quiet);
+        if (!checkPlan.empty()) return CheckFarmJobs(checkPlan, console);
+        if (!collectPlan.empty())
+            return CollectFarm(collectPlan, options.manifestPath, {argv, argv + argc}, console);
         twFileSystem files(console, options.savePath, options.gameFolders,
                            options.baseFolder.empty() ? DefaultBaseFolder() : options.baseFolder);
-        return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs,
+        if (planJobs > 0) return twJobRunner::PrintPlan(commandWords, planJobs, files);
+        return twJobRunner::RunCommandLine(argc, argv, commandWords, jobs, jobIndex,
                                            {options.manifestPath, logPath, options.preview}, console, files);
     }
     options.variables.emplace_back("fs_savepath", options.savePath);

@@ -13,16 +13,27 @@ HOST = os.environ.get("TILEWRIGHT_HOST", str(SOURCE / "build" / "twhost"))
 
 
 def words_of(text):
-    return [word for word, _ in _tokens(text)]
+    return [word for word, *_ in _tokens(text)]
 
 
-@pytest.mark.parametrize("tree", ["examples/demo/maps/demo.sft", "examples/small/maps/small.sft"])
-def test_a_tree_read_and_written_says_the_same(tree):
+@pytest.mark.parametrize("tree", sorted(str(p.relative_to(SOURCE)) for p in (SOURCE / "examples").rglob("*.sft")))
+def test_a_tree_read_and_written_keeps_its_bytes(tree):
     text = (SOURCE / tree).read_text()
     entries = tilewright.read_sft(text)
-    written = tilewright.write_sft(entries)
-    assert words_of(written) == words_of(text)
-    assert tilewright.read_sft(written) == entries
+    assert tilewright.write_sft(entries) == text
+    assert tilewright.read_sft(tilewright.write_sft(entries)) == entries
+
+
+def test_an_edited_tree_keeps_its_comments_and_lays_out_what_changed():
+    text = "// a tree\nversion 5 // current\n{\n  /* model */ model \"m.obj\"\n}\n"
+    entries = tilewright.read_sft(text)
+    entries[1].block[0].words[1] = '"n.obj"'
+    entries[1].block.append(tilewright.Entry(["scale", "2"]))
+    entries.append(tilewright.Entry(["arRootNode", '"Root"'], block=[]))
+    assert tilewright.write_sft(entries) == ("// a tree\nversion 5 // current\n{\n  /* model */ model \"n.obj\""
+                                             "\n\tscale 2\n}\narRootNode \"Root\" {\n}\n")
+    fresh = [tilewright.Entry(["version", "5"]), tilewright.Entry([], block=[tilewright.Entry(["a", "1"])])]
+    assert tilewright.write_sft(fresh) == "version 5\n{\n\ta 1\n}\n"
 
 
 def test_nodes_and_their_settings_are_found_by_name():

@@ -1,22 +1,18 @@
-"""Loads scripts/tilewright-farm (a script without the .py ending) as a module, and
-names the paths the farm tests share."""
+"""The farm driver's package (python/tilewright/farm.py) and the paths the farm tests share."""
 
 import os
 import sys
-import types
 
 REPOSITORY = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FARM_SCRIPT = os.path.join(REPOSITORY, "scripts", "tilewright-farm")
+HOST = os.path.abspath(os.environ.get("TW_HOST", os.path.join(REPOSITORY, "build", "twhost")))
+SCHEMA = os.path.join(REPOSITORY, "docs", "manifest.schema.json")
+
+sys.path.insert(0, os.path.join(REPOSITORY, "python"))
+from tilewright import farm  # noqa: E402
 
 
-def load():
-    module = types.ModuleType("tilewright_farm")
-    module.__file__ = FARM_SCRIPT
-    # Registered first, so that dataclasses and pickling find the module by name.
-    sys.modules[module.__name__] = module
-    with open(FARM_SCRIPT, encoding="utf-8") as script:
-        exec(compile(script.read(), FARM_SCRIPT, "exec"), module.__dict__)
-    return module
-
-
-farm = load()
+def sha256_file(path):
+    import hashlib
+    with open(path, "rb") as stream:
+        return hashlib.sha256(stream.read()).hexdigest()

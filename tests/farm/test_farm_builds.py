@@ -15,13 +15,14 @@ import tempfile
 import time
 import unittest
 
-from farm_driver import FARM_SCRIPT, REPOSITORY, farm
+from farm_driver import FARM_SCRIPT, HOST, REPOSITORY, SCHEMA, farm, sha256_file
 from loopback_slurm import LoopbackSlurm
 
-HOST = os.path.abspath(os.environ.get("TW_HOST", os.path.join(REPOSITORY, "build", "twhost")))
 GAME = os.path.join(REPOSITORY, "examples", "demo")
 RESOLUTION = int(os.environ.get("TW_FARM_RESOLUTION", "16384"))
-BLOCKS = RESOLUTION // farm.BLOCK_SIZE
+BLOCKS = RESOLUTION // 4096
+# Debian's python3, which has jsonschema, checks the map manifest.
+CHECK_MANIFEST = ["/usr/bin/python3", os.path.join(REPOSITORY, "tests", "e2e", "check_manifest.py")]
 # Generous bounds on waiting for daemons and jobs; only reached when something hangs.
 WAIT_SECONDS = 3600
 
@@ -39,6 +40,13 @@ def job_save(folder, index):
     return farm.job_paths(folder, index)["save"]
 
 
+def finished_blocks(save, row):
+    """The blocks of a row with both files under their final names."""
+    names = block_files(save)
+    return {(row, y) for y in range(BLOCKS)
+            if "maps/demo_d_%d_%d.tga" % (row, y) in names and "maps/demo_local_%d_%d.tga" % (row, y) in names}
+
+
 def named_blocks(text):
     return {(int(x), int(y)) for x, y in re.findall(r"block (\d+),(\d+)", text)}
 
@@ -50,7 +58,7 @@ class FarmBuildTest(unittest.TestCase):
         reference = os.path.join(cls.root, "single")
         subprocess.run([HOST, "--game", GAME, "--save", reference, "tilewright", "-r", str(RESOLUTION),
                         "-quitOnSuccess", "maps/demo"], check=True, stdout=subprocess.DEVNULL)
-        cls.reference = {name: farm.sha256_file(path) for name, path in block_files(reference).items()}
+        cls.reference = {name: sha256_file(path) for name, path in block_files(reference).items()}
         assert len(cls.reference) == 2 * BLOCKS * BLOCKS, "the single-process compile wrote %d block files" % len(
             cls.reference)
 
@@ -74,13 +82,18 @@ class FarmBuildTest(unittest.TestCase):
         result = self.farm(folder, "collect")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         save = os.path.join(folder, "out")
-        written = {name: farm.sha256_file(path) for name, path in block_files(save).items()}
+        written = {name: sha256_file(path) for name, path in block_files(save).items()}
         self.assertEqual(written, self.reference)
-        manifest = farm.read_json(os.path.join(folder, farm.MAP_MANIFEST_FILE))
+        manifest_path = os.path.join(folder, farm.MAP_MANIFEST_FILE)
+        manifest = farm.read_json(manifest_path)
         self.assertEqual(manifest["status"], "succeeded")
         vouched = {f["name"]: f["sha256"] for b in manifest["blocks"] for f in b["files"]}
         self.assertEqual(vouched, self.reference)
-        with open(os.path.join(folder, farm.MAP_PREVIEW_FILE), "rb") as preview:
+        base = os.path.join(os.path.dirname(HOST), "base")
+        checked = subprocess.run(CHECK_MANIFEST + [manifest_path, SCHEMA, save, save, GAME, base],
+                                 capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        with open(os.path.join(save, "maps", "demo_d_preview.png"), "rb") as preview:
             self.assertEqual(preview.read(8), b"\x89PNG\r\n\x1a\n")
         self.assertEqual(leftover_temporaries(folder), [])
 
@@ -92,20 +105,28 @@ class FarmBuildTest(unittest.TestCase):
             run = subprocess.Popen([sys.executable, FARM_SCRIPT, "run", "--engine", "slurm"], cwd=folder,
                                    env=slurm.env(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             array_job = self.submitted_array_job(run.stdout)
-            # Job `victim` holds block row `victim`: kill its task while its first block is half written.
-            self.wait_until(lambda: glob.glob(os.path.join(save, "maps", "demo_*_%d_*.tga.*tmp" % victim)),
-                            "job %d to start a block" % victim, slurm)
+            # Job `victim` holds block row `victim`: kill its task once it has finished a block and is
+            # half way through the next.
+            self.wait_until(lambda: finished_blocks(save, victim) and glob.glob(
+                os.path.join(save, "maps", "demo_*_%d_*.tga.*tmp" % victim)), "job %d to finish a block" % victim,
+                slurm)
             subprocess.run(["scancel", "%s_%d" % (array_job, victim)], env=slurm.env(), check=True)
             output = run.communicate(timeout=WAIT_SECONDS)[0]
             self.assertNotEqual(run.returncode, 0, output)
             self.assertIn("job %d: failed" % victim, output)
             self.assertEqual(leftover_temporaries(folder), [])
+            record = farm.read_json(farm.job_paths(folder, victim)["record"])
+            self.assertEqual(record["status"], "failed")
+            self.assertIn("signal", record["failure"])
 
+            # The blocks the stopped job finished are vouched for by its manifest; only the rest are missing.
+            finished = finished_blocks(save, victim)
+            self.assertTrue(0 < len(finished) < BLOCKS, finished)
             collect = self.farm(folder, "collect")
             self.assertEqual(collect.returncode, 1)
-            self.assertEqual(named_blocks(collect.stderr), {(victim, y) for y in range(BLOCKS)})
+            self.assertEqual(named_blocks(collect.stderr), {(victim, y) for y in range(BLOCKS)} - finished)
 
-            untouched = {path: os.stat(path) for job in range(BLOCKS) if job != victim
+            untouched = {path: os.stat(path) for job in range(BLOCKS)
                          for path in block_files(job_save(folder, job)).values()}
             resumed = self.farm(folder, "run", "--engine", "slurm", "--resume", env=slurm.env())
             self.assertEqual(resumed.returncode, 0, resumed.stdout + resumed.stderr + slurm.log_text())
