@@ -75,6 +75,12 @@ struct veOutputName {
     // other name (other files, leading zeros, five-digit coordinates, a map
     // name that is empty).
     static std::optional<veOutputName> Parse(std::string_view name);
+    // Parse for block files (BLOCK_DIFFUSE, BLOCK_LOCAL) only.
+    static std::optional<veOutputName> ParseBlock(std::string_view name) {
+        std::optional<veOutputName> block = Parse(name);
+        if (block && !block->IsBlock()) return std::nullopt;
+        return block;
+    }
 
     // The same map and block under another kind: a block's preview, a detail
     // mask's preview.
@@ -127,7 +133,7 @@ private:
         if (material.substr(0, 10) == "broadmaps/") return "maps/" + std::string(material.substr(10));
         return std::string(material);
     }
-    static std::string FileOf(const std::string& map) { return map.substr(map.find_last_of('/') + 1); }
+    static std::string FileOf(const std::string& map) { return map.substr(map.find_last_of("/\\") + 1); }
 
     // The member a number field of the pattern stands for; null for a name field.
     static int veOutputName::*NumberField(std::string_view field) {
@@ -152,18 +158,21 @@ inline std::string veOutputName::Format() const {
         size_t close = pattern.find('}');
         std::string_view field = pattern.substr(1, close - 1);
         pattern.remove_prefix(close + 1);
-        if (field == "map") name += map;
-        else if (field == "file") name += FileOf(map);
-        else if (field == "material") name += MaterialOf(map);
-        else name += std::to_string(this->*NumberField(field));
+        if (field == "map")
+            name += map;
+        else if (field == "file")
+            name += FileOf(map);
+        else if (field == "material")
+            name += MaterialOf(map);
+        else
+            name += std::to_string(this->*NumberField(field));
     }
     return name;
 }
 
 inline bool veOutputName::Match(std::string_view pattern, std::string_view name) {
     if (pattern.empty()) return name.empty();
-    if (pattern[0] != '{')
-        return !name.empty() && name[0] == pattern[0] && Match(pattern.substr(1), name.substr(1));
+    if (pattern[0] != '{') return !name.empty() && name[0] == pattern[0] && Match(pattern.substr(1), name.substr(1));
     size_t close = pattern.find('}');
     std::string_view field = pattern.substr(1, close - 1), rest = pattern.substr(close + 1);
     if (int veOutputName::*number = NumberField(field)) {
