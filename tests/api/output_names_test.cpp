@@ -82,26 +82,26 @@ TEST(OutputNames, WhatFormatNormalisesParseGivesInItsOneForm) {
 TEST(OutputNames, NamesThatOnlyLookLikeOursAreRefused) {
     const char* nearMisses[] = {
         "",
-        "_d_0_0.tga",                         // no map
-        "maps/demo_d_0_0.TGA",                // extension's case
-        "maps/demo_d_0_0.tga.tmp",            // a temporary name
-        "maps/demo_d_0_0",                    // no extension
-        "maps/demo_d_00_0.tga",               // leading zero
-        "maps/demo_d_0_01.tga",               // leading zero
-        "maps/demo_d_10000_0.tga",            // five digits
-        "maps/demo_d_-1_0.tga",               // negative
-        "maps/demo_d_0.tga",                  // one coordinate
-        "maps/demo_d_0_0_0.tga",              // three coordinates
-        "maps/demo_x_0_0.tga",                // unknown image
-        "maps/demo_d_a_0.tga",                // not a number
-        "maps/demo_d_ 1_0.tga",               // space
-        "maps/demo_2_blockchunk_0.tga",       // no third image
-        "maps/demo_0_blockchunk_.tga",        // no band
-        "maps/demo_local_0_0_crop.png",       // crops are of diffuse blocks
-        "maps/demo_local_preview.png",        // the Broadmap preview is diffuse
-        "Maps/demo_lit_detail.tga",           // the module writes this under broadmaps/
+        "_d_0_0.tga",                              // no map
+        "maps/demo_d_0_0.TGA",                     // extension's case
+        "maps/demo_d_0_0.tga.tmp",                 // a temporary name
+        "maps/demo_d_0_0",                         // no extension
+        "maps/demo_d_00_0.tga",                    // leading zero
+        "maps/demo_d_0_01.tga",                    // leading zero
+        "maps/demo_d_10000_0.tga",                 // five digits
+        "maps/demo_d_-1_0.tga",                    // negative
+        "maps/demo_d_0.tga",                       // one coordinate
+        "maps/demo_d_0_0_0.tga",                   // three coordinates
+        "maps/demo_x_0_0.tga",                     // unknown image
+        "maps/demo_d_a_0.tga",                     // not a number
+        "maps/demo_d_ 1_0.tga",                    // space
+        "maps/demo_2_blockchunk_0.tga",            // no third image
+        "maps/demo_0_blockchunk_.tga",             // no band
+        "maps/demo_local_0_0_crop.png",            // crops are of diffuse blocks
+        "maps/demo_local_preview.png",             // the Broadmap preview is diffuse
+        "Maps/demo_lit_detail.tga",                // the module writes this under broadmaps/
         "imagedump/sub/demo_surfaceTypeMask.tga",  // dumps have no folders
-        "imagedump/_surfaceTypeMask.tga",     // no map
+        "imagedump/_surfaceTypeMask.tga",          // no map
         "maps/demo.stm.png",
         "maps/demo_d_0_0.jpg",
         "maps/demo.tga",
