@@ -17,17 +17,19 @@
 #include <string>
 #include <vector>
 
+// The fields this code reads and writes; the colour map description and the
+// origin are written 0 and passed over when read.
 struct veTargaHeader {
     static constexpr int size = 18;
     static constexpr int topRowFirst = 0x20;
 
     int idLength = 0;
     int colorMapType = 0;
-    int imageType = 2;
+    int imageType = 0;
     int width = 0;
     int height = 0;
-    int pixelSize = 24;  // bits
-    int descriptor = topRowFirst;
+    int pixelSize = 0;  // bits
+    int descriptor = 0;
 
     // The header EncodeTarga writes for an image: grey (type 3) for 1 byte per
     // pixel, else true colour (type 2), 4 bytes with 8 alpha bits; top row first.
@@ -37,7 +39,10 @@ struct veTargaHeader {
     static veTargaHeader Decode(const uint8_t (&bytes)[size]);
 
     bool TopRowFirst() const { return (descriptor & topRowFirst) != 0; }
+    bool IsRunLength() const { return imageType == 10; }
     int BytesPerPixel() const { return pixelSize / 8; }
+    int64_t PixelDataOffset() const { return size + idLength; }
+    int64_t RowBytes() const { return int64_t(width) * BytesPerPixel(); }
 };
 
 // The whole file: the header then the pixels, top row first. 1, 3 or 4 bytes
@@ -69,6 +74,6 @@ public:
     size_t PixelBytes() const { return size_t(header.width) * size_t(header.height) * size_t(BytesPerPixel()); }
 
 private:
-    veTargaHeader header{0, 0, 0, 0, 0, 0, 0};
+    veTargaHeader header;
     const uint8_t* pixels = nullptr;
 };
