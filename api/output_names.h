@@ -32,6 +32,7 @@
 // elsewhere keeps its path. Block coordinates and bands are written in decimal
 // without leading zeros; a Broadmap has at most 4096 blocks a side, so they
 // have at most four digits.
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -123,10 +124,9 @@ private:
     static constexpr int maxDigits = 4;
 
     static std::string MaterialOf(const std::string& map) {
-        bool underMaps = map.size() >= 5 && std::tolower(static_cast<unsigned char>(map[0])) == 'm' &&
-                         std::tolower(static_cast<unsigned char>(map[1])) == 'a' &&
-                         std::tolower(static_cast<unsigned char>(map[2])) == 'p' &&
-                         std::tolower(static_cast<unsigned char>(map[3])) == 's' && map[4] == '/';
+        auto sameLetter = [](char c, char lower) { return std::tolower(static_cast<unsigned char>(c)) == lower; };
+        bool underMaps =
+            map.size() >= 5 && map[4] == '/' && std::equal(map.begin(), map.begin() + 4, "maps", sameLetter);
         return underMaps ? "broadmaps/" + map.substr(5) : map;
     }
     static std::string MapOfMaterial(std::string_view material) {
