@@ -105,11 +105,11 @@
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "host/host.h"
 #include "host/huge_pages.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "host/host.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_control_point.h"
 #include "surfacetree/renderers/ar_road.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace {
 
@@ -59,16 +59,15 @@ public:
         savePath = options.savePath;
         host = std::make_unique<twHost>(options);
         BindHostServices(host->imports);
-        arSurfaceTreeSystem::Get().Startup(false);
+        arSurfaceTreeSystem::Startup(false);
         root.ModelName().Set("models/terrain/demo.obj");
-        arSurfaceTreeSystem::Get().currentRoot = &root;
         road.reset(arRoad::Create());
         road->RoadTemplateName().Set("demo/asphalt");
         AddWindingPoints(*road);
     }
     ~StripRig() {
         road.reset();
-        arSurfaceTreeSystem::Get().Shutdown();
+        arSurfaceTreeSystem::Shutdown();
         host.reset();
         std::error_code error;
         fs::remove_all(savePath, error);
@@ -76,6 +75,7 @@ public:
 
     bool Ready() const { return root.GetTerrain().HasGeometry() && road->GetTemplate()->GetNumStages() == Stages; }
     arRoad& Road() { return *road; }
+    const arTerrain& Terrain() const { return root.GetTerrain(); }
 
 private:
     std::string savePath;
@@ -94,7 +94,7 @@ void BM_BuildRoadStrips(benchmark::State& state) {
         state.SkipWithError("no demo terrain or no demo/asphalt template");
         return;
     }
-    for (auto _ : state) rig.Road().UpdateGeometry(true, true);
+    for (auto _ : state) rig.Road().UpdateGeometry(rig.Terrain(), true, true);
     int strips = 0;
     for (int stage = 0; stage < Stages; ++stage)
         for (int point = 0; point < ControlPoints; ++point) strips += rig.Road().GetStrip(stage, point) != nullptr;

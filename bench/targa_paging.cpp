@@ -26,12 +26,12 @@
 #include "gl/ar_gl_table.h"
 #include "host/host.h"
 #include "lib/targa.h"
-#include "surfacetree/decls/ar_image_manager.h"
+#include "services/host_services.h"
+#include "services/module_variables.h"
+#include "surfacetree/images/ar_image_manager.h"
 #include "surfacetree/images/ar_targa_file.h"
 #include "surfacetree/images/ar_texture_tga.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
-#include "tool/module_variables.h"
 
 namespace {
 
@@ -64,10 +64,10 @@ public:
         arGL::LoadExtensions();
         arConsoleVariable::RegisterStaticVariables();
         WriteLargeFile();
-        arSurfaceTreeSystem::Get().Startup(true);
+        arSurfaceTreeSystem::Startup(true);
     }
     ~PagingHost() {
-        arSurfaceTreeSystem::Get().Shutdown();
+        arSurfaceTreeSystem::Shutdown();
         host.reset();
         std::filesystem::remove_all(savePath);
     }

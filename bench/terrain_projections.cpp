@@ -28,12 +28,12 @@
 #include "gl/ar_gl_table.h"
 #include "host/host.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
+#include "services/module_variables.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/images/ar_geometry_based.h"
+#include "surfacetree/renderers/ar_geometry_based.h"
 #include "surfacetree/renderers/ar_winding_projector.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
-#include "tool/module_variables.h"
 
 namespace {
 
@@ -60,15 +60,14 @@ public:
         arGL::BindCoreFunctions();
         arGL::LoadExtensions();
         arConsoleVariable::RegisterStaticVariables();
-        arSurfaceTreeSystem::Get().Startup(true);
+        arSurfaceTreeSystem::Startup(true);
         started = true;
         root = std::make_unique<arRootNode>();
         root->ModelName().Set("models/terrain/demo.obj");
-        arSurfaceTreeSystem::Get().currentRoot = root.get();
     }
     ~TerrainRig() {
         root.reset();
-        if (started) arSurfaceTreeSystem::Get().Shutdown();
+        if (started) arSurfaceTreeSystem::Shutdown();
         host.reset();
         BindHostServices(HostImportTable{});
         std::error_code error;
@@ -76,6 +75,7 @@ public:
     }
 
     bool Ready() const { return root != nullptr && root->GetTerrain().HasGeometry(); }
+    const arRootNode& Tree() const { return *root; }
     const veSurface& Terrain() const { return root->GetTerrain().GetMergedGeometry(); }
 
 private:
@@ -113,8 +113,8 @@ void BM_BuildProjectedSurface(benchmark::State& state) {
         state.SkipWithError("no demo terrain (run build/make_demo_assets examples/demo) or no GL context");
         return;
     }
-    projector->UpdateGeometry(true, false);  // the flag the compile builds with
-    for (auto _ : state) projector->BuildSurface(&rig.Terrain());
+    projector->UpdateGeometry(rig.Tree().GetTerrain(), true, false);  // the flag the compile builds with
+    for (auto _ : state) projector->BuildSurface(rig.Terrain());
     state.counters["triangles_per_s"] =
         benchmark::Counter(double(rig.Terrain().NumTriangles()), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["surface_triangles"] = projector->Surface().NumTriangles();

@@ -1,8 +1,8 @@
 #include "compiler/ar_band_read_back.h"
 
 #include "gl/ar_gl_table.h"
-#include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
+#include "gl/gl_error.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -61,7 +61,7 @@ arBlockWriter::arBands arBandReadBack::Map(int set) {
         mapped[set][image] = bands[image] != nullptr;
         if (!mapped[set][image]) {
             Release(set);
-            throw arTilewrightLocal::MemoryException();
+            throw arGL::OutOfMemory();
         }
     }
     return bands;

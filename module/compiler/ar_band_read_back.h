@@ -31,7 +31,7 @@ public:
     // (0 to 7) of the image's band in set `set`. The set must not be mapped.
     void ReadArea(int set, arBlockWriter::arBlockImage image, int column, veTexture* texture);
     // The set's bands, ready for reading by any thread until Release(set).
-    // Throws arTilewrightLocal::MemoryException when the GL cannot map them.
+    // Throws arGL::OutOfMemory when the GL cannot map them.
     arBlockWriter::arBands Map(int set);
     // Ends the set's mapping; nothing happens when it is not mapped.
     void Release(int set);

@@ -2,7 +2,7 @@
 
 #include "api/output_names.h"
 #include "lib/targa.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

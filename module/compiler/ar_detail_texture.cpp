@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "api/output_names.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 const char* const detailTextureFilesFormat = R"(`-dtm` writes the terrain's detail texturing, two Targa files beside the
 map's material (`maps/demo` gives `broadmaps/demo_...`; a map name that does

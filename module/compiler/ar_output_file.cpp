@@ -1,7 +1,7 @@
 #include "compiler/ar_output_file.h"
 
 #include "api/output_names.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

@@ -1,7 +1,7 @@
 #include "compiler/ar_surface_type_file.h"
 
 #include "compiler/ar_output_file.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 const char* const surfaceTypeFileFormat = R"(`-stm` writes `<map>.stm`: which surface type (footsteps, particles,
 physics materials) lies where on the terrain, with the list of type names and a

@@ -7,11 +7,11 @@
 #include "compiler/ar_surface_culling.h"
 #include "gl/ar_gl_table.h"
 #include "gl/gl_error.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-#include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -27,15 +27,14 @@ const veFramebufferDesc rendererFramebuffer = {areaSize, areaSize, FB_FORMAT_RGB
 
 }  // namespace
 
-arTilewrightWorker::arTilewrightWorker() = default;
+arTilewrightWorker::arTilewrightWorker(const arCompileSettings& settings) : settings(settings) {}
 
 // A compile left by an exception gives its framebuffer back.
 arTilewrightWorker::~arTilewrightWorker() {
     if (framebuffer != nullptr) ReleaseFramebuffer();
 }
 
-bool arTilewrightWorker::Run(const char* mapName, int newResolution) {
-    resolution = newResolution;
+bool arTilewrightWorker::Run(const char* mapName) {
     hostConsole->Printf("--- Loading SurfaceTree ---\n");
     hostSystem->RefreshHost();
     rootNode.reset();
@@ -48,15 +47,24 @@ bool arTilewrightWorker::Run(const char* mapName, int newResolution) {
         hostConsole->Warning("arTilewrightWorker::Run : Surface Tree without a surface");
         return false;
     }
+    context = std::make_unique<arCompileContext>(*rootNode, settings);
+    arCompileContext::arMakeCurrent current(*context);
+    bool succeeded = RunPasses(mapName);
+    // What the compile shared between its draws goes back now.
+    context.reset();
+    return succeeded;
+}
+
+bool arTilewrightWorker::RunPasses(const char* mapName) {
     try {
-        if (tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_RENDER_IMAGES)) RenderBroadmap(mapName);
-        if (tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_SURFACE_TYPE_MAP))
+        if (settings.HasFlag(arCompileSettings::FLAG_RENDER_IMAGES)) RenderBroadmap(mapName);
+        if (settings.HasFlag(arCompileSettings::FLAG_SURFACE_TYPE_MAP))
             RunWholeTerrainPass(&arTilewrightWorker::GenerateSurfaceTypeMap, mapName);
-        if (tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_DETAIL_MASK)) {
+        if (settings.HasFlag(arCompileSettings::FLAG_DETAIL_MASK)) {
             RunWholeTerrainPass(&arTilewrightWorker::GenerateDetailTextureMask, mapName);
             GenerateDetailTexture(mapName);
         }
-    } catch (const arTilewrightLocal::CompileTerminated&) {
+    } catch (const CompileTerminated&) {
         hostConsole->Printf("^1*********************\n");
         hostConsole->Printf("^3Terminating render...\n");
         hostConsole->Printf("^1*********************\n");
@@ -72,7 +80,7 @@ bool arTilewrightWorker::Run(const char* mapName, int newResolution) {
 
 void arTilewrightWorker::RenderNode(arNode* node, arRenderTargets& targets) {
     if (node == nullptr) return;
-    if (!node->IsVisible() && !tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_RENDER_HIDDEN)) return;
+    if (!node->IsVisible() && !settings.HasFlag(arCompileSettings::FLAG_RENDER_HIDDEN)) return;
     if (arNode_Visual* renderer = node->GetRenderer()) {
         veStr context = veStr::Formatted("arTilewrightWorker::RenderNode: node '%s'", node->GetName().c_str());
         arGL::CheckErrors(context);
@@ -102,24 +110,24 @@ void arTilewrightWorker::RenderBroadmap(const char* mapName) {
         // Made before the writer, so that the writer, whose thread may still
         // read the bands, ends first.
         arBandReadBack readBack;
-        arBlockWriter writer(mapName, tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_OUTPUT_BLOCKS));
+        arBlockWriter writer(mapName, settings.HasFlag(arCompileSettings::FLAG_OUTPUT_BLOCKS));
         // The settings' range, kept inside the grid.
-        int blocks = resolution / blockSize;
-        int bxEnd = std::min(tilewrightLocal.rxEnd, blocks), byEnd = std::min(tilewrightLocal.ryEnd, blocks);
-        for (int bx = std::max(tilewrightLocal.rxStart, 0); bx < bxEnd && !outOfMemory; ++bx)
-            for (int by = std::max(tilewrightLocal.ryStart, 0); by < byEnd && !outOfMemory; ++by) {
+        int blocks = settings.resolution / blockSize;
+        int bxEnd = std::min(settings.rxEnd, blocks), byEnd = std::min(settings.ryEnd, blocks);
+        for (int bx = std::max(settings.rxStart, 0); bx < bxEnd && !outOfMemory; ++bx)
+            for (int by = std::max(settings.ryStart, 0); by < byEnd && !outOfMemory; ++by) {
                 CullBlock(bx, by, blockSurface);
                 outOfMemory = !RenderBlock(bx, by, blockSurface, writer, readBack);
             }
     }
     hostConsole->Printf("--- Cleaning up ---\n");
     ReleaseFramebuffer();
-    if (outOfMemory) throw arTilewrightLocal::CompileTerminated();
+    if (outOfMemory) throw CompileTerminated();
 }
 
 void arTilewrightWorker::CullBlock(int bx, int by, veSurface& blockSurface) const {
     hostConsole->Printf("  Condensing surface....");
-    CullSurface(rootNode->GetTerrain().GetMergedGeometry(), resolution,
+    CullSurface(rootNode->GetTerrain().GetMergedGeometry(), settings.resolution,
                 arTexelRect::Square(blockSize * by, blockSize * bx, blockSize), blockSurface);
     hostConsole->Printf("done.\n");
 }
@@ -141,7 +149,7 @@ bool arTilewrightWorker::RenderBlock(int bx, int by, const veSurface& blockSurfa
                 readBack.Release((row + arBandReadBack::numSets - 1) % arBandReadBack::numSets);
             }
             written = writer.FinishBlock();
-        } catch (const arTilewrightLocal::MemoryException&) {
+        } catch (const arGL::OutOfMemory&) {
             // The area is dropped and the rest of the block with it.
             hostConsole->SetRefreshOnPrint(true);
             writer.AbandonBlock();
@@ -166,8 +174,9 @@ void arTilewrightWorker::RenderAreaRow(int bx, int by, int row, const veSurface&
         int areaT = areaSize * (areasPerSide * bx + row);
         areaBounds[0] = areaBounds[1] = 1e30f;
         areaBounds[2] = areaBounds[3] = -1e30f;
-        CullSurface(blockSurface, resolution, arTexelRect::Square(areaS, areaT, areaSize), areaSurface);
+        CullSurface(blockSurface, settings.resolution, arTexelRect::Square(areaS, areaT, areaSize), areaSurface);
         FlattenArea(areaSurface, terrain.GetMins(), terrain.GetMaxs(), areaBounds);
+        float resolution = float(settings.resolution);
         areaRect[0] = float(areaS) / resolution;
         areaRect[1] = float(areaT) / resolution;
         areaRect[2] = float(areaS + areaSize) / resolution;
@@ -197,18 +206,18 @@ void arTilewrightWorker::RenderArea(const veSurface& areaSurface, int row, int c
 
 arRenderTargets arTilewrightWorker::AreaTargets(const veSurface& areaSurface) const {
     arRenderTargets targets;
+    targets.context = context.get();
     targets.modelSurface = &rootNode->GetTerrain().GetMergedGeometry();
     targets.areaSurface = &areaSurface;
     targets.framebuffer = framebuffer;
     targets.size = areaSize;
     targets.blockSize = blockSize;
-    targets.resolution = resolution;
     for (int i = 0; i < 4; ++i) {
         targets.rectangle[i] = areaRect[i];
         targets.bounds[i] = areaBounds[i];
     }
     targets.destination = DESTINATION_HEIGHTMAP;
-    bool debugLines = tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_DEBUG_LINES);
+    bool debugLines = settings.HasFlag(arCompileSettings::FLAG_DEBUG_LINES);
     targets.flags = debugLines ? uint32_t(RENDER_FLAG_DEBUG_LINES) : 0u;
     targets.scale = 1.0f;
     return targets;

@@ -13,8 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
 #include "lib/ve_surface.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 
 class veFramebuffer;
 
@@ -28,17 +29,17 @@ class arRootNode;
 
 class arTilewrightWorker {
 public:
-    arTilewrightWorker();
+    explicit arTilewrightWorker(const arCompileSettings& settings);
     virtual ~arTilewrightWorker();
     arTilewrightWorker(const arTilewrightWorker&) = delete;
     arTilewrightWorker& operator=(const arTilewrightWorker&) = delete;
 
-    // Compiles the map ("maps/demo": its tree is "maps/demo.sft") at
-    // `resolution` texels a side. False, with a warning, when the tree cannot
+    // Compiles the map ("maps/demo": its tree is "maps/demo.sft") as the
+    // settings say. False, with a warning, when the tree cannot
     // be loaded or has no terrain, when a block or a whole-terrain file could
     // not be written, and when the GL ran out of memory (no later pass runs);
     // true otherwise, also when a node stopped the compile.
-    bool Run(const char* mapName, int resolution);
+    bool Run(const char* mapName);
 
     // Renders node and its subtree, children in order, into the targets the
     // set names. Hidden nodes and their children are skipped unless the
@@ -47,7 +48,7 @@ public:
     // destination 2 (local) each renderer draws twice: for the diffuse image
     // (1), then for the local image (2). The GL error check runs before and
     // after each renderer; a GL out-of-memory error throws
-    // arTilewrightLocal::MemoryException.
+    // arGL::OutOfMemory.
     void RenderNode(arNode* node, arRenderTargets& targets);
 
     // The tree of the last Run; null before.
@@ -59,9 +60,14 @@ public:
     static int WholeTerrainSpan(float extentX, float extentY);
 
 private:
+    // The GL ran out of memory: no later pass runs.
+    class CompileTerminated {};
+
+    // Runs the passes the settings ask for over the loaded tree; Run's result.
+    bool RunPasses(const char* mapName);
     // The texture pass: framebuffer, then every block in the settings' range,
     // each culled when its turn comes. Throws
-    // arTilewrightLocal::CompileTerminated when the GL ran out of memory.
+    // CompileTerminated when the GL ran out of memory.
     void RenderBroadmap(const char* mapName);
     // Replaces blockSurface with the terrain's triangles under block (bx, by).
     void CullBlock(int bx, int by, veSurface& blockSurface) const;
@@ -80,7 +86,7 @@ private:
 
     // Runs a whole-terrain pass, which gives its framebuffer back when done.
     // When the GL runs out of memory in it, the framebuffer goes back here and
-    // arTilewrightLocal::CompileTerminated ends the compile.
+    // CompileTerminated ends the compile.
     void RunWholeTerrainPass(void (arTilewrightWorker::*pass)(const char* mapName), const char* mapName);
     // Option "stm": gathers the surface types of the visible nodes, renders
     // the heightmap, the diffuse picture and the surface type mask of the
@@ -111,8 +117,10 @@ private:
     void WriteTarga(const char* fileName, const uint8_t* pixels, int width, int height, int bytesPerPixel, bool swap,
                     bool flip);
 
+    const arCompileSettings settings;
     std::unique_ptr<arRootNode> rootNode;
-    int32_t resolution = 0;
+    // Made once the tree has loaded, for the length of its passes.
+    std::unique_ptr<arCompileContext> context;
     float areaRect[4] = {0, 0, 0, 0};    // s0, t0, s1, t1 of the current area, 0 to 1
     float areaBounds[4] = {0, 0, 0, 0};  // model-space min x, min y, max x, max y of its vertices
 

@@ -9,10 +9,11 @@
 #include "compiler/ar_surface_type_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "gl/ar_gl_table.h"
+#include "gl/gl_error.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-#include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -45,12 +46,12 @@ void arTilewrightWorker::RunWholeTerrainPass(void (arTilewrightWorker::*pass)(co
                                              const char* mapName) {
     try {
         (this->*pass)(mapName);
-    } catch (const arTilewrightLocal::MemoryException&) {
+    } catch (const arGL::OutOfMemory&) {
         hostConsole->SetRefreshOnPrint(true);
         hostConsole->Printf("--- Cleaning up ---\n");
         ReleaseFramebuffer();
         outOfMemory = true;
-        throw arTilewrightLocal::CompileTerminated();
+        throw CompileTerminated();
     } catch (...) {
         ReleaseFramebuffer();
         throw;
@@ -80,7 +81,7 @@ void arTilewrightWorker::GenerateSurfaceTypeMap(const char* mapName) {
     RenderDestination(targets, DESTINATION_SURFACE_TYPE, targets.outputAttachment, outputClear);
     ReadBack(targets.outputAttachment, GL_RED, mask.data());
 
-    if (tilewrightLocal.HasFlag(arTilewrightLocal::FLAG_DEBUG_SURFACE_TYPES)) {
+    if (settings.HasFlag(arCompileSettings::FLAG_DEBUG_SURFACE_TYPES)) {
         // The rows are already top first, like the file's: the dumps show the
         // mask the way the Broadmap lies.
         WriteTarga(veOutputName{veOutputName::SURFACE_TYPE_MASK_DUMP, mapName}.Format().c_str(), mask.data(),
@@ -167,7 +168,7 @@ arRenderTargets arTilewrightWorker::WholeTerrainTargets() {
     std::copy(wholeRect, wholeRect + 4, areaRect);
     std::copy(terrainBounds, terrainBounds + 4, areaBounds);
     arRenderTargets targets = AreaTargets(terrain.GetMergedGeometry());
-    targets.size = targets.blockSize = targets.resolution = wholeTerrainSize;
+    targets.size = targets.blockSize = wholeTerrainSize;
     targets.flags = 0;
     targets.scale = float(wholeTerrainSize) / float(WholeTerrainSpan(maxs.x - mins.x, maxs.y - mins.y));
     return targets;

@@ -1,6 +1,6 @@
 #include "gl/ar_gl_table.h"
 
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 arGLTable gl;
 

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arGL {
 
@@ -26,7 +25,7 @@ void CheckErrors(const char* context) {
     char numberBuffer[16];
     hostConsole->Printf("\n");
     hostConsole->Warning("%s generated an OpenGL warning: '%s'", context, ErrorText(code, numberBuffer));
-    if (code == 0x505) throw arTilewrightLocal::MemoryException();
+    if (code == 0x505) throw OutOfMemory();
 }
 
 }  // namespace arGL

@@ -12,10 +12,11 @@
 #include "compiler/ar_output_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "lib/ve_exception.h"
+#include "services/host_services.h"
+#include "services/module_variables.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/ar_tree_check.h"
-#include "tool/host_services.h"
-#include "tool/module_variables.h"
 
 arTilewrightLocal tilewrightLocal;
 arTilewright* tilewright = &tilewrightLocal;
@@ -33,6 +34,8 @@ const char* const tilewrightUsage =
     " pattern to see the results of texture density mapping\n"
     "renderHidden\t\t= render nodes that have been hidden\n"
     "quitOnSuccess\t\t= close the engine after a successful compile\n";
+
+using arSurfaceTree::arCompileSettings;
 
 namespace {
 
@@ -61,15 +64,15 @@ struct FlagOption {
 };
 
 const FlagOption flagOptions[] = {
-    {"v", arTilewrightLocal::FLAG_VERBOSE, 0, "verbose = true\n"},
-    {"db", arTilewrightLocal::FLAG_DEBUG_BLOCKS, 0, "debug blocks = true\n"},
-    {"ob", arTilewrightLocal::FLAG_OUTPUT_BLOCKS, 0, "output blocks = true\n"},
-    {"dl", arTilewrightLocal::FLAG_DEBUG_LINES, 0, "debug lines = true\n"},
-    {"notex", 0, arTilewrightLocal::FLAG_RENDER_IMAGES, "skipping texture generation\n"},
-    {"stm", arTilewrightLocal::FLAG_SURFACE_TYPE_MAP, 0, "generating surface type map\n"},
-    {"debugstm", arTilewrightLocal::FLAG_DEBUG_SURFACE_TYPES, 0, "outputting surface type mask\n"},
-    {"dtm", arTilewrightLocal::FLAG_DETAIL_MASK, 0, "generating detail texture mask\n"},
-    {"quitOnSuccess", arTilewrightLocal::FLAG_QUIT_ON_SUCCESS, 0, "engine will close after success\n"},
+    {"v", arCompileSettings::FLAG_VERBOSE, 0, "verbose = true\n"},
+    {"db", arCompileSettings::FLAG_DEBUG_BLOCKS, 0, "debug blocks = true\n"},
+    {"ob", arCompileSettings::FLAG_OUTPUT_BLOCKS, 0, "output blocks = true\n"},
+    {"dl", arCompileSettings::FLAG_DEBUG_LINES, 0, "debug lines = true\n"},
+    {"notex", 0, arCompileSettings::FLAG_RENDER_IMAGES, "skipping texture generation\n"},
+    {"stm", arCompileSettings::FLAG_SURFACE_TYPE_MAP, 0, "generating surface type map\n"},
+    {"debugstm", arCompileSettings::FLAG_DEBUG_SURFACE_TYPES, 0, "outputting surface type mask\n"},
+    {"dtm", arCompileSettings::FLAG_DETAIL_MASK, 0, "generating detail texture mask\n"},
+    {"quitOnSuccess", arCompileSettings::FLAG_QUIT_ON_SUCCESS, 0, "engine will close after success\n"},
 };
 
 void ClampRange(int32_t& start, int32_t& end, int32_t blocks) {
@@ -87,31 +90,25 @@ void arTilewrightLocal::Tilewright(const veCmdArgs& args) {
         return;
     }
     hostConsole->BeginWarningSummary("running tilewright");
-    arSurfaceTreeSystem::Get().Startup(true);
+    arSurfaceTreeSystem::Startup(true);
     ResetSettings();
     failure.clear();
     hostConsole->SetRefreshOnPrint(true);
-    bool succeeded = arSurfaceTreeSystem::Get().HasBuiltInDeclarations() && ParseAndRun(args);
+    bool succeeded = arSurfaceTreeSystem::HasBuiltInDeclarations() && ParseAndRun(args);
     hostConsole->SetRefreshOnPrint(false);
     hostConsole->PrintWarningSummary();
-    arSurfaceTreeSystem::Get().Shutdown();
-    if ((flags & FLAG_QUIT_ON_SUCCESS) && succeeded) hostCommandSystem->BufferCommandText(2, "quit\n");
+    arSurfaceTreeSystem::Shutdown();
+    if (settings.HasFlag(arCompileSettings::FLAG_QUIT_ON_SUCCESS) && succeeded) hostCommandSystem->BufferCommandText(2, "quit\n");
     // Help is an answer, not a failure; every other false is.
     if (!succeeded && failure.empty() && !helpShown) failure = "the compile did not succeed";
     hostCompileReport->CommandFinished(failure.empty(), failure.c_str());
 }
 
-void arTilewrightLocal::ResetSettings() {
-    rxStart = -1;
-    rxEnd = 8192;
-    ryStart = -1;
-    ryEnd = 8192;
-    flags = FLAG_RENDER_IMAGES;
-}
+void arTilewrightLocal::ResetSettings() { settings = arCompileSettings(); }
 
 bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
     double startTime = HostMilliseconds();
-    resolution = blockSize;
+    settings.resolution = blockSize;
     givenRanges = 0;
     helpShown = false;
     if (args.Argc() < hostToolArgs->FirstArgumentIndex()) {
@@ -128,14 +125,14 @@ bool arTilewrightLocal::ParseAndRun(const veCmdArgs& args) {
     if (walkEnd == WalkEnd::Help || walkEnd == WalkEnd::BadRange || walkEnd == WalkEnd::Refused) return false;
     if (walkEnd == WalkEnd::AtMap && !CheckBlockRanges()) return false;
     ClampBlockRange();
-    hostConsole->Printf("Rendering from block ( %i, %i ) to ( %i, %i )\n", rxStart, ryStart, rxEnd, ryEnd);
+    hostConsole->Printf("Rendering from block ( %i, %i ) to ( %i, %i )\n", settings.rxStart, settings.ryStart, settings.rxEnd, settings.ryEnd);
     if (walkEnd != WalkEnd::AtMap) {
         hostConsole->Printf("%s", tilewrightUsage);
         failure = "bad options (see the usage text)";
         return false;
     }
     mapName = NormaliseMapName(args.Argv(args.Argc() - 1));
-    hostCompileReport->CompileStarted(mapName.c_str(), resolution, rxStart, rxEnd, ryStart, ryEnd,
+    hostCompileReport->CompileStarted(mapName.c_str(), settings.resolution, settings.rxStart, settings.rxEnd, settings.ryStart, settings.ryEnd,
                                       arSurfaceTree::arBlockWriter::areasPerSide * arSurfaceTree::arBlockWriter::areasPerSide);
 
     if (!RunCompile()) return false;
@@ -160,7 +157,7 @@ arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args
             hostConsole->Printf("%s", tilewrightUsage);
             return WalkEnd::Help;
         } else if (flagOption != std::end(flagOptions)) {
-            flags = (flags | flagOption->setBits) & ~flagOption->clearBits;
+            settings.flags = (settings.flags | flagOption->setBits) & ~flagOption->clearBits;
             hostConsole->Printf("%s", flagOption->printed);
         } else if (veStr::Icmp(word, "rx") == 0 || veStr::Icmp(word, "ry") == 0) {
             if (!ReadBlockRange(args, index, veStr::Icmp(word, "rx") == 0)) return WalkEnd::BadRange;
@@ -172,13 +169,13 @@ arTilewrightLocal::WalkEnd arTilewrightLocal::ParseOptions(const veCmdArgs& args
                 return WalkEnd::Refused;
             }
             // Whole blocks only; a resolution below one block is one block.
-            resolution = std::max(ParseValue(value) / blockSize * blockSize, blockSize);
-            hostConsole->Printf("resolution = %i\n", resolution);
+            settings.resolution = std::max(ParseValue(value) / blockSize * blockSize, blockSize);
+            hostConsole->Printf("resolution = %i\n", settings.resolution);
         } else if (veStr::Icmp(word, "debugTexDensity") == 0) {
-            arSurfaceTreeSystem::Get().debugTextureDensity = true;
+            arSurfaceTree::imageOptions.debugTextureDensity = true;
             hostConsole->Printf("debugging texture density\n");
         } else if (veStr::Icmp(word, "renderHidden") == 0) {
-            flags |= FLAG_RENDER_HIDDEN;
+            settings.flags |= arCompileSettings::FLAG_RENDER_HIDDEN;
             hostConsole->Printf("rendering hidden nodes\n");
         } else {
             hostConsole->Printf("WARNING: Unknown option \"%s\"\n", word);
@@ -196,25 +193,25 @@ bool arTilewrightLocal::ReadBlockRange(const veCmdArgs& args, int& index, bool i
     // The map word is never a value: "-rx 1 map" has lost its second number.
     if (index >= args.Argc() - 1 || !ParseBlockNumber(first, start) || !ParseBlockNumber(second, end))
         return RangeError(veStr::Formatted("%s needs two block numbers, got '%s' '%s'", option, first, second));
-    (isX ? rxStart : ryStart) = start;
-    (isX ? rxEnd : ryEnd) = end;
+    (isX ? settings.rxStart : settings.ryStart) = start;
+    (isX ? settings.rxEnd : settings.ryEnd) = end;
     givenRanges |= isX ? 1 : 2;
     return true;
 }
 
 bool arTilewrightLocal::CheckBlockRanges() {
-    int32_t blocks = resolution / blockSize;
+    int32_t blocks = settings.resolution / blockSize;
     for (int axis = 0; axis < 2; ++axis) {
         if ((givenRanges & (1 << axis)) == 0) continue;
         const char* option = axis == 0 ? "-rx" : "-ry";
-        int32_t start = axis == 0 ? rxStart : ryStart, end = axis == 0 ? rxEnd : ryEnd;
+        int32_t start = axis == 0 ? settings.rxStart : settings.ryStart, end = axis == 0 ? settings.rxEnd : settings.ryEnd;
         if (start >= end)
             return RangeError(veStr::Formatted(
                 "%s %i %i is empty: it names the blocks from the first number up to, not including, the second",
                 option, start, end));
         if (start < 0 || end > blocks)
             return RangeError(veStr::Formatted("%s %i %i lies outside the map: resolution %i has blocks 0 to %i",
-                                               option, start, end, resolution, blocks - 1));
+                                               option, start, end, settings.resolution, blocks - 1));
     }
     return true;
 }
@@ -226,9 +223,9 @@ bool arTilewrightLocal::RangeError(const veStr& message) {
 }
 
 void arTilewrightLocal::ClampBlockRange() {
-    int32_t blocks = resolution / blockSize;
-    ClampRange(rxStart, rxEnd, blocks);
-    ClampRange(ryStart, ryEnd, blocks);
+    int32_t blocks = settings.resolution / blockSize;
+    ClampRange(settings.rxStart, settings.rxEnd, blocks);
+    ClampRange(settings.ryStart, settings.ryEnd, blocks);
 }
 
 veStr arTilewrightLocal::NormaliseMapName(const char* word) {
@@ -246,9 +243,9 @@ bool arTilewrightLocal::RunCompile() {
         return false;
     }
     try {
-        auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>();
+        auto worker = std::make_unique<arSurfaceTree::arTilewrightWorker>(settings);
         hostRenderState->GetGLError(true);
-        if (!worker->Run(mapName, resolution)) {
+        if (!worker->Run(mapName)) {
             failure = veStr::Formatted("the compile of '%s' failed", mapName.c_str()).c_str();
             return false;
         }

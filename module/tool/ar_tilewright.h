@@ -6,6 +6,7 @@
 
 #include "api/cmd_args.h"
 #include "lib/ve_str.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 
 class arTilewright {
 public:
@@ -16,19 +17,6 @@ public:
 
 class arTilewrightLocal : public arTilewright {
 public:
-    // Option bits of flags.
-    enum : int32_t {
-        FLAG_VERBOSE = 0x1,
-        FLAG_DEBUG_BLOCKS = 0x2,
-        FLAG_OUTPUT_BLOCKS = 0x4,
-        FLAG_DEBUG_LINES = 0x8,
-        FLAG_RENDER_IMAGES = 0x10,
-        FLAG_SURFACE_TYPE_MAP = 0x20,
-        FLAG_DEBUG_SURFACE_TYPES = 0x40,
-        FLAG_RENDER_HIDDEN = 0x80,
-        FLAG_DETAIL_MASK = 0x100,
-        FLAG_QUIT_ON_SUCCESS = 0x200,
-    };
     static constexpr int blockSize = 4096;
     // The largest resolution a compile accepts: 4096 blocks a side. Texel
     // coordinates travel as single-precision floats, which hold every whole
@@ -36,31 +24,18 @@ public:
     // inside 32 bits.
     static constexpr int32_t maxResolution = 1 << 24;
 
-    // The GL ran out of memory.
-    class MemoryException {};
-    // A node asked to stop the compile.
-    class CompileTerminated {};
-
     void Tilewright(const veCmdArgs& args) override;
 
-    // Whether an option bit of flags is set.
-    bool HasFlag(int32_t flag) const { return (flags & flag) != 0; }
-    // Puts the five settings back to their defaults.
+    // Puts the settings back to their defaults.
     void ResetSettings();
     // Parses the options and runs the compile; false on a usage error or a failed run.
     [[nodiscard]] bool ParseAndRun(const veCmdArgs& args);
     // "foo" -> "maps/foo", "Maps\x.world" -> "Maps/x".
     static veStr NormaliseMapName(const char* word);
 
-    // The compile settings, read directly by the compile passes.
-    int32_t rxStart = -1;
-    int32_t rxEnd = 8192;
-    int32_t ryStart = -1;
-    int32_t ryEnd = 8192;
-    int32_t flags = FLAG_RENDER_IMAGES;
-
-    // Set by a parse: the resolution and the map name of the last compile asked for.
-    int32_t resolution = blockSize;
+    // The settings of the last compile asked for, handed to its worker.
+    arSurfaceTree::arCompileSettings settings;
+    // The map name of the last compile asked for.
     veStr mapName;
     // Why the last command did not succeed; empty when it did.
     std::string failure;

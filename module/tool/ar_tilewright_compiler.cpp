@@ -4,8 +4,8 @@
 
 #include "gl/ar_gl_table.h"
 #include "lib/ve_lib.h"
+#include "services/host_services.h"
 #include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
 
 arTilewrightCompiler tilewrightCompiler;
 

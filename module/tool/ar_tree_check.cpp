@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "lib/ve_lib.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image.h"
 #include "surfacetree/images/ar_image_source.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
 #include "utility/ar_reading_place.h"
 
 namespace arTreeCheck {
@@ -102,7 +102,7 @@ void PrepareImages(const arSurfaceTree::arNode& node) {
 
 // Reads the tree and what it names; the warnings are collected by the console.
 void ReadMap(const char* treeFile) {
-    if (!arSurfaceTreeSystem::Get().HasBuiltInDeclarations()) return;
+    if (!arSurfaceTreeSystem::HasBuiltInDeclarations()) return;
     arSurfaceTree::arRootNode root;
     if (!root.LoadTree(treeFile, false)) {
         hostConsole->Warning("the tree could not be read");
@@ -136,12 +136,12 @@ bool Run(const veCmdArgs& args) {
     veStr treeFile = arTilewrightLocal::NormaliseMapName(args.Argv(args.Argc() - 1));
     treeFile.DefaultFileExtension("sft");
     CollectingConsole collected(*hostConsole);
-    arSurfaceTreeSystem::Get().Startup(false);
+    arSurfaceTreeSystem::Startup(false);
     {
         ConsoleSwap swap(collected);
         ReadMap(treeFile);
     }
-    arSurfaceTreeSystem::Get().Shutdown();
+    arSurfaceTreeSystem::Shutdown();
     for (const veStr& warning : collected.warnings) hostConsole->Printf("%s\n", ProblemLine(warning, treeFile).c_str());
     return collected.warnings.empty();
 }

@@ -1,9 +1,9 @@
 // The module's one exported function.
 #include "api/tool_api.h"
+#include "services/ar_console_variable.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_conversion_commands.h"
-#include "tool/ar_console_variable.h"
 #include "tool/ar_tilewright_compiler.h"
-#include "tool/host_services.h"
 
 namespace {
 ToolExportTable exportTable;

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "examples/generated_demo.h"
+#include "services/module_variables.h"
+#include "support/test_compile.h"
 #include "support/test_host.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/images/ar_geometry_based.h"
+#include "surfacetree/renderers/ar_geometry_based.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/module_variables.h"
 
 using namespace arSurfaceTree;
 
@@ -33,13 +34,15 @@ protected:
         test = std::make_unique<twTestHost>(std::vector<std::string>{demo->folder.Path(), SourcePath("examples/demo")});
         if (demo->generation.status != 0 || !test->StartGL()) return;
         arConsoleVariable::RegisterStaticVariables();
-        arSurfaceTreeSystem::Get().Startup(true);
+        arSurfaceTreeSystem::Startup(true);
         root = std::make_unique<arRootNode>();
         loaded = root->LoadTree("maps/demo", false);
+        if (loaded) compile = std::make_unique<twCompile>(*root);
     }
     static void TearDownTestSuite() {
+        compile.reset();
         root.reset();
-        if (loaded) arSurfaceTreeSystem::Get().Shutdown();
+        if (loaded) arSurfaceTreeSystem::Shutdown();
         test.reset();
         demo.reset();
     }
@@ -106,12 +109,14 @@ protected:
     static std::unique_ptr<twGeneratedDemo> demo;
     static std::unique_ptr<twTestHost> test;
     static std::unique_ptr<arRootNode> root;
+    static std::unique_ptr<twCompile> compile;
     static bool loaded;
 };
 
 std::unique_ptr<twGeneratedDemo> DemoGeometryMasksTest::demo;
 std::unique_ptr<twTestHost> DemoGeometryMasksTest::test;
 std::unique_ptr<arRootNode> DemoGeometryMasksTest::root;
+std::unique_ptr<twCompile> DemoGeometryMasksTest::compile;
 bool DemoGeometryMasksTest::loaded = false;
 
 TEST_F(DemoGeometryMasksTest, TheGpuMasksAgreeWithTheGeneratorsAwayFromBandEdges) {

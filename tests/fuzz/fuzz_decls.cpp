@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "host/host.h"
+#include "services/host_services.h"
 #include "support/decl_record_stub.h"
 #include "support/recording_console.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -49,11 +49,11 @@ private:
         host = std::make_unique<twHost>(options);
         BindHostServices(host->imports);
         console.Bind();
-        arSurfaceTreeSystem::Get().Startup(false);
+        arSurfaceTreeSystem::Startup(false);
         startCount = DeclarationCount();
     }
     void Stop() {
-        arSurfaceTreeSystem::Get().Shutdown();
+        arSurfaceTreeSystem::Shutdown();
         host.reset();
     }
     // Declarations of every type, made defaults included (types are numbered

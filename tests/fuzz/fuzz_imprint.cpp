@@ -18,12 +18,12 @@
 #include "lib/ve_exception.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_lib.h"
+#include "services/host_services.h"
 #include "support/memory_file.h"
 #include "support/recording_console.h"
 #include "surfacetree/decls/ar_imprint.h"
 #include "surfacetree/decls/ar_imprint_file.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -55,7 +55,7 @@ struct twFuzzHost {
         BindHostServices(host->imports);
         hostConsole = &console;
         veLib::Init(veLib::sys, &console, veLib::cvarSystem, veLib::fileSystem);
-        arSurfaceTreeSystem::Get().Startup(false);
+        arSurfaceTreeSystem::Startup(false);
     }
 
     std::unique_ptr<twHost> host;

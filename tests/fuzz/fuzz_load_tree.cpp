@@ -18,11 +18,11 @@
 
 #include "host/host.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "support/memory_file.h"
 #include "support/recording_console.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/document/ar_tree_conversion.h"
-#include "tool/host_services.h"
 
 using arSurfaceTree::arRootNode;
 

@@ -14,9 +14,9 @@
 
 #include "fuzz/silent_console.h"
 #include "host/host.h"
+#include "services/host_services.h"
 #include "support/recording_console.h"
 #include "surfacetree/document/ar_terrain.h"
-#include "tool/host_services.h"
 
 using arSurfaceTree::arTerrain;
 

@@ -1,6 +1,6 @@
 #include "support/host_test.h"
 
-#include "tool/ar_console_variable.h"
+#include "services/ar_console_variable.h"
 #include "tool/ar_surface_tree_system.h"
 
 twHostTest::twHostTest(std::vector<std::string> gameFolders, unsigned starts)
@@ -25,11 +25,11 @@ void twHostTest::RestartSystem() {
 
 void twHostTest::StartSystem() {
     if (!Starts(twDeclarations) && !Starts(twRenderers)) return;
-    arSurfaceTreeSystem::Get().Startup(Starts(twRenderers));
+    arSurfaceTreeSystem::Startup(Starts(twRenderers));
     systemStarted = true;
 }
 
 void twHostTest::StopSystem() {
-    if (systemStarted) arSurfaceTreeSystem::Get().Shutdown();
+    if (systemStarted) arSurfaceTreeSystem::Shutdown();
     systemStarted = false;
 }

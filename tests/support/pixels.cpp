@@ -9,8 +9,8 @@
 
 #include "api/host_filesystem.h"
 #include "api/host_render.h"
+#include "services/host_services.h"
 #include "support/test_host.h"
-#include "tool/host_services.h"
 
 namespace {
 

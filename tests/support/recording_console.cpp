@@ -4,7 +4,7 @@
 
 #include "lib/ve_lib.h"
 #include "lib/ve_str.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace {
 

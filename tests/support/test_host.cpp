@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "gl/ar_gl_table.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 twTestHost::twTestHost(std::vector<std::string> gameFolders) {
     twHostOptions options;

@@ -21,8 +21,8 @@
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_imprint_file.h"
 #include "surfacetree/decls/ar_road_template.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-#include "tool/ar_surface_tree_system.h"
 #include "utility/ar_class.h"
 #include "utility/ar_property_rows_description.h"
 
@@ -216,7 +216,7 @@ void WriteBlends(std::ostream& out, const std::string& baseFolder) {
         for (const BlendEntry& blend : ReadBlendFile(path)) {
             const char* chosenBy =
                 Lists(choices, arSurfaceTree::arNode_Visual::numBlendChoices, blend.name) ? "`blend` keyword"
-                : Lists(arSurfaceTreeSystem::builtInBlendNames, arSurfaceTreeSystem::numBuiltInBlends, blend.name)
+                : arSurfaceTree::arCompileContext::IsBuiltInBlendName(blend.name.c_str())
                     ? "built in"
                     : "`blend` keyword (not offered by editors)";
             out << "| `" << blend.name << "` | " << chosenBy << " | " << CellText(blend.operation) << " | "

@@ -5,7 +5,7 @@
 
 #include "api/host_decls.h"
 #include "lib/ve_lexer.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

@@ -3,9 +3,9 @@
 #include "api/host_decls.h"
 #include "gl/ar_gl_table.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_expression_parser.h"
 #include "surfacetree/decls/ar_named_decl.h"
-#include "tool/host_services.h"
 #include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {

@@ -1,7 +1,7 @@
 #include "surfacetree/decls/ar_gl_blend.h"
 
 #include "lib/ve_lexer.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

@@ -4,10 +4,9 @@
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_named_decl.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 #include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
@@ -55,7 +54,7 @@ void arImprint::LoadMaterial(veLexer& lexer) {
     }
     arUtility::arReadingPlace place(lexer);
     material = static_cast<arDeclStampMaterial*>(
-        FindNamedDecl(arSurfaceTreeSystem::Get().stampMaterialType, "stamp material", name));
+        FindNamedDecl(declStampMaterialType.GetTypeIndex(), "stamp material", name));
 }
 
 bool arImprint::Save(veFile& file) const {

@@ -6,8 +6,8 @@
 #include "api/ve_file.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_imprint.h"
-#include "tool/host_services.h"
 #include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {

@@ -1,7 +1,7 @@
 #include "surfacetree/decls/ar_named_decl.h"
 
 #include "api/host_decls.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 #include "utility/ar_close_names.h"
 #include "utility/ar_reading_place.h"
 

@@ -13,7 +13,7 @@
 
 #include "lib/ve_str.h"
 #include "lib/ve_vector.h"
-#include "surfacetree/renderers/ar_image_slot.h"
+#include "surfacetree/images/ar_image_slot.h"
 
 class veLexer;
 class veToken;

@@ -9,7 +9,7 @@
 
 #include "api/host_decls.h"
 #include "lib/ve_list.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 // Called with a declaration of the type after the host parsed it again.
 using arDeclListener = void (*)(veDecl* decl);

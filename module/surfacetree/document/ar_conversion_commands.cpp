@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "lib/ve_str.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/document/ar_tree_conversion.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 

@@ -3,7 +3,6 @@
 #include "api/ve_file.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
-#include "surfacetree/renderers/ar_node_visual.h"
 #include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
@@ -38,7 +37,7 @@ arNode::arNode() { SetName("Node"); }
 
 arNode::arNode(const arNode& source) : arNamed(source), visible(source.visible) {
     if (source.renderer != nullptr) {
-        renderer = static_cast<arNode_Visual*>(source.renderer->Clone());
+        renderer = static_cast<arNodeRenderer*>(source.renderer->Clone());
         if (renderer != nullptr) renderer->SetTreeNode(this);
     }
     for (const arNode* sourceChild : source.children) {
@@ -129,19 +128,19 @@ arKeyword arNode::ReadRenderer(veLexer& lexer) {
     return arKeyword::Taken;
 }
 
-arNode_Visual* arNode::CreateRenderer(veLexer& lexer, const char* className) {
+arNodeRenderer* arNode::CreateRenderer(veLexer& lexer, const char* className) {
     arUtility::arClass* made = arClass::CreateInstance(className);
     if (made == nullptr) {
         arUtility::WarnAtReadingPlace("Could not create class of type '%s'", className);
         return nullptr;
     }
     // Any registered class can be named here; only renderers may be kept.
-    if (!made->IsType(arNode_Visual::typeInfo)) {
+    if (!made->IsType(arNodeRenderer::typeInfo)) {
         delete made;
         lexer.Error("arNode::Load : '%s' is not a renderer class", className);
         return nullptr;
     }
-    return static_cast<arNode_Visual*>(made);
+    return static_cast<arNodeRenderer*>(made);
 }
 
 arNode* arNode::AddChild() {
@@ -152,7 +151,7 @@ arNode* arNode::AddChild() {
     return child;
 }
 
-void arNode::ReplaceRenderer(arNode_Visual* newRenderer) {
+void arNode::ReplaceRenderer(arNodeRenderer* newRenderer) {
     delete renderer;
     renderer = newRenderer;
 }

@@ -16,6 +16,7 @@
 #include "lib/ve_list.h"
 #include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/document/ar_named.h"
+#include "surfacetree/document/ar_node_renderer.h"
 #include "utility/ar_property_table.h"
 
 class veToken;
@@ -69,8 +70,10 @@ public:
     arNode* GetChild(int index) const { return children[index]; }
     // Null for the root.
     arNode* GetParent() const { return parent; }
-    // Null when the node does not paint.
-    arNode_Visual* GetRenderer() const { return renderer; }
+    // Null when the node does not paint. Every renderer is an arNode_Visual;
+    // the renderers' floor, which defines it, asks for it by that type.
+    template <class Renderer = arNode_Visual>
+    Renderer* GetRenderer() const { return static_cast<Renderer*>(renderer); }
 
 private:
     // The handler of the node block's keywords.
@@ -79,17 +82,17 @@ private:
     arKeyword ReadRenderer(veLexer& lexer);
     // A new renderer of the named class; null, with a warning or a lexer
     // error, when the class cannot be made or does not paint.
-    static arNode_Visual* CreateRenderer(veLexer& lexer, const char* className);
+    static arNodeRenderer* CreateRenderer(veLexer& lexer, const char* className);
     // Appends a new, empty child.
     arNode* AddChild();
-    void ReplaceRenderer(arNode_Visual* newRenderer);
+    void ReplaceRenderer(arNodeRenderer* newRenderer);
     int Depth() const;
 
     arProperties::arPropertyValue<bool> visible{true};
     arProperties::arPropertyTable nodeProperties;
     veList<arNode*> children{16};
     arNode* parent = nullptr;
-    arNode_Visual* renderer = nullptr;
+    arNodeRenderer* renderer = nullptr;
 };
 
 }  // namespace arSurfaceTree

@@ -1,9 +1,8 @@
 #include "surfacetree/document/ar_root_node.h"
 
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_named_decl.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 #include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
@@ -136,10 +135,7 @@ arRootNode::arRootNode(const arRootNode& source)
     modelName.AddListener(this, &arRootNode::OnModelNameChanged);
 }
 
-arRootNode::~arRootNode() {
-    arSurfaceTreeSystem& system = arSurfaceTreeSystem::Get();
-    if (system.currentRoot == this) system.currentRoot = nullptr;
-}
+arRootNode::~arRootNode() = default;
 
 void arRootNode::BindNodeProperties() { propertyRows.Bind(*this, GetNodeProperties()); }
 
@@ -176,7 +172,6 @@ bool arRootNode::ReadTree(veLexer& lexer) {
         lexer.Warning("arRootNode::LoadTree : text after the root node's closing brace, from '%s' on, is ignored",
                       token.c_str());
     if (!PostLoadWalk()) return false;
-    arSurfaceTreeSystem::Get().currentRoot = this;
     return true;
 }
 

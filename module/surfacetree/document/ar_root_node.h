@@ -39,7 +39,6 @@ public:
     arRootNode();
     // Copies the settings, the terrain and the whole tree.
     arRootNode(const arRootNode& source);
-    // Stops being the current tree of the surface tree system.
     ~arRootNode() override;
 
     // Binds the document properties in the node property table.
@@ -48,7 +47,7 @@ public:
     // Loads a tree file (extension "sft" when the name has none) into this
     // root. False without reading anything when the root has children, and
     // false when the file cannot be opened or is malformed (the lexer or the
-    // console says why). On success the root becomes the current tree.
+    // console says why).
     [[nodiscard]] bool LoadTree(const char* fileName, bool osPath);
     // The same for a tree file already loaded into a lexer (treeLexerFlags).
     [[nodiscard]] bool ReadTree(veLexer& lexer);

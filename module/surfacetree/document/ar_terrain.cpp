@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lib/ve_str.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

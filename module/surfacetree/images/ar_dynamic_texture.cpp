@@ -1,7 +1,8 @@
 #include "surfacetree/images/ar_dynamic_texture.h"
 
-#include "surfacetree/decls/ar_image_manager.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 
 namespace arSurfaceTree {
 
@@ -10,6 +11,7 @@ AR_DESCRIBE_FILE_LINES(arDynamicTexture_Properties,
                        "Pixels handed over by code, not read or generated: made by the tool itself, never named in a "
                        "file.")
 AR_REGISTER_CLASS(arDynamicTexture, arImageSource)
+AR_REGISTER_IMAGE_SOURCE(arDynamicTexture, arDynamicTexture_Properties)
 
 arDynamicTexture::~arDynamicTexture() { ReleaseTexture(); }
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 bool arFile64::Open(const char* relativeName) {
     Close();

@@ -3,7 +3,7 @@
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
-#include "tool/ar_surface_tree_system.h"
+#include "surfacetree/images/ar_image_options.h"
 
 namespace arSurfaceTree {
 
@@ -55,7 +55,7 @@ const arMetaDataPair upperSlopeFields[] = {
 bool ReadResolution(veLexer& lexer, int& resolution) {
     int read = lexer.ParseInt();
     if (lexer.HadError()) return false;
-    int largest = arSurfaceTreeSystem::Get().largestImageSize;
+    int largest = imageOptions.largestImageSize;
     if (largest > 0 && read > largest) {
         lexer.Warning("arGeometryBased_Properties::ParseKey : resolution > GL_MAX_TEXTURE_SIZE, clamping");
         read = largest;

@@ -1,7 +1,8 @@
 #include "surfacetree/images/ar_image_generator.h"
 
-#include "surfacetree/decls/ar_image_manager.h"
-#include "tool/ar_surface_tree_system.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_options.h"
+#include "surfacetree/images/ar_image_source_manager.h"
 
 namespace arSurfaceTree {
 
@@ -9,6 +10,9 @@ AR_REGISTER_TYPE(arImage_Generator, arImageSource)
 AR_REGISTER_CLASS(arImage_Generator_RawNoise, arImage_Generator)
 AR_REGISTER_CLASS(arImage_Generator_Rocky, arImage_Generator)
 AR_REGISTER_CLASS(arImage_Generator_Marble, arImage_Generator)
+AR_REGISTER_IMAGE_SOURCE(arImage_Generator_Rocky, arImage_Generator_Rocky_Properties)
+AR_REGISTER_IMAGE_SOURCE(arImage_Generator_RawNoise, arImage_Generator_RawNoise_Properties)
+AR_REGISTER_IMAGE_SOURCE(arImage_Generator_Marble, arImage_Generator_Marble_Properties)
 
 namespace {
 
@@ -28,7 +32,7 @@ bool SameParameters(const arMarbleParameters& a, const arMarbleParameters& b) {
            a.persistence == b.persistence && a.scaleFactor == b.scaleFactor;
 }
 
-bool arImage_Generator::ReduceResolution() { return arSurfaceTreeSystem::Get().reduceGeneratorResolution; }
+bool arImage_Generator::ReduceResolution() { return imageOptions.reduceGeneratorResolution; }
 
 bool arImage_Generator::FillTexture() {
     const arImageRegion& region = PagedRegion();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lib/ve_lexer.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "surfacetree/decls/ar_image_manager.h"
+#include "services/host_services.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "surfacetree/images/ar_image_source_manager.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -162,7 +162,7 @@ arImageSource::Request arImageSource::WholeImageRequest(int width, int height) {
 }
 
 bool arImageSource::FitsLargestImageSize(int64_t width, int64_t height) {
-    int64_t largest = arSurfaceTreeSystem::Get().largestImageSize;
+    int64_t largest = imageOptions.largestImageSize;
     return width <= largest && height <= largest;
 }
 

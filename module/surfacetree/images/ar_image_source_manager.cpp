@@ -1,7 +1,7 @@
 #include "surfacetree/images/ar_image_source_manager.h"
 
+#include "services/host_services.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -36,6 +36,20 @@ arImageSourceManager::TypeRecord* arImageSourceManager::FindRecord(const char* t
     for (int i = index.First(KeyHash(key)); i != -1; i = index.Next(i))
         if (records[i]->key == key) return records[i];
     return nullptr;
+}
+
+arImageSourceManager::arImageSourceManager() {
+    for (const BuiltInType& type : BuiltInTypes()) RegisterType(type.name, type.functions);
+}
+
+veList<arImageSourceManager::BuiltInType>& arImageSourceManager::BuiltInTypes() {
+    static veList<BuiltInType> types{8};
+    return types;
+}
+
+bool arImageSourceManager::AddBuiltInType(const char* typeName, const arImageSourceFunctions& functions) {
+    BuiltInTypes().Append({typeName, functions});
+    return true;
 }
 
 void arImageSourceManager::RegisterType(const char* typeName, const arImageSourceFunctions& functions) {

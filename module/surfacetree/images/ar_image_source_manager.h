@@ -6,8 +6,10 @@
 // current ones. Properties ask for an existing matching source first, so that
 // images with equal parameters share one source and one texture.
 //
-// One process-wide instance, made on first use and destroyed at every
-// shutdown of the surface tree system.
+// Each source type registers itself in its own file, with
+// AR_REGISTER_IMAGE_SOURCE(Source, Properties) after its class registration;
+// every new manager starts with all of them. One process-wide instance, made
+// on first use and destroyed at every shutdown of the surface tree system.
 #include <cstdint>
 
 #include "lib/ve_hash_index.h"
@@ -43,10 +45,14 @@ public:
     // Registers a source type under its source class name. A name registered
     // before keeps its first functions.
     void RegisterType(const char* typeName, const arImageSourceFunctions& functions);
-    // Registers Source, whose static CreateFrom(const Properties&) makes a source
-    // and static Matches(const Source&, const Properties&) compares one.
+    // The functions of Source, whose static CreateFrom(const Properties&)
+    // makes a source and static Matches(const Source&, const Properties&)
+    // compares one.
     template <typename Source, typename Properties>
-    void RegisterType(const char* typeName);
+    static arImageSourceFunctions FunctionsOf();
+    // Adds a type to those every new manager starts with; true, so that a
+    // static initialiser can call it (AR_REGISTER_IMAGE_SOURCE).
+    static bool AddBuiltInType(const char* typeName, const arImageSourceFunctions& functions);
 
     // The first live source of the type that matches the properties, with
     // one more reference; null when none matches. An unregistered type warns.
@@ -81,7 +87,15 @@ private:
     };
 
     friend class arUtility::arSingleton<arImageSourceManager>;
-    arImageSourceManager() = default;
+    // Registers every built-in type.
+    arImageSourceManager();
+
+    struct BuiltInType {
+        const char* name;
+        arImageSourceFunctions functions;
+    };
+    // The types registered by their files' static initialisers, in the order they ran.
+    static veList<BuiltInType>& BuiltInTypes();
 
     TypeRecord* FindRecord(const char* typeName) const;
     static int KeyHash(const veStr& key);
@@ -92,7 +106,7 @@ private:
 };
 
 template <typename Source, typename Properties>
-void arImageSourceManager::RegisterType(const char* typeName) {
+arImageSourceFunctions arImageSourceManager::FunctionsOf() {
     arImageSourceFunctions functions;
     functions.create = [](const arImageProperties& properties) -> arImageSource* {
         auto* own = dynamic_cast<const Properties*>(&properties);
@@ -103,7 +117,13 @@ void arImageSourceManager::RegisterType(const char* typeName) {
         auto* own = dynamic_cast<const Properties*>(&properties);
         return ownSource != nullptr && own != nullptr && Source::Matches(*ownSource, *own);
     };
-    RegisterType(typeName, functions);
+    return functions;
 }
 
 }  // namespace arSurfaceTree
+
+// Registers Source, made from Properties, under its class name with every
+// image source manager; in the source's .cpp file, inside its namespace.
+#define AR_REGISTER_IMAGE_SOURCE(Source, Properties) \
+    static const bool Source##_imageSource =        \
+        arImageSourceManager::AddBuiltInType(#Source, arImageSourceManager::FunctionsOf<Source, Properties>());

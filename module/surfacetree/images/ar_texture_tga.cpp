@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/ar_texture_tga_properties.h"
-#include "tool/ar_surface_tree_system.h"
 #include "utility/ar_reading_place.h"
 
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arTextureTGA, arImageSource)
+AR_REGISTER_IMAGE_SOURCE(arTextureTGA, arTextureTGA_Properties)
 
 arTextureTGA* arTextureTGA::CreateFrom(const arTextureTGA_Properties& properties) {
     return new arTextureTGA(properties.GetClampMode(), properties.GetFileName());
@@ -91,7 +92,7 @@ bool arTextureTGA::FillTexture() {
     size_t size = size_t(region.width * region.height) * bytesPerTexel;
     arImageManager& manager = arImageManager::Get();
 
-    if (arSurfaceTreeSystem::Get().debugTextureDensity) {
+    if (imageOptions.debugTextureDensity) {
         texture = manager.AllocImageData(this, size);
         FillCheckerPattern();
         return true;

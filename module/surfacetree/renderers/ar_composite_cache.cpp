@@ -4,7 +4,7 @@
 #include <string>
 
 #include "api/host_render.h"
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -31,17 +31,6 @@ veTexture* arCompositeCache::Find(const arKey& key) {
         return entry.framebuffer->GetColorTexture(0);
     }
     return nullptr;
-}
-
-void arCompositeCache::Forget(const void* owner) {
-    for (auto entry = entries.begin(); entry != entries.end();) {
-        if (entry->key.owner != owner) {
-            ++entry;
-            continue;
-        }
-        Release(*entry);
-        entry = entries.erase(entry);
-    }
 }
 
 void arCompositeCache::Release(const arEntry& entry) {

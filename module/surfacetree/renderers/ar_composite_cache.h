@@ -10,8 +10,8 @@
 // versions of the images it was drawn from (arImageSource::PixelsVersion), so
 // that an image paged in again (its file changed, or the image cache let it
 // go) makes the entry stale. Entries stay within a memory budget: beyond it
-// the least recently used ones give way. The surface tree system holds the
-// cache and empties it at shutdown.
+// the least recently used ones give way. A compile's context holds the
+// cache and empties it when the compile ends.
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +24,8 @@ class arCompositeCache {
 public:
     // What a composite was drawn from.
     struct arKey {
-        const void* owner = nullptr;  // the renderer that drew it
-        int part = 0;                 // which of the owner's composites (a road stage)
+        uint64_t owner = 0;  // the renderer that drew it (arNode_Visual::Identity)
+        int part = 0;        // which of the owner's composites (a road stage)
         int destination = 0;
         uint32_t flags = 0;  // the render target flags
         int size = 0;        // texels along the side
@@ -45,9 +45,6 @@ public:
 
     // The composite kept for the key, or null.
     veTexture* Find(const arKey& key);
-    // Releases every entry the owner drew: it is going away, and another
-    // owner may come to have its address.
-    void Forget(const void* owner);
     // The framebuffer, key.size a side, to draw the key's composite into, at
     // attachment 0: the key's stale entry or a new one, for which the least
     // recently used entries give way while the budget would be exceeded. Null,

@@ -5,19 +5,19 @@
 
 #include "api/host_render.h"
 #include "api/ve_file.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
+#include "services/host_services.h"
+#include "services/module_variables.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_block_reader.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "surfacetree/renderers/ar_parallel_projection.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
 #include "surfacetree/renderers/ar_triangle_grid.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
-#include "tool/module_variables.h"
 #include "utility/ar_close_names.h"
 
 namespace arSurfaceTree {
@@ -72,8 +72,6 @@ void CheckUvType(veLexer& lexer, const char* className, const char* keyword, con
 constexpr arProperties::arFileForm<veStr> uvTypeForm = arProperties::arFileForms::Checked(
     arProperties::arFileForms::quoted, &CheckUvType, "\"mesh\", \"parallelTopDown\" or \"parallelSide\"");
 
-arDeclBlend* BuiltIn(const char* name) { return arSurfaceTreeSystem::Get().BuiltInBlend(name); }
-
 bool IsNamed(const arDeclBlend* blend, const char* name) {
     return blend != nullptr && veStr::Icmp(blend->GetName(), name) == 0;
 }
@@ -90,29 +88,30 @@ bool Has(const arDeclBlend* blend, uint32_t modifier) { return arDeclBlend::Has(
 
 // One of a built-in family: plain, with parallel projection, and with
 // parallel projection and projection pattern.
-arDeclBlend* FamilyMember(const char* plain, const char* projected, const char* patterned, bool parallel,
-                          bool projectionPattern) {
-    return BuiltIn(!parallel ? plain : projectionPattern ? patterned : projected);
+arDeclBlend* FamilyMember(const arCompileContext& context, const char* plain, const char* projected,
+                          const char* patterned, bool parallel, bool projectionPattern) {
+    return context.BuiltInBlend(!parallel ? plain : projectionPattern ? patterned : projected);
 }
 
-arDeclBlend* DiffuseBlend(arDeclBlend* declared, bool parallel, bool projectionPattern) {
+arDeclBlend* DiffuseBlend(const arCompileContext& context, arDeclBlend* declared, bool parallel,
+                          bool projectionPattern) {
     arDeclBlend* choice = Has(declared, arDeclBlend::NormalMod) ? nullptr : declared;
-    if (parallel && (choice == nullptr || IsNamed(choice, "blend"))) choice = BuiltIn("blendWithParallelProjection");
+    if (parallel && (choice == nullptr || IsNamed(choice, "blend"))) choice = context.BuiltInBlend("blendWithParallelProjection");
     if (IsNamed(choice, "blendWithParallelProjection") && projectionPattern)
-        return BuiltIn("blendWithParallelProjectionAndProjectionPattern");
+        return context.BuiltInBlend("blendWithParallelProjectionAndProjectionPattern");
     if (Has(choice, arDeclBlend::HeightMap) && parallel)
-        return BuiltIn(projectionPattern ? "heightMapWithParallelProjectionAndProjectionPattern"
+        return context.BuiltInBlend(projectionPattern ? "heightMapWithParallelProjectionAndProjectionPattern"
                                          : "heightMapWithParallelProjection");
     return choice;
 }
 
-arDeclBlend* LocalBlend(arDeclBlend* declared, bool parallel, bool projectionPattern) {
+arDeclBlend* LocalBlend(const arCompileContext& context, arDeclBlend* declared, bool parallel, bool projectionPattern) {
     if (Has(declared, arDeclBlend::HeightMap))
-        return FamilyMember("addNormalsWithHeightMaps", "addNormalsWithHeightMapsAndParallelProjection",
+        return FamilyMember(context, "addNormalsWithHeightMaps", "addNormalsWithHeightMapsAndParallelProjection",
                             "addNormalsWithHeightMapsAndParallelProjectionAndProjectionPattern", parallel,
                             projectionPattern);
     if (Has(declared, arDeclBlend::NormalMod)) return declared;
-    return FamilyMember("addNormals", "addNormalsWithParallelProjection",
+    return FamilyMember(context, "addNormals", "addNormalsWithParallelProjection",
                         "addNormalsWithParallelProjectionAndProjectionPattern", parallel, projectionPattern);
 }
 
@@ -188,18 +187,18 @@ bool arImageRenderer::ReadRendererBlock(veLexer& lexer) {
     return false;
 }
 
-arDeclBlend* arImageRenderer::ChooseBlend(int destination, arDeclBlend* declared, bool parallel,
-                                          bool projectionPattern) {
+arDeclBlend* arImageRenderer::ChooseBlend(const arCompileContext& context, int destination, arDeclBlend* declared,
+                                          bool parallel, bool projectionPattern) {
     switch (destination) {
-    case DESTINATION_LOCAL: return LocalBlend(declared, parallel, projectionPattern);
+    case DESTINATION_LOCAL: return LocalBlend(context, declared, parallel, projectionPattern);
     case DESTINATION_HEIGHTMAP:
-        return FamilyMember("addHeightMaps", "addHeightMapsWithParallelProjection",
+        return FamilyMember(context, "addHeightMaps", "addHeightMapsWithParallelProjection",
                             "addHeightMapsWithParallelProjectionAndProjectionPattern", parallel, projectionPattern);
     case DESTINATION_SURFACE_TYPE:
     case DESTINATION_DETAIL_MASK:
         if (Has(declared, arDeclBlend::ColorMod)) return nullptr;
-        return DiffuseBlend(declared, parallel, projectionPattern);
-    default: return DiffuseBlend(declared, parallel, projectionPattern);
+        return DiffuseBlend(context, declared, parallel, projectionPattern);
+    default: return DiffuseBlend(context, declared, parallel, projectionPattern);
     }
 }
 
@@ -250,14 +249,14 @@ bool arImageRenderer::MayCoverNothing(const arRenderTargets& targets) {
     // Where the composite's alpha is 0 each base blend leaves the colour below
     // as it is and the normals below renormalised, whatever the composite's
     // other channels hold.
-    return IsBaseBlend(ChosenBlend(destination));
+    return IsBaseBlend(ChosenBlend(targets, destination));
 }
 
 bool arImageRenderer::ReplacesBelow(const arRenderTargets& targets) {
     if (!LeavesOutIdlePasses() || targets.destination != DESTINATION_DIFFUSE || IsParallel() ||
         (targets.flags & RENDER_FLAG_DEBUG_LINES) != 0)
         return false;
-    return IsPlainAlphaBlend(ChosenBlend(DESTINATION_DIFFUSE)) && LayerDistributionCoversFully(targets);
+    return IsPlainAlphaBlend(ChosenBlend(targets, DESTINATION_DIFFUSE)) && LayerDistributionCoversFully(targets);
 }
 
 bool arImageRenderer::DrawReplacing(arRenderTargets& targets, veTexture& distribution) {
@@ -269,8 +268,8 @@ bool arImageRenderer::DrawReplacing(arRenderTargets& targets, veTexture& distrib
 bool arImageRenderer::TakesOnlyAlpha(const arRenderTargets& targets) {
     int destination = targets.destination;
     if (!LeavesOutIdlePasses() || !IsParallel() || !IsBlockImage(destination)) return false;
-    arDeclBlend* blend = ChosenBlend(destination);
-    return blend != nullptr && BuiltIn(blend->GetName()) == blend;
+    arDeclBlend* blend = ChosenBlend(targets, destination);
+    return blend != nullptr && arCompileContext::IsBuiltInBlendName(blend->GetName());
 }
 
 veTexture* arImageRenderer::AlphaComposite(const arRenderTargets& targets, veTexture& distribution) {
@@ -282,8 +281,8 @@ veTexture* arImageRenderer::AlphaComposite(const arRenderTargets& targets, veTex
     return &distribution;
 }
 
-arDeclBlend* arImageRenderer::ChosenBlend(int destination) {
-    return ChooseBlend(destination, GetBlend(), IsParallel(), GetSlot(IMAGE_PROJECTION_PATTERN).HasSource());
+arDeclBlend* arImageRenderer::ChosenBlend(const arRenderTargets& targets, int destination) {
+    return ChooseBlend(*targets.context, destination, GetBlend(), IsParallel(), GetSlot(IMAGE_PROJECTION_PATTERN).HasSource());
 }
 
 bool arImageRenderer::DrawUncovered(arRenderTargets& targets, veTexture* distribution) {
@@ -297,7 +296,7 @@ void arImageRenderer::DrawBlended(arRenderTargets& targets, veTexture& composite
     bool projectionPattern = GetSlot(IMAGE_PROJECTION_PATTERN).HasSource();
     if (projectionPattern) GetSlot(IMAGE_PROJECTION_PATTERN).SelectWholeImage();
     int destination = targets.destination;
-    arDeclBlend* blend = ChosenBlend(destination);
+    arDeclBlend* blend = ChosenBlend(targets, destination);
     veVec4 parameters = BlendParms().Get();
     if (destination == DESTINATION_HEIGHTMAP && projectionPattern) parameters.w = 1.0f;
 
@@ -332,7 +331,7 @@ void arImageRenderer::BindProjectedImages(arRenderGuard& guard, const arRenderTa
 arParallelProjection arImageRenderer::MakeProjection(const arRenderTargets& targets) {
     veVec3 mins, maxs;
     if (targets.modelSurface != nullptr) {
-        const arTriangleGrid& grid = arSurfaceTreeSystem::Get().TriangleGrid(*targets.modelSurface);
+        const arTriangleGrid& grid = targets.context->TriangleGrid(*targets.modelSurface);
         mins = grid.GetMins();
         maxs = grid.GetMaxs();
     }
@@ -355,16 +354,13 @@ void arImageRenderer::DrawOutline(arRenderTargets& targets) {
 void arImageRenderer::DrawProjected(const arRenderTargets& targets, const arParallelProjection& projection) {
     if (targets.modelSurface == nullptr) return;
     const float* area = targets.rectangle;
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(area[0], area[2], area[1], area[3], -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
+    arMeshPass::View({area[0], area[2], area[1], area[3]});
 
     const veList<veTerrainVertex>& vertices = targets.modelSurface->Vertices();
     const veList<uint32_t>& indexes = targets.modelSurface->Indexes();
     // Triangles beside the area draw nothing in it.
     std::vector<int> firsts;
-    arSurfaceTreeSystem::Get().TriangleGrid(*targets.modelSurface).TrianglesTouching(area, firsts);
+    targets.context->TriangleGrid(*targets.modelSurface).TrianglesTouching(area, firsts);
     float width = area[2] - area[0], height = area[3] - area[1];
     gl.glBegin(GL_TRIANGLES);
     for (int first : firsts) {

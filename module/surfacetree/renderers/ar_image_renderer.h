@@ -44,10 +44,12 @@ public:
     [[nodiscard]] bool Save(veFile& file) const override;
     [[nodiscard]] bool Load(veLexer& lexer) override;
 
-    // The blend the draw uses for a destination, given the node's declaration,
-    // whether the UV type is parallel and whether a projection pattern is
-    // present; null for none (plain alpha blending of the composite).
-    static arDeclBlend* ChooseBlend(int destination, arDeclBlend* declared, bool parallel, bool projectionPattern);
+    // The blend the draw uses for a destination, given the compile's built-in
+    // blends, the node's declaration, whether the UV type is parallel and
+    // whether a projection pattern is present; null for none (plain alpha
+    // blending of the composite).
+    static arDeclBlend* ChooseBlend(const arCompileContext& context, int destination, arDeclBlend* declared,
+                                    bool parallel, bool projectionPattern);
 
     // Whether uvType is one of the parallel projections (not "mesh").
     bool IsParallel() const;
@@ -97,7 +99,7 @@ private:
     // composite, when the image cannot be paged in.
     veTexture* AlphaComposite(const arRenderTargets& targets, veTexture& distribution);
     // The blend the node draws the destination with (ChooseBlend).
-    arDeclBlend* ChosenBlend(int destination);
+    arDeclBlend* ChosenBlend(const arRenderTargets& targets, int destination);
     // The composite blended over a copy of the accumulation, in the merge destination.
     void DrawBlended(arRenderTargets& targets, veTexture& composite);
     // The slot rectangles over the area (texture-coordinate mode).

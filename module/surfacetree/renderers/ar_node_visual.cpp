@@ -3,20 +3,21 @@
 // ar_node_visual_passes.cpp.
 #include "surfacetree/renderers/ar_node_visual.h"
 
+#include <atomic>
+
 #include "api/ve_file.h"
+#include "draw/ar_render_programs.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_named_decl.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/renderers/ar_render_programs.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
-AR_REGISTER_TYPE(arNode_Visual, arEditable)
+AR_REGISTER_TYPE(arNode_Visual, arNodeRenderer)
 AR_DESCRIBE_FILE_LINES(arNode_Visual, R"(The visual block, the first block of every renderer: what all painting
 layers share. Beside the keywords below it holds the node's images, one line
 each, an image keyword, the word `image`, an image source class and that
@@ -233,7 +234,7 @@ arNode_Visual::arNode_Visual() {
 }
 
 arNode_Visual::arNode_Visual(const arNode_Visual& source)
-    : arEditable(source), treeNode(source.treeNode), blend(source.blend), applyTexScale(source.applyTexScale) {
+    : arNodeRenderer(source), treeNode(source.treeNode), blend(source.blend), applyTexScale(source.applyTexScale) {
     propertyRows.Copy(*this, source);
     for (int i = 0; i < MAX_IMAGE_SLOTS; ++i) {
         const arImageSlot& from = source.slots[i];
@@ -245,8 +246,11 @@ arNode_Visual::arNode_Visual(const arNode_Visual& source)
     }
 }
 
-arNode_Visual::~arNode_Visual() {
-    if (arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache()) cache->Forget(this);
+arNode_Visual::~arNode_Visual() = default;
+
+uint64_t arNode_Visual::NewIdentity() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
 }
 
 void arNode_Visual::OnCreate() {

@@ -64,9 +64,9 @@
 #include "lib/ve_str.h"
 #include "lib/ve_vector.h"
 #include "surfacetree/document/ar_block_reader.h"
+#include "surfacetree/document/ar_node_renderer.h"
+#include "surfacetree/images/ar_image_slot.h"
 #include "surfacetree/renderers/ar_composite_cache.h"
-#include "surfacetree/renderers/ar_image_slot.h"
-#include "utility/ar_editable.h"
 #include "utility/ar_property_row.h"
 #include "utility/ar_property_value.h"
 
@@ -77,15 +77,17 @@ class veToken;
 
 namespace arSurfaceTree {
 
+class arCompileContext;
 class arDeclBlend;
 class arNode;
+class arTerrain;
 class arRootNode;
 class arRenderGuard;
 class arScreenPass;
 class arTexelCount;
 struct arRenderTargets;
 
-class arNode_Visual : public arUtility::arEditable {
+class arNode_Visual : public arNodeRenderer {
 public:
     AR_CLASS_TYPE(arNode_Visual)
 
@@ -95,8 +97,13 @@ public:
     // pointer is the source's.
     arNode_Visual(const arNode_Visual& source);
     arNode_Visual& operator=(const arNode_Visual&) = delete;
-    // Releases the slot images and what the composite cache keeps of the renderer's.
+    // Releases the slot images.
     ~arNode_Visual() override;
+
+    // A number no other renderer of this process has, a copy included: what
+    // the composite cache knows the renderer by, since a renderer made after
+    // another went away may come to have its address.
+    uint64_t Identity() const { return identity; }
 
     // Look up the GPU programs and bind the properties; OnCreate then sets
     // every property to its default, blendStr to "blend" looking the blend up.
@@ -112,11 +119,11 @@ public:
     // Stores the tree node that owns this renderer; called when the node's
     // block has been read and when a node is copied. Its name names the
     // renderer in messages, its ancestors' renderers share distributions.
-    virtual void SetTreeNode(arNode* node) { treeNode = node; }
+    void SetTreeNode(arNode* node) override { treeNode = node; }
     arNode* GetTreeNode() const { return treeNode; }
     // Called on every renderer once the whole tree has loaded; false fails the
     // load. True here.
-    virtual bool PostLoad(arNode& node) { return true; }
+    [[nodiscard]] bool PostLoad(arNode& node) override { return true; }
     // The final compositing pass: the destination's image masked by the
     // node's distribution, drawn into attachment 0 of the targets' framebuffer
     // (intoTarget) or attachment 2 of the large scratch framebuffer. Returns
@@ -184,9 +191,9 @@ public:
     virtual void CollectSurfaceTypes(arRootNode& root);
     // Adds the detail textures the renderer uses to the root's list; nothing here.
     virtual void CollectDetailTextures(arRootNode& root) {}
-    // Rebuilds the renderer's geometry when the flatten flag changed or force
-    // is set; nothing here.
-    virtual void UpdateGeometry(bool flatten, bool force) {}
+    // Rebuilds the renderer's geometry over terrain when the flatten flag
+    // changed or force is set; nothing here.
+    virtual void UpdateGeometry(const arTerrain& terrain, bool flatten, bool force) {}
     // The one entry that draws a renderer: Render under a catch. A failure
     // Render throws warns "Error rendering <node name>", puts the exception's
     // own text on the developer channel (DWarning) and returns false; the
@@ -302,8 +309,6 @@ protected:
     // The final pass's program for a destination; null, with the warning
     // "<warningContext>: Incorrect image destination used!", for one without.
     static veRenderProgram* FinalProgram(int destination, const char* warningContext);
-    // The index of a surface type in the current tree's list, or -1.
-    static int SurfaceTypeIndex(const veStr& name);
     // (sin, cos, 0, 0) of an angle in degrees, turned to radians in single precision.
     static veVec4 SinCos(float degrees);
 
@@ -376,6 +381,9 @@ private:
     arProperties::arPropertyValue<veStr> blendStr;
     arProperties::arPropertyValue<veVec4> blendParms;
     arProperties::arPropertyValue<int> detailTextureType;
+    static uint64_t NewIdentity();
+
+    const uint64_t identity = NewIdentity();
     arNode* treeNode = nullptr;
     arDeclBlend* blend = nullptr;
     arImageSlot slots[MAX_IMAGE_SLOTS];

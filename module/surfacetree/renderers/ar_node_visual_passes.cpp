@@ -10,21 +10,21 @@
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_programs.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/ve_exception.h"
+#include "services/host_services.h"
+#include "services/module_variables.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_gl_blend.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "surfacetree/renderers/ar_composite_cache.h"
 #include "surfacetree/renderers/ar_node_visual.h"
-#include "surfacetree/renderers/ar_render_programs.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
-#include "tool/module_variables.h"
 
 namespace arSurfaceTree {
 
@@ -56,7 +56,7 @@ void SelectMergeDestination(arRenderGuard& guard, arRenderTargets& targets) {
 arNode_Visual::arPassTarget arNode_Visual::PassTarget(const arRenderTargets& targets, bool intoTarget,
                                                      int targetAttachment, int scratchAttachment) {
     if (intoTarget) return {targets.framebuffer, targetAttachment, targets.size, targets.size};
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    veFramebuffer* scratch = targets.context->LargeScratchFramebuffer();
     if (scratch == nullptr) return {};
     return {scratch, scratchAttachment, scratch->GetWidth(), scratch->GetHeight()};
 }
@@ -76,11 +76,6 @@ veRenderProgram* arNode_Visual::FinalProgram(int destination, const char* warnin
     case DESTINATION_DETAIL_MASK: return arRenderPrograms::Get(arRenderPrograms::DETAIL_TEXTURE_MASK_TO_ALPHA);
     default: hostConsole->Warning("%s: Incorrect image destination used!", warningContext); return nullptr;
     }
-}
-
-int arNode_Visual::SurfaceTypeIndex(const veStr& name) {
-    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return root != nullptr ? root->FindSurfaceType(name) : -1;
 }
 
 veVec4 arNode_Visual::SinCos(float degrees) {
@@ -150,7 +145,7 @@ void arNode_Visual::BindForBlend(arRenderGuard& guard, const arDeclBlend* blend,
 }
 
 bool arNode_Visual::IsBaseBlend(const arDeclBlend* blend) {
-    if (blend == nullptr || arSurfaceTreeSystem::Get().BuiltInBlend(blend->GetName()) == blend) return true;
+    if (blend == nullptr || arCompileContext::IsBuiltInBlendName(blend->GetName())) return true;
     for (const auto& choice : blendChoiceNames)
         if (veStr::Icmp(blend->GetName(), choice[1]) == 0) return true;
     return false;
@@ -209,15 +204,15 @@ arCompositeCache::arKey arNode_Visual::SharedDistributionKey(const arRenderTarge
     // The heightmap's distribution pass has a ramp and pattern of its own;
     // every other destination's is the same.
     int kind = targets.destination == DESTINATION_HEIGHTMAP ? DESTINATION_HEIGHTMAP : DESTINATION_DIFFUSE;
-    return {this, sharedDistributionPart, kind, 0, targets.size, {0, 0}};
+    return {identity, sharedDistributionPart, kind, 0, targets.size, {0, 0}};
 }
 
 veTexture* arNode_Visual::SharedDistribution(arRenderTargets& targets) {
-    arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
-    if (cache == nullptr || !HasSharedDistribution() || st_leaveOutIdlePasses.GetInteger() == 0) return nullptr;
+    if (!HasSharedDistribution() || st_leaveOutIdlePasses.GetInteger() == 0) return nullptr;
+    arCompositeCache& cache = targets.context->CompositeCache();
     arCompositeCache::arKey key = SharedDistributionKey(targets);
-    if (veTexture* kept = cache->Find(key)) return kept;
-    veFramebuffer* entry = cache->Make(key);
+    if (veTexture* kept = cache.Find(key)) return kept;
+    veFramebuffer* entry = cache.Make(key);
     if (entry == nullptr) return nullptr;
     veTexture* distribution = DrawDistribution(targets, {entry, 0, targets.size, targets.size}, nullptr);
     sharedKey = key;
@@ -423,7 +418,7 @@ veTexture* arNode_Visual::ClearedDistribution(arRenderTargets& targets) {
 
 void arNode_Visual::SetDestinationParameters(const arScreenPass& pass, const arRenderTargets& targets) const {
     if (targets.destination == DESTINATION_SURFACE_TYPE) {
-        float index = float(SurfaceTypeIndex(surfaceType.Get()));
+        float index = float(targets.context->Tree().FindSurfaceType(surfaceType.Get()));
         pass.FragmentParameter(1, veVec4(surfaceTypeThreshold.Get(), index / 255.0f, 0, 0));
     } else if (targets.destination == DESTINATION_DETAIL_MASK) {
         int channel = DetailChannel(targets.flags);

@@ -9,13 +9,12 @@
 #include "api/ve_file.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_named_decl.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source.h"
 #include "surfacetree/renderers/ar_control_point.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -211,14 +210,13 @@ int arRoad::GetRepetitions(int stage) const {
     return stage >= 0 && stage < stageStrips.Num() ? stageStrips[stage].repetitions : 1;
 }
 
-void arRoad::UpdateGeometry(bool flatten, bool force) {
+void arRoad::UpdateGeometry(const arTerrain& terrain, bool flatten, bool force) {
     if (stripsBuilt && flatten == stripsFlattened && !force) return;
     stripsFlattened = flatten;
     stageStrips.Clear();
     stripsBuilt = false;
-    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    if (root == nullptr || !root->GetTerrain().HasGeometry()) return;
-    BuildStrips(root->GetTerrain());
+    if (!terrain.HasGeometry()) return;
+    BuildStrips(terrain);
     stripsBuilt = true;
 }
 

@@ -73,10 +73,10 @@ public:
     void CollectSurfaceTypes(arRootNode& root) override;
     // Adds the detail texture every stage names, once in any letter case.
     void CollectDetailTextures(arRootNode& root) override;
-    // Builds every stage's strips over the current tree's terrain when they
-    // have not been built, were built for the other layout, or force is set.
-    // Without a current tree with terrain there are no strips.
-    void UpdateGeometry(bool flatten, bool force) override;
+    // Builds every stage's strips over terrain when they have not been
+    // built, were built for the other layout, or force is set. Without
+    // terrain geometry there are no strips.
+    void UpdateGeometry(const arTerrain& terrain, bool flatten, bool force) override;
 
     arProperties::arPropertyValue<veStr>& RoadTemplateName() { return roadTemplateName; }
     // The template roadTemplateName names; null until it has been looked up.

@@ -20,18 +20,18 @@
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_programs.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_road_template.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "surfacetree/renderers/ar_composite_cache.h"
-#include "surfacetree/renderers/ar_render_programs.h"
 #include "surfacetree/renderers/ar_road.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -138,16 +138,10 @@ void DrawEveryStrip(const arRoad& road, int stageIndex, const arStripArrays& arr
 
 }  // namespace
 
-void arRoad::SetFlatProjection(const arFlatRectangle& area) {
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(area.x0, area.x1, area.y0, area.y1, -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-}
+void arRoad::SetFlatProjection(const arFlatRectangle& area) { arMeshPass::View({area.x0, area.x1, area.y0, area.y1}); }
 
 arRoad::arFlatRectangle arRoad::FlatArea(const arRenderTargets& targets) {
-    const arTerrain& terrain = arSurfaceTreeSystem::Get().currentRoot->GetTerrain();
+    const arTerrain& terrain = targets.context->Tree().GetTerrain();
     const veVec3& mins = terrain.GetMins();
     const veVec3& maxs = terrain.GetMaxs();
     const float* area = targets.rectangle;
@@ -156,10 +150,10 @@ arRoad::arFlatRectangle arRoad::FlatArea(const arRenderTargets& targets) {
 }
 
 bool arRoad::Render(arRenderTargets& targets) {
-    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    if (root == nullptr || !root->GetTerrain().HasGeometry()) return false;
+    const arTerrain& terrain = targets.context->Tree().GetTerrain();
+    if (!terrain.HasGeometry()) return false;
     if (targets.destination == DESTINATION_HEIGHTMAP) return true;
-    UpdateGeometry(true, false);
+    UpdateGeometry(terrain, true, false);
     arFlatRectangle area = FlatArea(targets);
     for (int stage = 0; stage < stageStrips.Num(); ++stage) RenderStage(targets, stage, area);
     return true;
@@ -174,8 +168,7 @@ bool arRoad::StageDraws(const arRenderTargets& targets, const arRoadTemplateStag
     int destination = targets.destination;
     if (!stage.GetImageSlot(IsImageDestination(destination) ? destination : IMAGE_DIFFUSE).HasSource()) return false;
     if (destination != DESTINATION_DETAIL_MASK) return true;
-    arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return root->FindDetailTexture(stage.GetDetailTexture()) >= 0;
+    return targets.context->Tree().FindDetailTexture(stage.GetDetailTexture()) >= 0;
 }
 
 void arRoad::RenderStage(arRenderTargets& targets, int stageIndex, const arFlatRectangle& area) {
@@ -194,7 +187,7 @@ void arRoad::RenderStage(arRenderTargets& targets, int stageIndex, const arFlatR
 }
 
 veTexture* arRoad::StageDistribution(const arRenderTargets& targets, arRoadTemplateStage& stage) {
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    veFramebuffer* scratch = targets.context->LargeScratchFramebuffer();
     if (scratch == nullptr) return nullptr;
     arImageSlot& distribution = stage.GetImageSlot(IMAGE_DISTRIBUTION);
     distribution.SelectWholeImage();
@@ -220,13 +213,13 @@ veTexture* arRoad::StageComposite(const arRenderTargets& targets, int stageIndex
     if (IsImageDestination(targets.destination) && !stage.GetImageSlot(targets.destination).HasSource()) return nullptr;
     arCompositeCache::arKey key;
     if (!CompositeKey(targets, stageIndex, key)) return nullptr;
-    arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
-    if (veTexture* kept = cache != nullptr ? cache->Find(key) : nullptr) return kept;
+    arCompositeCache& cache = targets.context->CompositeCache();
+    if (veTexture* kept = cache.Find(key)) return kept;
 
     veTexture* distribution = StageDistribution(targets, stage);
     if (distribution == nullptr) return nullptr;
-    veFramebuffer* entry = cache != nullptr ? cache->Make(key) : nullptr;
-    veFramebuffer& target = entry != nullptr ? *entry : *arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    veFramebuffer* entry = cache.Make(key);
+    veFramebuffer& target = entry != nullptr ? *entry : *targets.context->LargeScratchFramebuffer();
     int attachment = entry != nullptr ? 0 : SCRATCH_COMPOSITE;
     DrawComposite(targets, stage, *distribution, target, attachment);
     return target.GetColorTexture(attachment);
@@ -234,8 +227,8 @@ veTexture* arRoad::StageComposite(const arRenderTargets& targets, int stageIndex
 
 bool arRoad::CompositeKey(const arRenderTargets& targets, int stageIndex, arCompositeCache::arKey& key) {
     arRoadTemplateStage& stage = roadTemplate->GetStage(stageIndex);
-    arCompositeCache* cache = arSurfaceTreeSystem::Get().CompositeCache();
-    key = {this, stageIndex, targets.destination, targets.flags, cache != nullptr ? cache->LargeSize() : 0, {0, 0}};
+    int size = targets.context->CompositeCache().LargeSize();
+    key = {Identity(), stageIndex, targets.destination, targets.flags, size, {0, 0}};
     arRenderGuard guard;
     arUnitCoordinates unused;
     arImageSlot& distribution = stage.GetImageSlot(IMAGE_DISTRIBUTION);
@@ -276,12 +269,11 @@ void arRoad::DrawComposite(const arRenderTargets& targets, arRoadTemplateStage& 
 void arRoad::SetStageParameters(const arScreenPass& pass, const arRenderTargets& targets,
                                 const arRoadTemplateStage& stage) {
     if (targets.destination == DESTINATION_SURFACE_TYPE) {
-        float index = float(SurfaceTypeIndex(stage.GetSurfaceType()));
+        float index = float(targets.context->Tree().FindSurfaceType(stage.GetSurfaceType()));
         pass.FragmentParameter(1, veVec4(SurfaceTypeThreshold().Get(), index / 255.0f, 0, 0));
     } else if (targets.destination == DESTINATION_DETAIL_MASK) {
-        const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
         int channel = DetailChannel(targets.flags);
-        bool matches = channel >= 0 && channel == root->FindDetailTexture(stage.GetDetailTexture());
+        bool matches = channel >= 0 && channel == targets.context->Tree().FindDetailTexture(stage.GetDetailTexture());
         pass.FragmentParameter(1, veVec4(matches ? 1.0f : 0.0f, 0, 0, 0));
     }
 }

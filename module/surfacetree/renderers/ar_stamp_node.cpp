@@ -5,18 +5,18 @@
 
 #include "api/host_render.h"
 #include "api/ve_file.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_imprint.h"
 #include "surfacetree/decls/ar_imprint_file.h"
-#include "surfacetree/decls/ar_stamp_rasterizer.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
+#include "surfacetree/renderers/ar_compile_context.h"
+#include "surfacetree/renderers/ar_stamp_rasterizer.h"
 
 namespace arSurfaceTree {
 
@@ -166,11 +166,10 @@ void arStampNode::CollectDetailTextures(arRootNode& root) {
 bool arStampNode::Render(arRenderTargets& targets) {
     int destination = targets.destination;
     if (destination == DESTINATION_HEIGHTMAP || destination == DESTINATION_LOCAL) return true;
-    arStampRasterizer* rasterizer = arSurfaceTreeSystem::Get().stampRasterizer.get();
-    if (stampFile == nullptr || !stampFile->IsLoaded() || rasterizer == nullptr) return false;
-
-    if (!rasterizer->Initialise(targets.size, true)) return false;
-    arRasterizerHold hold(*rasterizer);
+    if (stampFile == nullptr || !stampFile->IsLoaded()) return false;
+    arStampRasterizer& rasterizer = targets.context->StampRasterizer();
+    if (!rasterizer.Initialise(targets.size, true)) return false;
+    arRasterizerHold hold(rasterizer);
     arStampParameters parameters;
     parameters.diffuseLayer = targets.framebuffer->GetColorTexture(targets.outputAttachment);
     parameters.localLayer = targets.framebuffer->GetColorTexture(targets.localAttachment);
@@ -179,12 +178,12 @@ bool arStampNode::Render(arRenderTargets& targets) {
     parameters.destination = destination;
     parameters.flags = targets.flags;
     // Where no stamp draws, the area's layers stay as they are.
-    if (!rasterizer->Rasterise(parameters, *stampFile)) return true;
+    if (!rasterizer.Rasterise(parameters, *stampFile)) return true;
 
-    const arPixelRect& drawn = rasterizer->DrawnPixels();
-    CopyIntoArea(targets, *rasterizer->DiffuseOutput(), targets.outputAttachment, drawn);
+    const arPixelRect& drawn = rasterizer.DrawnPixels();
+    CopyIntoArea(targets, *rasterizer.DiffuseOutput(), targets.outputAttachment, drawn);
     if (destination == DESTINATION_DIFFUSE)
-        CopyIntoArea(targets, *rasterizer->LocalOutput(), targets.localAttachment, drawn);
+        CopyIntoArea(targets, *rasterizer.LocalOutput(), targets.localAttachment, drawn);
     return true;
 }
 

@@ -6,19 +6,19 @@
 
 #include "api/host_render.h"
 #include "api/ve_file.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/float_string_format.h"
 #include "lib/text_utilities.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 
 namespace arSurfaceTree {
 
@@ -70,21 +70,10 @@ veVec5 Corner(const veTerrainVertex& vertex) {
     return veVec5(vertex.position[0], vertex.position[1], vertex.position[2], vertex.st[0], vertex.st[1]);
 }
 
-const veSurface* LoadedTerrain() {
-    const arRootNode* tree = arSurfaceTreeSystem::Get().currentRoot;
-    return tree != nullptr ? &tree->GetTerrain().GetMergedGeometry() : nullptr;
-}
-
 void WriteLine(veFile& file, const char* text) { arTextUtilities::Write(&file, text, true); }
 
-// The orthographic projection of a rectangle of the flattened plane onto the target.
-void ProjectRectangle(const float area[4]) {
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(area[0], area[2], area[1], area[3], -1, 1);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-}
+// The view of a rectangle of the flattened plane: s0, t0, s1, t1.
+arMeshView FlatView(const float area[4]) { return {area[0], area[2], area[1], area[3]}; }
 
 }  // namespace
 
@@ -204,11 +193,11 @@ void arWindingProjector::ReadPoint(veLexer& lexer, int expected) {
 
 // --- the surface ---
 
-void arWindingProjector::UpdateGeometry(bool flatten, bool force) {
+void arWindingProjector::UpdateGeometry(const arTerrain& terrain, bool flatten, bool force) {
     if (flatten == flattened && !force) return;
     flattened = flatten;
     planes.Clear();
-    BuildSurface(nullptr);
+    BuildSurface(terrain.GetMergedGeometry());
 }
 
 bool arWindingProjector::EnsurePlanes() {
@@ -241,19 +230,17 @@ bool arWindingProjector::EnsurePlanes() {
     return true;
 }
 
-void arWindingProjector::BuildSurface(const veSurface* terrain) {
-    if (terrain == nullptr) terrain = LoadedTerrain();
+void arWindingProjector::BuildSurface(const veSurface& terrain) {
     veVec3 mins(1e30f, 1e30f, 1e30f), maxs(-1e30f, -1e30f, -1e30f);
-    if (terrain != nullptr)
-        for (const veTerrainVertex& vertex : terrain->Vertices())
+    for (const veTerrainVertex& vertex : terrain.Vertices())
             for (int axis = 0; axis < 3; ++axis) {
                 mins[axis] = std::min(mins[axis], vertex.position[axis]);
                 maxs[axis] = std::max(maxs[axis], vertex.position[axis]);
             }
     surface.Reset(mins, maxs);
-    if (terrain != nullptr && EnsurePlanes()) {
-        const veList<veTerrainVertex>& vertices = terrain->Vertices();
-        const veList<uint32_t>& indexes = terrain->Indexes();
+    if (EnsurePlanes()) {
+        const veList<veTerrainVertex>& vertices = terrain.Vertices();
+        const veList<uint32_t>& indexes = terrain.Indexes();
         veWinding piece;
         for (int first = 0; first + 2 < indexes.Num(); first += 3) {
             if (std::max({indexes[first], indexes[first + 1], indexes[first + 2]}) >= uint32_t(vertices.Num()))
@@ -288,15 +275,14 @@ void arWindingProjector::AddInside(const veTerrainVertex& a, const veTerrainVert
 
 // --- drawing ---
 
-arDeclBlend* arWindingProjector::ChooseBlend(int destination, arDeclBlend* declared) {
-    arSurfaceTreeSystem& system = arSurfaceTreeSystem::Get();
+arDeclBlend* arWindingProjector::ChooseBlend(const arCompileContext& context, int destination, arDeclBlend* declared) {
     switch (destination) {
     case DESTINATION_DIFFUSE: return arDeclBlend::Has(declared, arDeclBlend::NormalMod) ? nullptr : declared;
     case DESTINATION_LOCAL:
-        if (arDeclBlend::Has(declared, arDeclBlend::HeightMap)) return system.BuiltInBlend("addNormalsWithHeightMaps");
-        if (!arDeclBlend::Has(declared, arDeclBlend::NormalMod)) return system.BuiltInBlend("addNormals");
+        if (arDeclBlend::Has(declared, arDeclBlend::HeightMap)) return context.BuiltInBlend("addNormalsWithHeightMaps");
+        if (!arDeclBlend::Has(declared, arDeclBlend::NormalMod)) return context.BuiltInBlend("addNormals");
         return declared;
-    case DESTINATION_HEIGHTMAP: return system.BuiltInBlend("addHeightMaps");
+    case DESTINATION_HEIGHTMAP: return context.BuiltInBlend("addHeightMaps");
     default: return arDeclBlend::Has(declared, arDeclBlend::ColorMod) ? nullptr : declared;
     }
 }
@@ -309,7 +295,7 @@ bool arWindingProjector::Render(arRenderTargets& targets) {
     GetSlot(IMAGE_DISTRIBUTION).SelectWholeImage();
     GetSlot(IMAGE_DISTRIBUTION_PATTERN).SelectWholeImage();
     if (!HasImageFor(targets)) return false;
-    UpdateGeometry(true, false);
+    UpdateGeometry(targets.context->Tree().GetTerrain(), true, false);
     float area[4];
     surface.FlattenedRectangle(targets.rectangle, area);
     if (!surface.Overlaps(area)) return true;
@@ -333,8 +319,8 @@ veTexture* arWindingProjector::Composite(arRenderTargets& targets) {
 void arWindingProjector::DrawBlended(arRenderTargets& targets, veTexture& composite, const float area[4]) {
     arRenderGuard guard;
     // The composite is read through the projection.
-    BeginBlendedDraw(guard, targets, composite, ChooseBlend(targets.destination, GetBlend()), BlendParms().Get(), 0);
-    ProjectRectangle(area);
+    BeginBlendedDraw(guard, targets, composite, ChooseBlend(*targets.context, targets.destination, GetBlend()), BlendParms().Get(), 0);
+    arMeshPass::View(FlatView(area));
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);
 }
@@ -343,7 +329,7 @@ void arWindingProjector::DrawOutline(arRenderTargets& targets, const float area[
     arRenderGuard guard;
     arScreenPass outline(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
     hostRenderState->SetState(RS_POLYGON_LINES);
-    ProjectRectangle(area);
+    arMeshPass::View(FlatView(area));
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);
 }

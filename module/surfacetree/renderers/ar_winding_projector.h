@@ -70,17 +70,19 @@ public:
     // or not closed.
     [[nodiscard]] bool Load(veLexer& lexer) override;
 
-    // Builds the surface again when flatten differs from how it was built or force is set.
-    void UpdateGeometry(bool flatten, bool force) override;
-    // Builds the surface from a terrain, or from the loaded tree's when null
-    // (an empty surface without one): the triangles not wholly behind the
+    // Builds the surface over terrain again when flatten differs from how it
+    // was built or force is set.
+    void UpdateGeometry(const arTerrain& terrain, bool flatten, bool force) override;
+    // Builds the surface from a terrain's triangles (an empty surface from a
+    // terrain without any): the triangles not wholly behind the
     // polygon's plane, cut to the side planes, welded, given the image's
     // coordinates and, when flattening, laid into the Broadmap's plane.
-    void BuildSurface(const veSurface* terrain);
+    void BuildSurface(const veSurface& terrain);
 
-    // The blend the draw uses for a destination given the node's declaration;
-    // null for none (plain alpha blending of the composite).
-    static arDeclBlend* ChooseBlend(int destination, arDeclBlend* declared);
+    // The blend the draw uses for a destination given the node's declaration
+    // and the compile's built-in blends; null for none (plain alpha blending
+    // of the composite).
+    static arDeclBlend* ChooseBlend(const arCompileContext& context, int destination, arDeclBlend* declared);
 
     veWinding& Polygon() { return polygon; }
     const arProjectedSurface& Surface() const { return surface; }

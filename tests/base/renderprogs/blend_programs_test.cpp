@@ -10,9 +10,9 @@
 #include "api/host_decls.h"
 #include "api/host_render.h"
 #include "program_fixture.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace twPrograms {
 namespace {

@@ -6,8 +6,8 @@
 #include "api/host_decls.h"
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
-#include "tool/host_services.h"
 
 namespace twPrograms {
 

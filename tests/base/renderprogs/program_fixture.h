@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/ar_screen_pass.h"
 #include "support/host_test.h"
 #include "support/pixels.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
 
 class veFramebuffer;
 class veRenderProgram;

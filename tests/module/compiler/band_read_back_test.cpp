@@ -9,8 +9,8 @@
 #include "api/host_render.h"
 #include "compiler/ar_band_read_back.h"
 #include "gl/ar_gl_table.h"
+#include "services/host_services.h"
 #include "support/test_host.h"
-#include "tool/host_services.h"
 
 namespace {
 

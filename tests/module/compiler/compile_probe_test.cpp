@@ -9,18 +9,18 @@
 #include <cmath>
 #include <filesystem>
 
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
 #include "gl/ar_gl_table.h"
 #include "host/gl/render_state.h"
 #include "lib/ve_lexer.h"
 #include "lib/ve_surface.h"
 #include "module/compiler/compile_support.h"
+#include "services/host_services.h"
 #include "support/test_host.h"
 #include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
 #include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "gl/gl_error.h"
 #include "host/gl/render_state.h"
+#include "services/host_services.h"
 #include "support/test_host.h"
 #include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(GLErrorCheck, NoPendingErrorPrintsNothing) {
 TEST_F(GLErrorCheck, OutOfMemoryThrowsAfterWarning) {
     pending.code = 0x505;
     testing::internal::CaptureStderr();
-    EXPECT_THROW(arGL::CheckErrors("area 3"), arTilewrightLocal::MemoryException);
+    EXPECT_THROW(arGL::CheckErrors("area 3"), arGL::OutOfMemory);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("GL_OUT_OF_MEMORY: Try adjusting your render cache sizes."),
               std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/test_host.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/ar_tilewright.h"
 
@@ -89,11 +90,11 @@ TEST_P(TilewrightOptions, WalkClampAndMapName) {
     if (c.accepted) {
         EXPECT_STREQ(c.map, local.mapName.c_str());
     }
-    EXPECT_EQ(c.rx[0], local.rxStart);
-    EXPECT_EQ(c.rx[1], local.rxEnd);
-    EXPECT_EQ(c.ry[0], local.ryStart);
-    EXPECT_EQ(c.ry[1], local.ryEnd);
-    EXPECT_EQ(c.flags, local.flags);
+    EXPECT_EQ(c.rx[0], local.settings.rxStart);
+    EXPECT_EQ(c.rx[1], local.settings.rxEnd);
+    EXPECT_EQ(c.ry[0], local.settings.ryStart);
+    EXPECT_EQ(c.ry[1], local.settings.ryEnd);
+    EXPECT_EQ(c.flags, local.settings.flags);
     for (const char* text : c.printed) EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
 }
 
@@ -110,15 +111,15 @@ TEST(TilewrightCommand, HelpPrintsOnlyUsage) {
 TEST(TilewrightCommand, TextureDensitySwitchOutlivesTheCompile) {
     twTestHost testHost;
     ASSERT_TRUE(testHost.StartGL());
-    arSurfaceTreeSystem::Get().debugTextureDensity = false;
+    arSurfaceTree::imageOptions.debugTextureDensity = false;
     const char* first[] = {"tilewright", "-debugTexDensity", "foo"};
     const char* second[] = {"tilewright", "foo"};
     CaptureStdout([&] {
         tilewright->Tilewright(veCmdArgs(3, first));
         tilewright->Tilewright(veCmdArgs(2, second));
     });
-    EXPECT_TRUE(arSurfaceTreeSystem::Get().debugTextureDensity);
-    arSurfaceTreeSystem::Get().debugTextureDensity = false;
+    EXPECT_TRUE(arSurfaceTree::imageOptions.debugTextureDensity);
+    arSurfaceTree::imageOptions.debugTextureDensity = false;
 }
 
 }  // namespace

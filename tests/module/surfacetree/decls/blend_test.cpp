@@ -8,12 +8,12 @@
 
 #include "decl_test.h"
 #include "gl/ar_gl_table.h"
+#include "services/host_services.h"
 #include "support/pixels.h"
 #include "support/render_helpers.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/decls/ar_fragment_program_blend.h"
 #include "surfacetree/decls/ar_gl_blend.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 

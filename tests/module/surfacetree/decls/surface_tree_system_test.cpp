@@ -10,6 +10,9 @@
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_gl_blend.h"
 #include "surfacetree/decls/ar_road_template.h"
+#include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_options.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "tool/ar_surface_tree_system.h"
 #include "tool/ar_tilewright.h"
 
@@ -20,9 +23,8 @@ namespace {
 class SurfaceTreeSystemTest : public twDeclTest {
 protected:
     explicit SurfaceTreeSystemTest(unsigned starts = twHostOnly) : twDeclTest(starts) {}
-    ~SurfaceTreeSystemTest() override { System().Shutdown(); }
+    ~SurfaceTreeSystemTest() override { arSurfaceTreeSystem::Shutdown(); }
 
-    static arSurfaceTreeSystem& System() { return arSurfaceTreeSystem::Get(); }
     int TypeNumber(const char* name) { return Host().decls->GetDeclTypeFromName(name); }
     bool HasCommand(const char* name) { return Host().commands.HasCommand(name); }
 
@@ -31,7 +33,7 @@ protected:
         EXPECT_GE(TypeNumber("roadTemplate"), 0);
         EXPECT_GE(TypeNumber("blend"), 0);
         EXPECT_GE(TypeNumber("stampMaterial"), 0);
-        EXPECT_EQ(System().stampMaterialType, TypeNumber("stampMaterial"));
+        EXPECT_EQ(declStampMaterialType.GetTypeIndex(), TypeNumber("stampMaterial"));
         EXPECT_NE(declRoadTemplateType.Find("decltest_twoStages", false), nullptr);
         EXPECT_NE(declRoadTemplateType.Find("_default", false), nullptr);  // from base/
         EXPECT_NE(declStampMaterialType.Find("_default", false), nullptr);
@@ -47,27 +49,23 @@ protected:
         EXPECT_EQ(declBlendType.GetTypeIndex(), -1);
         EXPECT_FALSE(HasCommand("convertSFT"));
         EXPECT_FALSE(HasCommand("convertRTL"));
-        EXPECT_EQ(System().largestImageSize, -1);
-        EXPECT_FALSE(System().HoldsLargeScratchFramebuffer());
-        for (arDeclBlend* blend : System().builtInBlends) EXPECT_EQ(blend, nullptr);
+        EXPECT_EQ(imageOptions.largestImageSize, -1);
     }
 };
 
-TEST_F(SurfaceTreeSystemTest, WithoutRendererResourcesTheSizeStaysUnsetAndNoBlendIsHeld) {
-    System().Startup(false);
+TEST_F(SurfaceTreeSystemTest, WithoutRendererResourcesTheSizeStaysUnset) {
+    arSurfaceTreeSystem::Startup(false);
     ExpectStarted();
-    EXPECT_EQ(System().largestImageSize, -1);
-    EXPECT_EQ(System().LargeScratchFramebuffer(), nullptr);
-    for (arDeclBlend* blend : System().builtInBlends) EXPECT_EQ(blend, nullptr);
-    System().Shutdown();
+    EXPECT_EQ(imageOptions.largestImageSize, -1);
+    arSurfaceTreeSystem::Shutdown();
     ExpectShutDown();
 }
 
 TEST_F(SurfaceTreeSystemTest, ASecondStartRegistersEverythingAgain) {
     for (int run = 0; run < 2; ++run) {
-        System().Startup(false);
+        arSurfaceTreeSystem::Startup(false);
         ExpectStarted();
-        System().Shutdown();
+        arSurfaceTreeSystem::Shutdown();
         ExpectShutDown();
     }
     EXPECT_EQ(Host().console.WarningCount(), 0);
@@ -77,7 +75,7 @@ std::vector<std::string> changedDecls;
 void RecordChange(veDecl* decl) { changedDecls.push_back(decl->GetName()); }
 
 TEST_F(SurfaceTreeSystemTest, ListenersHearOfDeclarationsParsedAgain) {
-    System().Startup(false);
+    arSurfaceTreeSystem::Startup(false);
     WriteFile("tilewright/blends/changing.blend", "decltest_changing { blend { GL_ONE, GL_ONE } }");
     Host().decls->Reload(false, false);
     arDeclBlend* blend = declBlendType.Find("decltest_changing", false);
@@ -102,21 +100,32 @@ protected:
     SurfaceTreeSystemOnGL() : SurfaceTreeSystemTest(twGL) {}
 };
 
-TEST_F(SurfaceTreeSystemOnGL, RendererResourcesAreHeldUntilShutdown) {
-    System().Startup(true);
+TEST_F(SurfaceTreeSystemOnGL, ACompileContextHoldsTheRendererResourcesUntilItGoes) {
+    arSurfaceTreeSystem::Startup(true);
     ExpectStarted();
-    EXPECT_TRUE(System().largestImageSize == 2048 || System().largestImageSize == 4096) << System().largestImageSize;
-    ASSERT_NE(System().LargeScratchFramebuffer(), nullptr);
-    EXPECT_EQ(System().LargeScratchFramebuffer()->GetWidth(), System().largestImageSize);
-    for (int i = 0; i < arSurfaceTreeSystem::numBuiltInBlends; ++i) {
-        arDeclBlend* blend = System().builtInBlends[i];
-        ASSERT_NE(blend, nullptr) << i;
-        EXPECT_STREQ(blend->GetName(), arSurfaceTreeSystem::builtInBlendNames[i]);
-        EXPECT_NE(blend->GetBlendOp(), nullptr) << blend->GetName();
+    int size = imageOptions.largestImageSize;
+    EXPECT_TRUE(size == 2048 || size == 4096) << size;
+    {
+        arRootNode tree;
+        arCompileContext context(tree, arCompileSettings());
+        EXPECT_FALSE(context.HoldsLargeScratchFramebuffer());
+        ASSERT_NE(context.LargeScratchFramebuffer(), nullptr);
+        EXPECT_EQ(context.LargeScratchFramebuffer()->GetWidth(), size);
+        for (const char* name : arCompileContext::builtInBlendNames) {
+            arDeclBlend* blend = context.BuiltInBlend(name);
+            ASSERT_NE(blend, nullptr) << name;
+            EXPECT_STREQ(blend->GetName(), name);
+            EXPECT_NE(blend->GetBlendOp(), nullptr) << name;
+            EXPECT_TRUE(arCompileContext::IsBuiltInBlendName(name));
+        }
+        EXPECT_EQ(context.BuiltInBlend("blend"), nullptr);
+        EXPECT_FALSE(arCompileContext::IsBuiltInBlendName("blend"));
+        EXPECT_EQ(context.BuiltInBlend("ADDNORMALS"), context.BuiltInBlend("addNormals"));
     }
-    EXPECT_STREQ(System().builtInBlends[0]->GetName(), "blendWithParallelProjection");
-    EXPECT_STREQ(System().builtInBlends[12]->GetName(), "addHeightMapsWithParallelProjectionAndProjectionPattern");
-    System().Shutdown();
+    // The scratch framebuffer went back: a later compile can have it.
+    arRootNode tree;
+    EXPECT_NE(arCompileContext(tree, arCompileSettings()).LargeScratchFramebuffer(), nullptr);
+    arSurfaceTreeSystem::Shutdown();
     ExpectShutDown();
 }
 

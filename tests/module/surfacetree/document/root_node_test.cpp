@@ -104,7 +104,6 @@ TEST_P(TreeHeaderFailures, RefuseTheTree) {
     EXPECT_FALSE(root.LoadTree(name.c_str(), false));
     EXPECT_EQ(console.All(), GetParam().message + "\n");
     EXPECT_EQ(root.NumChildren(), 0);
-    EXPECT_NE(arSurfaceTreeSystem::Get().currentRoot, &root);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,23 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     "file maps/bad.sft, line 4: arNode::Load : EOF without closing brace"}),
     [](const ::testing::TestParamInfo<HeaderFailure>& info) { return std::string(info.param.label); });
 
-TEST_F(RootNodeTest, ExampleTreeLoadsAndBecomesTheCurrentTree) {
-    {
-        arRootNode root;
-        ASSERT_TRUE(root.LoadTree("maps/small", false)) << console.All();  // the extension is added
-        EXPECT_EQ(console.All(), "");
-        EXPECT_EQ(arSurfaceTreeSystem::Get().currentRoot, &root);
-        EXPECT_EQ(root.NumChildren(), 2);
-        EXPECT_STREQ(root.GetChild(0)->GetChild(1)->GetName(), "rock");
-        EXPECT_FALSE(root.GetChild(0)->GetChild(1)->IsVisible());
-        const arTerrain& terrain = root.GetTerrain();
-        EXPECT_EQ(terrain.GetMergedGeometry().NumTriangles(), 32);
-        EXPECT_EQ(terrain.GetMins(), veVec3(0, 0, 0));
-        EXPECT_EQ(terrain.GetMaxs(), veVec3(1024, 1024, 90));
-        EXPECT_STREQ(terrain.GetBroadmapMaterial()->GetName(), "small_terrain");
-        EXPECT_GT(terrain.GetModelTimestamp(), 0);
-    }
-    EXPECT_EQ(arSurfaceTreeSystem::Get().currentRoot, nullptr);  // a destroyed root is not left behind
+TEST_F(RootNodeTest, ExampleTreeLoads) {
+    arRootNode root;
+    ASSERT_TRUE(root.LoadTree("maps/small", false)) << console.All();  // the extension is added
+    EXPECT_EQ(console.All(), "");
+    EXPECT_EQ(root.NumChildren(), 2);
+    EXPECT_STREQ(root.GetChild(0)->GetChild(1)->GetName(), "rock");
+    EXPECT_FALSE(root.GetChild(0)->GetChild(1)->IsVisible());
+    const arTerrain& terrain = root.GetTerrain();
+    EXPECT_EQ(terrain.GetMergedGeometry().NumTriangles(), 32);
+    EXPECT_EQ(terrain.GetMins(), veVec3(0, 0, 0));
+    EXPECT_EQ(terrain.GetMaxs(), veVec3(1024, 1024, 90));
+    EXPECT_STREQ(terrain.GetBroadmapMaterial()->GetName(), "small_terrain");
+    EXPECT_GT(terrain.GetModelTimestamp(), 0);
 }
 
 TEST_F(RootNodeTest, OperatingSystemPathIsOpenedDirectly) {
@@ -174,7 +169,6 @@ TEST_F(RootNodeTest, RefusingRendererFailsTheLoad) {
     bool loaded = ReadTreeText(root, "version 5 { } arRootNode \"Root\" { renderer testRenderer }");
     testRenderer::refuseEveryPostLoad = false;
     EXPECT_FALSE(loaded);
-    EXPECT_NE(arSurfaceTreeSystem::Get().currentRoot, &root);
 }
 
 TEST_F(RootNodeTest, ModelNameChangesReloadTheModel) {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "support/host_test.h"
-#include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_dynamic_texture.h"
 #include "surfacetree/images/ar_image.h"
+#include "surfacetree/images/ar_image_manager.h"
 
 using namespace arSurfaceTree;
 

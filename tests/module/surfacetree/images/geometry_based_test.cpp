@@ -10,15 +10,17 @@
 
 #include "api/host_utility.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "support/host_test.h"
 #include "support/memory_file.h"
 #include "support/terrain_obj.h"
+#include "support/test_compile.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/images/ar_geometry_based.h"
 #include "surfacetree/images/ar_image.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/renderers/ar_geometry_based.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -132,7 +134,7 @@ TEST_F(GeometryBasedTest, DefaultsAndAMadeSource) {
 }
 
 TEST_F(GeometryBasedTest, AResolutionAboveTheLargestImageSizeIsClamped) {
-    ASSERT_EQ(arSurfaceTreeSystem::Get().largestImageSize, 2048);
+    ASSERT_EQ(arSurfaceTree::imageOptions.largestImageSize, 2048);
     struct Case {
         const char* resolution;
         int read;
@@ -299,6 +301,7 @@ protected:
         WriteFile("models/terrain.mtl", TerrainMtl());
     }
     void TearDown() override {
+        compile.reset();
         root.reset();
         hostUtilityService = realUtility;
         GeometryBasedTest::TearDown();
@@ -312,12 +315,13 @@ protected:
         return *recording;
     }
 
-    // Loads the model into a root that becomes the loaded tree.
+    // Loads the model into a root that the current compile compiles.
     void LoadTerrain(const char* model) {
+        compile.reset();
         root = std::make_unique<arRootNode>();
         root->ModelName().Set(veStr("models/") + model + ".obj");
         ASSERT_TRUE(root->GetTerrain().HasGeometry());
-        arSurfaceTreeSystem::Get().currentRoot = root.get();
+        compile = std::make_unique<twCompile>(*root);
     }
 
     // The first texel (column, row) of the resident image whose value is
@@ -349,6 +353,7 @@ protected:
     }
 
     std::unique_ptr<arRootNode> root;
+    std::unique_ptr<twCompile> compile;
     HostUtilityService* realUtility = hostUtilityService;
     std::unique_ptr<RecordingUtility> recording;
 };
@@ -452,11 +457,11 @@ TEST_F(GeometryBasedTerrainTest, PagingAnyPartMakesTheWholeImageResidentOnce) {
 TEST_F(GeometryBasedTerrainTest, WithoutATerrainNothingIsPagedIn) {
     ImagePtr image = Read("resolution 64");
     const float area[4] = {0, 0, 1, 1};
-    EXPECT_FALSE(Source(image)->PageIn(area, 0, 4)) << "no tree loaded";
+    EXPECT_FALSE(Source(image)->PageIn(area, 0, 4)) << "no compile running";
     EXPECT_EQ(Source(image)->GetTexture(), nullptr);
 
     root = std::make_unique<arRootNode>();
-    arSurfaceTreeSystem::Get().currentRoot = root.get();
+    compile = std::make_unique<twCompile>(*root);
     EXPECT_FALSE(Source(image)->PageInRegion(0, 0, 64, 64, 0, 4)) << "a tree without terrain";
     EXPECT_EQ(Source(image)->GetTexture(), nullptr);
 

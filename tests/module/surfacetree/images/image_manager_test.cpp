@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "gl/ar_gl_table.h"
+#include "services/host_services.h"
 #include "support/host_test.h"
-#include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_dynamic_texture.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "surfacetree/images/ar_image_source.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -194,30 +197,33 @@ TEST_F(ImageManagerTest, LargestImageSizeIsTheSmallerOfGLAndSetting) {
     }
 }
 
-TEST_F(ImageManagerTest, TheScratchFramebufferIsAcquiredOnFirstUseAndHeldUntilShutdown) {
-    arSurfaceTreeSystem& system = arSurfaceTreeSystem::Get();
-    EXPECT_FALSE(system.HoldsLargeScratchFramebuffer());
-    veFramebuffer* scratch = system.LargeScratchFramebuffer();
-    ASSERT_NE(scratch, nullptr);
-    EXPECT_TRUE(system.HoldsLargeScratchFramebuffer());
-    EXPECT_EQ(system.LargeScratchFramebuffer(), scratch);
-    EXPECT_EQ(scratch->GetWidth(), 2048);
-    EXPECT_EQ(scratch->GetNumColorAttachments(), 3);
-    EXPECT_EQ(system.largestImageSize, 2048);
+TEST_F(ImageManagerTest, TheScratchFramebufferIsAcquiredOnFirstUseAndHeldWhileTheCompileLasts) {
+    arRootNode tree;
+    {
+        arCompileContext compile(tree, arCompileSettings());
+        EXPECT_FALSE(compile.HoldsLargeScratchFramebuffer());
+        veFramebuffer* scratch = compile.LargeScratchFramebuffer();
+        ASSERT_NE(scratch, nullptr);
+        EXPECT_TRUE(compile.HoldsLargeScratchFramebuffer());
+        EXPECT_EQ(compile.LargeScratchFramebuffer(), scratch);
+        EXPECT_EQ(scratch->GetWidth(), 2048);
+        EXPECT_EQ(scratch->GetNumColorAttachments(), 3);
+        EXPECT_EQ(imageOptions.largestImageSize, 2048);
+    }
 
     SetVariable("st_maxImageSize", "4096");
     RestartSystem();
-    EXPECT_EQ(system.largestImageSize, 4096);
-    EXPECT_FALSE(system.HoldsLargeScratchFramebuffer());
-    ASSERT_NE(system.LargeScratchFramebuffer(), nullptr);
-    EXPECT_EQ(system.LargeScratchFramebuffer()->GetHeight(), 4096);
+    EXPECT_EQ(imageOptions.largestImageSize, 4096);
+    {
+        arCompileContext compile(tree, arCompileSettings());
+        ASSERT_NE(compile.LargeScratchFramebuffer(), nullptr);
+        EXPECT_EQ(compile.LargeScratchFramebuffer()->GetHeight(), 4096);
+    }
 
-    system.Shutdown();
-    EXPECT_FALSE(system.HoldsLargeScratchFramebuffer());
-    EXPECT_EQ(system.largestImageSize, -1);
-    system.Startup(false);
-    EXPECT_EQ(system.LargeScratchFramebuffer(), nullptr);
-    EXPECT_EQ(system.largestImageSize, -1);
+    arSurfaceTreeSystem::Shutdown();
+    EXPECT_EQ(imageOptions.largestImageSize, -1);
+    arSurfaceTreeSystem::Startup(false);
+    EXPECT_EQ(imageOptions.largestImageSize, -1);
 }
 
 }  // namespace

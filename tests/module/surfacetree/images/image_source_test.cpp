@@ -9,9 +9,9 @@
 #include "lib/ve_lexer.h"
 #include "support/host_test.h"
 #include "support/memory_file.h"
-#include "surfacetree/decls/ar_image_manager.h"
 #include "surfacetree/images/ar_image.h"
 #include "surfacetree/images/ar_image_generator.h"
+#include "surfacetree/images/ar_image_manager.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/ar_texture_tga_properties.h"
 

@@ -9,7 +9,8 @@
 
 #include "support/host_test.h"
 #include "support/targa.h"
-#include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "surfacetree/images/ar_texture_tga.h"
 #include "tool/ar_surface_tree_system.h"
@@ -192,9 +193,9 @@ TEST_F(TextureTGATest, RunLengthFilesOpenButDoNotPage) {
 
 TEST_F(TextureTGATest, TextureDensityReplacesTexelsByAFineChecker) {
     auto source = Source("textures/checker.tga", PatternTarga(4, 2, 24, false));
-    arSurfaceTreeSystem::Get().debugTextureDensity = true;
+    arSurfaceTree::imageOptions.debugTextureDensity = true;
     bool paged = source->PageIn(all, 0, 4);
-    arSurfaceTreeSystem::Get().debugTextureDensity = false;
+    arSurfaceTree::imageOptions.debugTextureDensity = false;
     ASSERT_TRUE(paged);
     // The value flips after every texel, and once more after every 4 bytes (the width).
     std::vector<uint8_t> expected;

@@ -19,7 +19,7 @@ protected:
     static constexpr int64_t entryBytes = int64_t(side) * side * 4;
 
     arCompositeCache::arKey Key(int part, uint64_t imageVersion, int size = side) {
-        return {this, part, 1, 0, size, {7, imageVersion}};
+        return {1, part, 1, 0, size, {7, imageVersion}};
     }
 };
 
@@ -55,19 +55,6 @@ TEST_F(CompositeCacheTest, HoldsOneCompositeEvenWhenTheBudgetIsSmaller) {
     EXPECT_EQ(cache.Make(Key(1, 1)), only);
     EXPECT_EQ(cache.Find(Key(0, 1)), nullptr);
     EXPECT_NE(cache.Find(Key(1, 1)), nullptr);
-}
-
-TEST_F(CompositeCacheTest, ForgetsOnlyTheEntriesOfTheOwnerThatGoesAway) {
-    arCompositeCache cache(side, 4 * entryBytes);
-    int other = 0;
-    arCompositeCache::arKey others{&other, 0, 1, 0, side, {7, 1}};
-    ASSERT_NE(cache.Make(Key(0, 1)), nullptr);
-    ASSERT_NE(cache.Make(Key(1, 1)), nullptr);
-    ASSERT_NE(cache.Make(others), nullptr);
-    cache.Forget(this);
-    EXPECT_EQ(cache.Find(Key(0, 1)), nullptr);
-    EXPECT_EQ(cache.Find(Key(1, 1)), nullptr);
-    EXPECT_NE(cache.Find(others), nullptr);
 }
 
 TEST_F(CompositeCacheTest, CountsEachEntryBySize) {

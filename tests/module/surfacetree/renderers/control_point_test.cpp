@@ -7,11 +7,11 @@
 #include <string>
 
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "support/memory_file.h"
 #include "support/recording_console.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_control_point.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 

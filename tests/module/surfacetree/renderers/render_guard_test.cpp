@@ -13,17 +13,18 @@
 #include <vector>
 
 #include "api/host_render.h"
+#include "draw/ar_render_programs.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
+#include "gl/gl_error.h"
 #include "lib/ve_exception.h"
 #include "lib/ve_str.h"
 #include "module/surfacetree/renderers/renderer_test_support.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_node.h"
-#include "surfacetree/renderers/ar_render_programs.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 #include "tool/ar_tilewright.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -68,24 +69,16 @@ protected:
         arScreenPass pass(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size,
                           arRenderPrograms::Get(arRenderPrograms::MERGE_DISTRIBUTION));
         const float parameters[4] = {0.5f, 0, 0, 0};
-        guard.ApplyBlend(*FragmentProgramBlend(), parameters);
+        guard.ApplyBlend(*targets.context->BuiltInBlend("addNormals"), parameters);
         arUnitCoordinates coordinates[twRendererUnits];
         arScreenPass::DrawQuad(coordinates, twRendererUnits);
         midDraw = ReadGLState();
         switch (failure) {
         case twFailure::Library: throw veException(text.c_str());
         case twFailure::Standard: throw std::runtime_error(text);
-        case twFailure::OutOfMemory: throw arTilewrightLocal::MemoryException();
+        case twFailure::OutOfMemory: throw arGL::OutOfMemory();
         }
         return true;
-    }
-
-private:
-    static arDeclBlend* FragmentProgramBlend() {
-        for (int i = 0; i < arSurfaceTreeSystem::numBuiltInBlends; ++i)
-            if (veStr::Icmp(arSurfaceTreeSystem::builtInBlendNames[i], "addNormals") == 0)
-                return arSurfaceTreeSystem::Get().builtInBlends[i];
-        return nullptr;
     }
 };
 
@@ -146,7 +139,7 @@ TEST_F(RenderGuardTest, OutOfMemoryPassesThroughDrawWithGLGivenBack) {
     // The compile stops on it; it is no node's failure to report.
     std::unique_ptr<failingRenderer> renderer(failingRenderer::Create());
     renderer->failure = twFailure::OutOfMemory;
-    EXPECT_THROW(renderer->Draw(targets), arTilewrightLocal::MemoryException);
+    EXPECT_THROW(renderer->Draw(targets), arGL::OutOfMemory);
     EXPECT_TRUE(KeepsTheContract(ReadGLState(), white));
     EXPECT_TRUE(console.warnings.empty());
 }

@@ -5,8 +5,8 @@
 #include "api/host_render.h"
 #include "gl/ar_gl_table.h"
 #include "lib/ve_lexer.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -14,12 +14,26 @@ twRendererTest::twRendererTest() : twHostTest({SourcePath("examples/small")}, tw
 
 void twRendererTest::SetUp() {
     twHostTest::SetUp();
-    if (!HasFatalFailure()) AcquireTargets();
+    if (HasFatalFailure()) return;
+    AcquireTargets();
+    UseTree(emptyTree);
 }
 
 void twRendererTest::TearDown() {
+    EndCompile();
     hostFramebufferManager->Release(framebuffer);
     twHostTest::TearDown();
+}
+
+void twRendererTest::UseTree(arRootNode& tree) {
+    EndCompile();
+    compile = std::make_unique<twCompile>(tree);
+    targets.context = &compile->context;
+}
+
+void twRendererTest::EndCompile() {
+    compile.reset();
+    targets.context = nullptr;
 }
 
 void twRendererTest::AcquireTargets() {

@@ -12,10 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_targets.h"
 #include "support/host_test.h"
 #include "support/pixels.h"
 #include "support/targa.h"
+#include "support/test_compile.h"
+#include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_image_renderer.h"
 
 class twRendererTest : public twHostTest {
@@ -42,6 +44,13 @@ protected:
     static std::unique_ptr<arSurfaceTree::arImageRenderer> ImageRenderer(const std::string& block) {
         return ReadRenderer<arSurfaceTree::arImageRenderer>(block);
     }
+    // Makes the compile every draw of the test belongs to (the targets'
+    // context, and the current one) a compile of tree; until a test calls it,
+    // of an empty tree (EmptyTree).
+    void UseTree(arSurfaceTree::arRootNode& tree);
+    arSurfaceTree::arRootNode& EmptyTree() { return emptyTree; }
+    arSurfaceTree::arCompileContext& Context() { return compile->context; }
+
     // Writes a Targa file under the save folder whose texel at column x of
     // row y (top row 0) has the colour colourAt(x, y).
     void WriteImage(const std::string& name, int width, int height, const std::function<twRGB(int x, int y)>& colourAt);
@@ -59,9 +68,14 @@ protected:
     arSurfaceTree::arRenderTargets targets;
 
 private:
+    // Gives the compile back, its framebuffers with it.
+    void EndCompile();
     // The framebuffer and its render target set, cleared.
     void AcquireTargets();
     static void ExpectLoads(arSurfaceTree::arNode_Visual& renderer, const std::string& block);
+
+    arSurfaceTree::arRootNode emptyTree;
+    std::unique_ptr<twCompile> compile;
 };
 
 // The texture units the renderers use.

@@ -15,6 +15,7 @@
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/document/ar_node.h"
 #include "surfacetree/document/ar_root_node.h"
+#include "surfacetree/images/ar_image_options.h"
 #include "surfacetree/images/ar_image_source.h"
 #include "tool/ar_surface_tree_system.h"
 
@@ -173,7 +174,7 @@ TEST_F(RenderingTest, PropagatedDistributionsMergeFromTheTopmostPropagatingAnces
     // Outside the targets' framebuffer c composites with its own distribution only.
     c->SetImage(IMAGE_DIFFUSE, nodes[0]->GetRenderer()->GetSlot(IMAGE_DISTRIBUTION).image);
     c->GetSlot(IMAGE_DIFFUSE).SetTexCoordRectangle(0, 0, 1, 1);
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    veFramebuffer* scratch = Context().LargeScratchFramebuffer();
     ASSERT_EQ(c->RenderToRenderTargets(targets, false), scratch->GetColorTexture(2));
     twPixels composite = ReadTexture(*scratch->GetColorTexture(2));
     for (int y = composite.height / 16; y < composite.height; y += composite.height / 8)
@@ -196,7 +197,7 @@ TEST_F(RenderingTest, ImageLargerThanTheLargestImageSizeIsPagedByArea) {
     // Only the part of the image under the area is resident; its texture
     // holds that part alone.
     constexpr int wide = 2560;
-    ASSERT_LT(arSurfaceTreeSystem::Get().largestImageSize, wide);
+    ASSERT_LT(imageOptions.largestImageSize, wide);
     WriteImage("textures/wide.tga", wide, 64, [](int x, int) { return twRGB{uint8_t(x * 255 / (wide - 1)), 0, 0}; });
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/wide.tga") + " }");
     SetArea(0.5f, 0, 0.625f, 0.125f);
@@ -220,9 +221,10 @@ TEST_F(RenderingTest, ImageThatCannotBeReadDrawsNothing) {
 
 TEST_F(RenderingTest, NodeWithoutBlendDrawsNothing) {
     // Made before the surface tree system started: no blend could be looked up.
-    arSurfaceTreeSystem::Get().Shutdown();
+    arSurfaceTreeSystem::Shutdown();
     auto renderer = ImageRenderer("{ " + ImageKeyword("diffuse", "textures/gradient.tga") + " }");
-    arSurfaceTreeSystem::Get().Startup(true);
+    arSurfaceTreeSystem::Startup(true);
+    UseTree(EmptyTree());
     EXPECT_EQ(renderer->GetBlend(), nullptr);
     int merge = targets.mergeDestination;
     EXPECT_FALSE(renderer->Draw(targets));
@@ -237,10 +239,10 @@ TEST_F(RenderingTest, SurfaceTypeIndexWhereTheDistributionPassesTheThreshold) {
     arRootNode root;
     root.SurfaceTypeNames().Append("grass");
     root.SurfaceTypeNames().Append("rock");
-    arSurfaceTreeSystem::Get().currentRoot = &root;
+    UseTree(root);
     targets.destination = DESTINATION_SURFACE_TYPE;
     ASSERT_TRUE(renderer->Draw(targets));
-    arSurfaceTreeSystem::Get().currentRoot = nullptr;
+    UseTree(EmptyTree());
     twPixels pixels = ReadAccumulation();
     for (int x = 0; x < areaSize; ++x) {
         float distribution = GradientRedAt(PixelS(x, 0, 1)) / 255;

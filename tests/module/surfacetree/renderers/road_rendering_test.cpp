@@ -12,10 +12,10 @@
 #include "api/host_system.h"
 #include "gl/ar_gl_table.h"
 #include "module/surfacetree/renderers/road_test_support.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image_source_manager.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -158,9 +158,8 @@ TEST_F(RoadRenderingTest, OneControlPointDrawsNothing) {
 TEST_F(RoadRenderingTest, WithoutATreeWithTerrainNothingIsDrawn) {
     arRoad* road = EastWestRoad("test/red");
     ASSERT_NE(road, nullptr);
-    arSurfaceTreeSystem::Get().currentRoot = nullptr;
+    UseTree(EmptyTree());
     EXPECT_FALSE(road->Draw(targets));
-    arSurfaceTreeSystem::Get().currentRoot = root.get();
 }
 
 // The local image's normals lean across the road towards its curve 3 (offset
@@ -404,7 +403,7 @@ TEST_P(RoadDrawPaths, LeaveGLAsTheContractSays) {
         EXPECT_TRUE(bound == white || bound == 0) << unit;
     }
     hostRenderState->SelectTextureUnit(0);
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
+    veFramebuffer* scratch = Context().LargeScratchFramebuffer();
     scratch->GetColorTexture(2)->Bind();
     for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
         GLint mode = 0;

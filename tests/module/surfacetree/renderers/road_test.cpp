@@ -85,11 +85,11 @@ TEST_F(RoadTest, TheTemplateNameIsAnEditablePropertyThatLooksTheTemplateUp) {
     EXPECT_STREQ(info->GetDescription(), "Road template name.");
     EXPECT_STREQ(info->FindMetaData("declIdentifier"), "roadTemplate");
 
-    road->UpdateGeometry(true, false);
+    road->UpdateGeometry(root->GetTerrain(), true, false);
     ASSERT_EQ(road->GetTemplate()->GetNumStages(), 1);
     ASSERT_TRUE(road->GetProperties().SetFromText("roadTemplateName", "test/names"));
     EXPECT_STREQ(road->GetTemplate()->GetName(), "test/names");
-    road->UpdateGeometry(true, false);
+    road->UpdateGeometry(root->GetTerrain(), true, false);
     EXPECT_NE(road->GetStrip(3, 0), nullptr);
 }
 
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadRepetitions,
 TEST_F(RoadTest, OneControlPointHasNoStrip) {
     arRoad* road = LoadRoad(RoadBlock("test/red", Point(500, 500, 0, 64, 50)));
     ASSERT_NE(road, nullptr);
-    road->UpdateGeometry(true, false);
+    road->UpdateGeometry(root->GetTerrain(), true, false);
     EXPECT_EQ(road->GetStrip(0, 0), nullptr);
 }
 
@@ -253,7 +253,7 @@ TEST_F(RoadTest, StripsAreFourCurvesOf33SamplesJoinedByQuads) {
     // Tiling: the traced fields stay as the terrain gave them.
     arRoad* road = LoadRoad(RoadBlock("test/tiled", Point(100, 512, 0, 64, 50) + Point(900, 512, 0, 64, 50)));
     ASSERT_NE(road, nullptr);
-    road->UpdateGeometry(false, false);
+    road->UpdateGeometry(root->GetTerrain(), false, false);
     const arRoadStrip* strip = road->GetStrip(0, 0);
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(road->GetStrip(0, 1), nullptr);
@@ -286,7 +286,7 @@ TEST_F(RoadTest, StripsAreFourCurvesOf33SamplesJoinedByQuads) {
 TEST_F(RoadTest, ACurvedStripFollowsItsBezierCurves) {
     arRoad* road = LoadRoad(RoadBlock("test/tiled", Point(150, 200, 30, 80, 300) + Point(850, 700, -45, 40, 200)));
     ASSERT_NE(road, nullptr);
-    road->UpdateGeometry(false, false);
+    road->UpdateGeometry(root->GetTerrain(), false, false);
     const arControlPoint& a = road->GetControlPoint(0);
     const arControlPoint& b = road->GetControlPoint(1);
     std::vector<veTerrainVertex> draped(road->GetStrip(0, 0)->vertices.begin(), road->GetStrip(0, 0)->vertices.end());
@@ -298,7 +298,7 @@ TEST_F(RoadTest, ACurvedStripFollowsItsBezierCurves) {
             ASSERT_NEAR(vertex.position[1], expected.y, 2e-3f) << k << ", " << i;
         }
 
-    road->UpdateGeometry(true, false);
+    road->UpdateGeometry(root->GetTerrain(), true, false);
     const veList<veTerrainVertex>& flat = road->GetStrip(0, 0)->vertices;
     for (int v = 0; v < flat.Num(); ++v) {
         EXPECT_NEAR(flat[v].position[0], terrainSize * draped[size_t(v)].st[0], 1e-3f);
@@ -312,7 +312,7 @@ TEST_F(RoadTest, ASampleOffTheTerrainKeepsOnlyItsCurvePoint) {
     // keeps the traced fields as they are, the road's coordinates aside.
     arRoad* road = LoadRoad(RoadBlock("test/tiled", Point(900, 512, 0, 64, 50) + Point(1300, 512, 0, 64, 50)));
     ASSERT_NE(road, nullptr);
-    road->UpdateGeometry(false, false);
+    road->UpdateGeometry(root->GetTerrain(), false, false);
     const arRoadStrip* strip = road->GetStrip(0, 0);
     ASSERT_NE(strip, nullptr);
     const veTerrainVertex& missed = strip->vertices[32 * 4 + 1];
@@ -333,7 +333,7 @@ TEST_F(RoadTest, RoadCoordinatesRunOnFromSegmentToSegment) {
     arRoad* road = LoadRoad(RoadBlock(
         "test/ramp", Point(100, 300, 0, 64, 100) + Point(500, 500, 60, 64, 150) + Point(900, 400, -20, 64, 100)));
     ASSERT_NE(road, nullptr);
-    road->UpdateGeometry(true, false);
+    road->UpdateGeometry(root->GetTerrain(), true, false);
     // The ramp image is 64 wide and 256 long: a tile is 256 units along a road 64 wide.
     int repetitions = road->GetRepetitions(0);
     const arRoadStrip* first = road->GetStrip(0, 0);
@@ -360,7 +360,7 @@ TEST_F(RoadTest, RoadCoordinatesRunOnFromSegmentToSegment) {
 TEST_F(RoadTest, TilingStagesKeepTheBroadmapCoordinatesAndCarryTheRoadsInTheirVectors) {
     arRoad* road = LoadRoad(RoadBlock("test/tiled", Point(100, 512, 0, 64, 100) + Point(900, 512, 0, 64, 100)));
     ASSERT_NE(road, nullptr);
-    road->UpdateGeometry(false, false);
+    road->UpdateGeometry(root->GetTerrain(), false, false);
     const arRoadStrip* strip = road->GetStrip(0, 0);
     ASSERT_NE(strip, nullptr);
     // Measured on the 64 × 64 distribution: 800 units at 64 a tile.
@@ -378,21 +378,19 @@ TEST_F(RoadTest, TilingStagesKeepTheBroadmapCoordinatesAndCarryTheRoadsInTheirVe
 TEST_F(RoadTest, AStageWithoutItsTileImageIsLaidOnceWithAWarning) {
     arRoad* road = LoadRoad(RoadBlock("test/names", Point(100, 512, 0, 64, 100) + Point(900, 512, 0, 64, 100)));
     ASSERT_NE(road, nullptr);
-    road->UpdateGeometry(true, false);
+    road->UpdateGeometry(root->GetTerrain(), true, false);
     EXPECT_EQ(road->GetRepetitions(0), 1);
     EXPECT_TRUE(Warned("arRoad: stage 0 of road template 'test/names' has no diffuse image"));
     // The last stage has its image: 800 units of a square tile 64 wide.
     EXPECT_EQ(road->GetRepetitions(3), 13);
 }
 
-TEST_F(RoadTest, WithoutACurrentTreeThereAreNoStrips) {
+TEST_F(RoadTest, WithoutTerrainThereAreNoStrips) {
     arRoad* road = LoadRoad(RoadBlock("test/red", Point(100, 512, 0, 64, 50) + Point(900, 512, 0, 64, 50)));
     ASSERT_NE(road, nullptr);
-    arSurfaceTreeSystem::Get().currentRoot = nullptr;
-    road->UpdateGeometry(true, true);
+    road->UpdateGeometry(EmptyTree().GetTerrain(), true, true);
     EXPECT_EQ(road->GetStrip(0, 0), nullptr);
-    arSurfaceTreeSystem::Get().currentRoot = root.get();
-    road->UpdateGeometry(true, false);
+    road->UpdateGeometry(root->GetTerrain(), true, false);
     EXPECT_NE(road->GetStrip(0, 0), nullptr);
 }
 

@@ -151,11 +151,13 @@ arRoad* twRoadTest::LoadRoad(const std::string& block) {
         "version 5\n{\n\tmodel \"models/terrain/flat.obj\"\n}\narRootNode \"Root\" {\n"
         "\tarNode \"road\" {\n\t\trenderer arRoad {\n" +
         block + "\n\t\t}\n\t}\n}\n";
+    UseTree(EmptyTree());
     root = std::make_unique<arRootNode>();
     veLexer lexer(arRootNode::treeLexerFlags);
     bool read = lexer.LoadMemory(text.data(), int(text.size()), "roads.sft") && root->ReadTree(lexer);
     EXPECT_TRUE(read) << text;
     EXPECT_TRUE(root->GetTerrain().HasGeometry());
+    UseTree(*root);
     if (!read || root->NumChildren() != 1) return nullptr;
     return dynamic_cast<arRoad*>(root->GetChild(0)->GetRenderer());
 }

@@ -20,8 +20,8 @@ protected:
     void SetUp() override;
 
     // The road of a tree holding one node whose renderer block holds block
-    // (the visual block and the road block); null, failing the test, when it
-    // does not load.
+    // (the visual block and the road block), the tree the draws compile;
+    // null, failing the test, when it does not load.
     arSurfaceTree::arRoad* LoadRoad(const std::string& block);
     // The block of a road with the template and the control points (each
     // "arControlPoint" followed by its data).

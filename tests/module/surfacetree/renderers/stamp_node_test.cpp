@@ -15,13 +15,13 @@
 #include "gl/ar_gl_table.h"
 #include "lib/ve_lexer.h"
 #include "module/surfacetree/renderers/renderer_test_support.h"
+#include "services/host_services.h"
 #include "support/memory_file.h"
 #include "surfacetree/decls/ar_imprint.h"
 #include "surfacetree/decls/ar_imprint_file.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_stamp_node.h"
 #include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 
@@ -129,11 +129,6 @@ protected:
         WriteImage("textures/stamptest/blue16.tga", 16, 16, [](int, int) { return twRGB{0, 0, 255}; });
     }
 
-    void TearDown() override {
-        arSurfaceTreeSystem::Get().currentRoot = nullptr;
-        twRendererTest::TearDown();
-    }
-
     // A stamp node over the stamps, written as "imprints/<name>.imprint" and
     // named without its extension.
     std::unique_ptr<arStampNode> StampNode(const std::vector<twStamp>& stamps, const std::string& name = "test") {
@@ -163,7 +158,7 @@ protected:
     void UseRoot(const std::vector<const char*>& surfaceTypes, const std::vector<const char*>& detailTextures) {
         for (const char* name : surfaceTypes) root.AddSurfaceType(name);
         for (const char* name : detailTextures) root.AddDetailTexture(name);
-        arSurfaceTreeSystem::Get().currentRoot = &root;
+        UseTree(root);
     }
 
     void FillOutput(float red) {

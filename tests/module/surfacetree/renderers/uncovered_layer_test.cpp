@@ -14,8 +14,8 @@
 
 #include "gl/ar_gl_table.h"
 #include "module/surfacetree/renderers/renderer_test_support.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "tool/host_services.h"
 
 using namespace arSurfaceTree;
 

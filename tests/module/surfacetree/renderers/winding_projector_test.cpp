@@ -81,7 +81,7 @@ protected:
         root = std::make_unique<arRootNode>();
         root->ModelName().Set("models/flat.obj");
         ASSERT_TRUE(root->GetTerrain().HasGeometry());
-        arSurfaceTreeSystem::Get().currentRoot = root.get();
+        UseTree(*root);
         // Columns grow red, rows grow green: the image's orientation shows.
         WriteImage("textures/axes.tga", 64, 64, [](int x, int y) { return twRGB{uint8_t(4 * x), uint8_t(4 * y), 0}; });
         WriteImage("textures/blue.tga", 8, 8, [](int, int) { return twRGB{0, 0, 255}; });
@@ -89,6 +89,7 @@ protected:
         console.Clear();
     }
     void TearDown() override {
+        UseTree(EmptyTree());
         root.reset();
         twRendererTest::TearDown();
     }
@@ -96,9 +97,9 @@ protected:
     static std::unique_ptr<arWindingProjector> Projector(const std::string& image, const std::string& block) {
         return ReadRenderer<arWindingProjector>("{ " + ImageKeyword("diffuse", image) + " }\n{ " + block + " }");
     }
-    // The projector's surface as built on the loaded terrain, in place.
-    static const arProjectedSurface& Built(arWindingProjector& projector) {
-        projector.UpdateGeometry(false, true);
+    // The projector's surface as built on the test's terrain, in place.
+    const arProjectedSurface& Built(arWindingProjector& projector) {
+        projector.UpdateGeometry(root->GetTerrain(), false, true);
         return projector.Surface();
     }
     void SetArea(const float area[4]) { std::copy(area, area + 4, targets.rectangle); }

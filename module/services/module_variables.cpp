@@ -1,4 +1,4 @@
-#include "tool/module_variables.h"
+#include "services/module_variables.h"
 
 arConsoleVariable st_imageCacheSize("st_imageCacheSize", "512", CVAR_TOOL_INTEGER,
                                     "Image cache size used by mapForge and tilewright");

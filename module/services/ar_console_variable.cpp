@@ -1,6 +1,6 @@
-#include "tool/ar_console_variable.h"
+#include "services/ar_console_variable.h"
 
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 namespace {
 arConsoleVariable* firstStatic = nullptr;

@@ -1,4 +1,4 @@
-#include "surfacetree/renderers/ar_image_slot.h"
+#include "surfacetree/images/ar_image_slot.h"
 
 #include "surfacetree/images/ar_image_source.h"
 

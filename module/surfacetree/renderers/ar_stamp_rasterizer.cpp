@@ -1,4 +1,4 @@
-#include "surfacetree/decls/ar_stamp_rasterizer.h"
+#include "surfacetree/renderers/ar_stamp_rasterizer.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,25 +6,20 @@
 
 #include "api/host_decls.h"
 #include "api/host_render.h"
-#include "compiler/ar_render_targets.h"
+#include "draw/ar_render_programs.h"
+#include "draw/ar_render_targets.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/float_string_format.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_stamp_material.h"
 #include "surfacetree/decls/ar_imprint.h"
 #include "surfacetree/decls/ar_imprint_file.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/renderers/ar_screen_pass.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
 const char* const arStampRasterizer::framebufferName = "_imprint_renderer";
-const char* const arStampRasterizer::stampProgramName = "tools/imprint/rasterizeStamp";
-const char* const arStampRasterizer::compileAddNormalsProgramName = "tools/tilewright/rasterizeStampAddNormals";
-const char* const arStampRasterizer::surfaceTypeProgramName = "tools/tilewright/rasterizeStampSurfaceType";
-const char* const arStampRasterizer::detailTextureMaskProgramName = "tools/tilewright/rasterizeStampDetailTextureMask";
-const char* const arStampRasterizer::editorAddNormalsProgramName = "tools/imprint/rasterizeStampAddNormals";
 
 namespace {
 
@@ -33,11 +28,6 @@ enum { UNIT_IMAGE = 0, UNIT_COVER = 1, UNIT_DIFFUSE = 2, UNIT_LOCAL = 3 };
 
 // The clamp option the stamp images are paged in with: clamp to edge.
 constexpr int clampOption = 2;
-
-veRenderProgram* FindProgram(const char* name) {
-    int type = hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM);
-    return type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, true)) : nullptr;
-}
 
 // The diffuse widths of the materials met in one rasterisation. Asking a
 // material reads its image file's header, which every stamp of a file would
@@ -63,17 +53,6 @@ void BindLayer(arRenderGuard& guard, int unit, veTexture* layer) {
         guard.BindWholeImage(unit, nullptr, clampOption);
 }
 
-// The indexes of the current tree's lists, or -1.
-int DetailTextureIndex(const veStr& name) {
-    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return root != nullptr ? root->FindDetailTexture(name) : -1;
-}
-
-int SurfaceTypeIndex(const veStr& name) {
-    const arRootNode* root = arSurfaceTreeSystem::Get().currentRoot;
-    return root != nullptr ? root->FindSurfaceType(name) : -1;
-}
-
 }  // namespace
 
 arStampRasterizer::~arStampRasterizer() { Release(); }
@@ -86,10 +65,12 @@ bool arStampRasterizer::Initialise(int newSize, bool isCompile) {
     const bool mipmaps = !isCompile;
     const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, NumAttachments, false, mipmaps, TEX_NEAREST};
     framebuffer = hostFramebufferManager->Acquire(framebufferName, description);
-    stampProgram = FindProgram(stampProgramName);
-    addNormalsProgram = FindProgram(isCompile ? compileAddNormalsProgramName : editorAddNormalsProgramName);
-    surfaceTypeProgram = isCompile ? FindProgram(surfaceTypeProgramName) : nullptr;
-    detailTextureMaskProgram = isCompile ? FindProgram(detailTextureMaskProgramName) : nullptr;
+    stampProgram = arRenderPrograms::Find(arRenderPrograms::STAMP);
+    addNormalsProgram = arRenderPrograms::Find(isCompile ? arRenderPrograms::STAMP_ADD_NORMALS
+                                                         : arRenderPrograms::STAMP_EDITOR_ADD_NORMALS);
+    surfaceTypeProgram = isCompile ? arRenderPrograms::Find(arRenderPrograms::STAMP_SURFACE_TYPE) : nullptr;
+    detailTextureMaskProgram =
+        isCompile ? arRenderPrograms::Find(arRenderPrograms::STAMP_DETAIL_TEXTURE_MASK) : nullptr;
     return framebuffer != nullptr;
 }
 
@@ -166,14 +147,14 @@ void arStampRasterizer::RestrictTo(arRenderGuard& guard, const arPixelRect& rect
     guard.RestrictTo(rectangle.x0, rectangle.y0, rectangle.x1 - rectangle.x0, rectangle.y1 - rectangle.y0);
 }
 
-bool arStampRasterizer::DrawsInPass(const arImprint& stamp, int pass, int destination) {
+bool arStampRasterizer::DrawsInPass(const arImprint& stamp, int pass, int destination) const {
     const arDeclStampMaterial* material = stamp.material;
     if (material == nullptr) return false;
     if (pass == PASS_DIFFUSE && ((stamp.flags & STAMP_NO_DIFFUSE) != 0 || material->GetDiffuseImage() == nullptr))
         return false;
     if (pass == PASS_LOCAL && ((stamp.flags & STAMP_NO_LOCAL) != 0 || material->GetLocalImage() == nullptr))
         return false;
-    return destination != DESTINATION_DETAIL_MASK || DetailTextureIndex(material->GetDetailTexture()) >= 0;
+    return destination != DESTINATION_DETAIL_MASK || tree.FindDetailTexture(material->GetDetailTexture()) >= 0;
 }
 
 veRenderProgram* arStampRasterizer::PassProgram(int pass, int destination) const {
@@ -302,10 +283,10 @@ void arStampRasterizer::SetDestinationParameters(const arScreenPass& draw, const
                                                  const arStampParameters& parameters) const {
     const arDeclStampMaterial& material = *stamp.material;
     if (parameters.destination == DESTINATION_SURFACE_TYPE) {
-        float index = float(SurfaceTypeIndex(material.GetSurfaceType()));
+        float index = float(tree.FindSurfaceType(material.GetSurfaceType()));
         draw.FragmentParameter(3, veVec4(material.GetSurfaceTypeThreshold(), index / 255.0f, 0, 0));
     } else if (parameters.destination == DESTINATION_DETAIL_MASK) {
-        bool matches = DetailTextureIndex(material.GetDetailTexture()) == DetailChannel(parameters.flags);
+        bool matches = tree.FindDetailTexture(material.GetDetailTexture()) == DetailChannel(parameters.flags);
         draw.FragmentParameter(3, veVec4(matches ? 1.0f : 0.0f, 0, 0, 0));
     }
 }

@@ -25,12 +25,16 @@
 // arScreenPass is one screen-filling pass: a framebuffer attachment set up as
 // an orthographic (0, 1, 0, 1) target with depth testing and culling off, an
 // ARB vertex and fragment program, and a quad with per-unit texture coordinates.
+//
+// arMeshPass draws a mesh's triangles instead of the quad, seen through an
+// orthographic view of a rectangle of the mesh's own coordinates (arMeshView).
 #include <cstdint>
 
 #include "lib/ve_vector.h"
 
 class veFramebuffer;
 class veRenderProgram;
+class veSurface;
 class veTexture;
 
 namespace arSurfaceTree {
@@ -170,6 +174,30 @@ private:
     int width;
     int height;
     bool hasProgram = false;
+};
+
+// The rectangle of a mesh's own coordinates that a mesh pass shows: x0 at the
+// target's left edge and x1 at its right, y0 at row 0 and y1 past the last
+// row; depths from nearZ to farZ.
+struct arMeshView {
+    float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    float nearZ = -1, farZ = 1;
+};
+
+class arMeshPass : public arScreenPass {
+public:
+    // A screen pass (target, state, program) that shows view instead of the quad's (0, 1, 0, 1).
+    arMeshPass(arRenderGuard& guard, veFramebuffer& framebuffer, int attachment, int width, int height,
+               veRenderProgram* program, const arMeshView& view);
+
+    // Shows view on the target the last screen pass of the draw selected: a
+    // draw that blends a mesh over the accumulation lets the pass that copies
+    // the accumulation choose the target.
+    static void View(const arMeshView& view);
+    // Draws every triangle of a terrain surface from its vertex arrays: the
+    // position, the texture coordinates as generic attribute 8 and the normal
+    // as generic attribute 11.
+    static void DrawTerrain(const veSurface& terrain);
 };
 
 }  // namespace arSurfaceTree

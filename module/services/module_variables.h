@@ -1,6 +1,6 @@
 #pragma once
 // The module's console variables, registered with the host in this order.
-#include "tool/ar_console_variable.h"
+#include "services/ar_console_variable.h"
 
 extern arConsoleVariable st_imageCacheSize;
 extern arConsoleVariable st_imageCacheVidMemSize;

@@ -1,18 +1,28 @@
-#include "surfacetree/renderers/ar_render_programs.h"
+#include "draw/ar_render_programs.h"
 
 #include "api/host_decls.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
 namespace {
 
 const char* const programNames[arRenderPrograms::NUM_PROGRAMS] = {
-    "tilewright/generateDistribution",   "tilewright/distributionToAlpha",
-    "tilewright/surfaceTypeMaskToAlpha", "tilewright/detailTextureMaskToAlpha",
-    "tilewright/mergeDistribution",      "tilewright/roads/following",
-    "tilewright/roads/tiling",           "tilewright/coverage",
+    "tilewright/generateDistribution",
+    "tilewright/distributionToAlpha",
+    "tilewright/surfaceTypeMaskToAlpha",
+    "tilewright/detailTextureMaskToAlpha",
+    "tilewright/mergeDistribution",
+    "tilewright/coverage",
+    "tilewright/roads/following",
+    "tilewright/roads/tiling",
+    "tools/imprint/rasterizeStamp",
+    "tools/tilewright/rasterizeStampAddNormals",
+    "tools/tilewright/rasterizeStampSurfaceType",
+    "tools/tilewright/rasterizeStampDetailTextureMask",
+    "tools/imprint/rasterizeStampAddNormals",
+    "tilewright/geometryBasedDistribution",
 };
 
 veRenderProgram* programs[arRenderPrograms::NUM_PROGRAMS] = {};
@@ -25,12 +35,13 @@ bool DeclarationsLive() { return hostDeclManager != nullptr && declBlendType.Get
 }  // namespace
 
 void arRenderPrograms::LookUp() {
-    for (int i = 0; i < NUM_PROGRAMS; ++i) programs[i] = Find(programNames[i]);
+    for (int i = 0; i < NUM_PROGRAMS; ++i) programs[i] = Find(Program(i));
 }
 
-veRenderProgram* arRenderPrograms::Find(const char* name) {
+veRenderProgram* arRenderPrograms::Find(Program program) {
     int type = DeclarationsLive() ? hostDeclManager->GetDeclTypeFromName(DECL_RENDER_PROGRAM) : -1;
-    return type >= 0 ? dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, name, true)) : nullptr;
+    if (type < 0) return nullptr;
+    return dynamic_cast<veRenderProgram*>(hostDeclManager->FindDecl(type, programNames[program], true));
 }
 
 veRenderProgram* arRenderPrograms::Get(Program program) { return programs[program]; }

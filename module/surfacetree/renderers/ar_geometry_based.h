@@ -1,8 +1,9 @@
 #pragma once
 // arGeometryBased: the image source of a distribution computed from the
 // terrain (see arGeometryBased_Properties for the parameters). The terrain of
-// the tree loaded last is drawn from above, orthographically over its x-y
-// bounds, into the large scratch framebuffer with the GPU program
+// the compile running now (arCompileContext::Current) is drawn from above,
+// orthographically over its x-y bounds, into that compile's large scratch
+// framebuffer with the GPU program
 // "tilewright/geometryBasedDistribution"; the red channel is read back and
 // scaled to resolution × resolution (grey, one byte per texel). Rows run from
 // the terrain's largest y to its smallest, so that the image lines up with a
@@ -27,6 +28,8 @@ class veSurface;
 
 namespace arSurfaceTree {
 
+class arRenderGuard;
+
 // The band edges as the program's local parameters take them.
 struct arGeometryBands {
     veVec4 lowerAltitude, upperAltitude, lowerSlope, upperSlope;
@@ -37,7 +40,6 @@ public:
     AR_CLASS_TYPE(arGeometryBased)
     AR_CLASS_CREATABLE(arGeometryBased)
 
-    static constexpr const char* programName = "tilewright/geometryBasedDistribution";
 
     // Looks up the program (made from the default when missing).
     explicit arGeometryBased(const arGeometryParameters& parameters = arGeometryParameters(), int clampMode = 0);
@@ -69,8 +71,10 @@ protected:
 
 private:
     bool PageWhole(int optionA, int optionB);
-    // Draws the terrain's mask into attachment 0 of the scratch framebuffer.
-    void DrawMask(veFramebuffer& scratch, const veSurface& terrain, const veVec3& mins, const veVec3& maxs) const;
+    // Draws the terrain's mask into attachment 0 of the scratch framebuffer,
+    // which stays bound until the guard is released.
+    void DrawMask(arRenderGuard& guard, veFramebuffer& scratch, const veSurface& terrain, const veVec3& mins,
+                  const veVec3& maxs) const;
 
     arGeometryParameters parameters;
     veRenderProgram* program;

@@ -1,4 +1,4 @@
-#include "tool/host_services.h"
+#include "services/host_services.h"
 
 #include "lib/ve_lib.h"
 

@@ -1,14 +1,18 @@
-#include "surfacetree/decls/ar_image_manager.h"
+#include "surfacetree/images/ar_image_manager.h"
+
+#include "surfacetree/images/ar_image_options.h"
 
 #include <new>
 
 #include "gl/ar_gl_table.h"
 #include "lib/ve_str.h"
+#include "services/host_services.h"
+#include "services/module_variables.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "tool/host_services.h"
-#include "tool/module_variables.h"
 
 namespace arSurfaceTree {
+
+arImageOptions imageOptions;
 
 namespace {
 

@@ -38,6 +38,7 @@ namespace arSurfaceTree {
 
 class arImprint;
 class arImprintFile;
+class arRootNode;
 class arRenderGuard;
 class arScreenPass;
 
@@ -57,15 +58,12 @@ struct arStampParameters {
 
 class arStampRasterizer {
 public:
-    // Names of the framebuffer and the programs, in the host's declarations.
+    // The name of the framebuffer, in the host's framebuffers.
     static const char* const framebufferName;
-    static const char* const stampProgramName;
-    static const char* const compileAddNormalsProgramName;
-    static const char* const surfaceTypeProgramName;
-    static const char* const detailTextureMaskProgramName;
-    static const char* const editorAddNormalsProgramName;
 
-    arStampRasterizer() = default;
+    // A rasteriser for the stamps of tree, whose lists give the surface type
+    // and detail texture indexes.
+    explicit arStampRasterizer(const arRootNode& tree) : tree(tree) {}
     arStampRasterizer(const arStampRasterizer&) = delete;
     arStampRasterizer& operator=(const arStampRasterizer&) = delete;
     // Releases the framebuffer if it is still held.
@@ -103,6 +101,8 @@ private:
     enum Pass { PASS_DIFFUSE = 0, PASS_LOCAL = 1 };
     enum { FreeAttachment = 2, NumAttachments = 3 };
 
+    const arRootNode& tree;
+
     // A stamp with its transform over the area.
     struct arPlacedStamp {
         const arImprint* stamp;
@@ -113,9 +113,9 @@ private:
     // destination 1, else 1 (diffuse).
     static int NumPasses(int destination) { return destination == 1 ? 2 : 1; }
     // Whether the stamp draws anything in a pass: its flags, its material's
-    // images and, for destination 5, whether the current tree gathered its
+    // images and, for destination 5, whether the tree gathered its
     // material's detail texture.
-    static bool DrawsInPass(const arImprint& stamp, int pass, int destination);
+    bool DrawsInPass(const arImprint& stamp, int pass, int destination) const;
 
     // The whole target in a compile, else the parameters' rectangle in it.
     void ChoosePixelRectangle(const arStampParameters& parameters);

@@ -1,12 +1,13 @@
-#include "surfacetree/renderers/ar_screen_pass.h"
+#include "draw/ar_screen_pass.h"
 
 #include "api/host_decls.h"
 #include "gl/ar_gl_table.h"
+#include "lib/ve_surface.h"
+#include "services/host_services.h"
 #include "surfacetree/decls/ar_decl_blend.h"
 #include "surfacetree/images/ar_image.h"
+#include "surfacetree/images/ar_image_slot.h"
 #include "surfacetree/images/ar_image_source.h"
-#include "surfacetree/renderers/ar_image_slot.h"
-#include "tool/host_services.h"
 
 namespace arSurfaceTree {
 
@@ -196,6 +197,36 @@ void arScreenPass::CopyIntoTarget(arRenderGuard& guard, int source) const {
     gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     // Reads go back to the target, as selecting it left them.
     gl.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0_EXT + attachment));
+}
+
+arMeshPass::arMeshPass(arRenderGuard& guard, veFramebuffer& framebuffer, int attachment, int width, int height,
+                       veRenderProgram* program, const arMeshView& view)
+    : arScreenPass(guard, framebuffer, attachment, width, height, program) {
+    View(view);
+}
+
+void arMeshPass::View(const arMeshView& view) {
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(view.x0, view.x1, view.y0, view.y1, view.nearZ, view.farZ);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
+}
+
+void arMeshPass::DrawTerrain(const veSurface& terrain) {
+    enum { ATTRIBUTE_TEXCOORD = 8, ATTRIBUTE_NORMAL = 11 };
+    const veTerrainVertex* vertices = terrain.Vertices().Ptr();
+    const GLsizei stride = sizeof(veTerrainVertex);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glVertexPointer(3, GL_FLOAT, stride, vertices->position);
+    gl.glVertexAttribPointerARB(ATTRIBUTE_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, vertices->st);
+    gl.glVertexAttribPointerARB(ATTRIBUTE_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, vertices->normal);
+    gl.glEnableVertexAttribArrayARB(ATTRIBUTE_TEXCOORD);
+    gl.glEnableVertexAttribArrayARB(ATTRIBUTE_NORMAL);
+    gl.glDrawElements(GL_TRIANGLES, terrain.NumIndexes(), GL_UNSIGNED_INT, terrain.Indexes().Ptr());
+    gl.glDisableVertexAttribArrayARB(ATTRIBUTE_TEXCOORD);
+    gl.glDisableVertexAttribArrayARB(ATTRIBUTE_NORMAL);
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 }  // namespace arSurfaceTree

@@ -1,4 +1,4 @@
-#include "surfacetree/images/ar_geometry_based.h"
+#include "surfacetree/renderers/ar_geometry_based.h"
 
 #include <cmath>
 #include <vector>
@@ -6,22 +6,23 @@
 #include "api/host_decls.h"
 #include "api/host_render.h"
 #include "api/host_utility.h"
+#include "draw/ar_render_programs.h"
+#include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "lib/ve_surface.h"
-#include "surfacetree/decls/ar_image_manager.h"
+#include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
-#include "surfacetree/renderers/ar_render_programs.h"
-#include "tool/ar_surface_tree_system.h"
-#include "tool/host_services.h"
+#include "surfacetree/images/ar_image_manager.h"
+#include "surfacetree/images/ar_image_source_manager.h"
+#include "surfacetree/renderers/ar_compile_context.h"
 
 namespace arSurfaceTree {
 
 AR_REGISTER_CLASS(arGeometryBased, arImageSource)
+AR_REGISTER_IMAGE_SOURCE(arGeometryBased, arGeometryBased_Properties)
 
 namespace {
 
-// Generic vertex attributes the program reads.
-enum { ATTRIBUTE_TEXCOORD = 8, ATTRIBUTE_NORMAL = 11 };
 // Fragment program local parameters of the four limits.
 enum {
     PARAMETER_LOWER_ALTITUDE = 0,
@@ -33,7 +34,7 @@ enum {
 constexpr float hardEdge = -1.0f, softEdge = 0.0f;
 constexpr float flatSlope = 0.0f, overhangSlope = 180.0f;
 // Depth range of the view from above: wide enough for any terrain.
-constexpr double depthRange = 1000000.0;
+constexpr float depthRange = 1000000.0f;
 
 // (edge, ramp factor, 0, flag) of one limit of a band from lower to upper.
 veVec4 Edge(const arGeometryLimit& limit, float edge, float lower, float upper) {
@@ -46,12 +47,10 @@ veVec4 Edge(const arGeometryLimit& limit, float edge, float lower, float upper) 
 // The edge of a limit: its value when enabled, else where it restricts nothing.
 float EdgeValue(const arGeometryLimit& limit, float unrestricted) { return limit.enabled ? limit.value : unrestricted; }
 
-const arRootNode* LoadedTree() { return arSurfaceTreeSystem::Get().currentRoot; }
-
 }  // namespace
 
 arGeometryBased::arGeometryBased(const arGeometryParameters& parameters, int clampMode)
-    : arImageSource(clampMode), parameters(parameters), program(arRenderPrograms::Find(programName)) {}
+    : arImageSource(clampMode), parameters(parameters), program(arRenderPrograms::Find(arRenderPrograms::GEOMETRY_BASED_DISTRIBUTION)) {}
 
 arGeometryBased* arGeometryBased::CreateFrom(const arGeometryBased_Properties& properties) {
     return new arGeometryBased(properties.GetParameters(), properties.GetClampMode());
@@ -79,13 +78,15 @@ bool arGeometryBased::PageWhole(int optionA, int optionB) {
 }
 
 bool arGeometryBased::FillTexture() {
-    const arRootNode* tree = LoadedTree();
-    veFramebuffer* scratch = arSurfaceTreeSystem::Get().LargeScratchFramebuffer();
-    if (tree == nullptr || !tree->GetTerrain().HasGeometry() || scratch == nullptr) return false;
-    const arTerrain& terrain = tree->GetTerrain();
+    arCompileContext* compile = arCompileContext::Current();
+    if (compile == nullptr || !compile->Tree().GetTerrain().HasGeometry()) return false;
+    veFramebuffer* scratch = compile->LargeScratchFramebuffer();
+    if (scratch == nullptr) return false;
+    const arTerrain& terrain = compile->Tree().GetTerrain();
     int size = parameters.resolution, width = scratch->GetWidth(), height = scratch->GetHeight();
 
-    DrawMask(*scratch, terrain.GetMergedGeometry(), terrain.GetMins(), terrain.GetMaxs());
+    arRenderGuard guard;
+    DrawMask(guard, *scratch, terrain.GetMergedGeometry(), terrain.GetMins(), terrain.GetMaxs());
     bytesPerTexel = 1;
     texture = arImageManager::Get().AllocImageData(this, size_t(size) * size_t(size));
     bool direct = int64_t(size) * size == int64_t(width) * height;
@@ -96,57 +97,22 @@ bool arGeometryBased::FillTexture() {
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, direct ? texture : drawn.data());
     gl.glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    hostFramebufferManager->BindDefault();
     return direct || hostUtilityService->ResampleImage("bspline", drawn.data(), width, height, texture, size, size, 1);
 }
 
-void arGeometryBased::DrawMask(veFramebuffer& scratch, const veSurface& terrain, const veVec3& mins,
-                               const veVec3& maxs) const {
-    int width = scratch.GetWidth(), height = scratch.GetHeight();
-    scratch.SelectColorAttachment(0);
-    hostRenderState->SetState(RS_NO_DEPTH);
-    hostRenderState->SetCullMode(CULL_NONE);
+void arGeometryBased::DrawMask(arRenderGuard& guard, veFramebuffer& scratch, const veSurface& terrain,
+                               const veVec3& mins, const veVec3& maxs) const {
+    // From above, with y growing downwards in the image.
+    arMeshView above{mins.x, maxs.x, maxs.y, mins.y, -depthRange, depthRange};
+    arMeshPass pass(guard, scratch, 0, scratch.GetWidth(), scratch.GetHeight(), program, above);
     gl.glClearColor(0, 0, 0, 0);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glViewport(0, 0, width, height);
-    gl.glScissor(0, 0, width, height);
-    // From above, with y growing downwards in the image.
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadIdentity();
-    gl.glOrtho(mins.x, maxs.x, maxs.y, mins.y, -depthRange, depthRange);
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
-
-    const veTerrainVertex* vertices = terrain.Vertices().Ptr();
-    const GLsizei stride = sizeof(veTerrainVertex);
-    gl.glEnableClientState(GL_VERTEX_ARRAY);
-    gl.glVertexPointer(3, GL_FLOAT, stride, vertices->position);
-    gl.glVertexAttribPointerARB(ATTRIBUTE_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, vertices->st);
-    gl.glVertexAttribPointerARB(ATTRIBUTE_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, vertices->normal);
-    gl.glEnableVertexAttribArrayARB(ATTRIBUTE_TEXCOORD);
-    gl.glEnableVertexAttribArrayARB(ATTRIBUTE_NORMAL);
-    // Enabled program targets without a valid program refuse to draw.
-    bool programmed = program != nullptr && program->HasProgramObject();
-    if (programmed) {
-        gl.glEnable(GL_VERTEX_PROGRAM_ARB);
-        gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
-        program->BindProgram();
-        arGeometryBands bands = Bands(parameters, mins.z, maxs.z);
-        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_LOWER_ALTITUDE,
-                                         bands.lowerAltitude.ToFloatPtr());
-        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_UPPER_ALTITUDE,
-                                         bands.upperAltitude.ToFloatPtr());
-        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_LOWER_SLOPE, bands.lowerSlope.ToFloatPtr());
-        gl.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, PARAMETER_UPPER_SLOPE, bands.upperSlope.ToFloatPtr());
-    }
-    gl.glDrawElements(GL_TRIANGLES, terrain.NumIndexes(), GL_UNSIGNED_INT, terrain.Indexes().Ptr());
-    if (programmed) {
-        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
-        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    }
-    gl.glDisableVertexAttribArrayARB(ATTRIBUTE_TEXCOORD);
-    gl.glDisableVertexAttribArrayARB(ATTRIBUTE_NORMAL);
-    gl.glDisableClientState(GL_VERTEX_ARRAY);
+    arGeometryBands bands = Bands(parameters, mins.z, maxs.z);
+    pass.FragmentParameter(PARAMETER_LOWER_ALTITUDE, bands.lowerAltitude);
+    pass.FragmentParameter(PARAMETER_UPPER_ALTITUDE, bands.upperAltitude);
+    pass.FragmentParameter(PARAMETER_LOWER_SLOPE, bands.lowerSlope);
+    pass.FragmentParameter(PARAMETER_UPPER_SLOPE, bands.upperSlope);
+    arMeshPass::DrawTerrain(terrain);
 }
 
 }  // namespace arSurfaceTree

@@ -1,13 +1,15 @@
 #pragma once
 // arRenderTargets: what a compile pass hands every renderer for one rendering —
-// the surfaces to draw, the framebuffer with the roles of its attachments, the
-// area being drawn and what to draw into.
+// the compile it belongs to, the surfaces to draw, the framebuffer with the
+// roles of its attachments, the area being drawn and what to draw into.
 #include <cstdint>
 
 class veSurface;
 class veFramebuffer;
 
 namespace arSurfaceTree {
+
+class arCompileContext;
 
 // What a rendering produces.
 enum arRenderDestination : int32_t {
@@ -36,6 +38,8 @@ inline int DetailChannel(uint32_t flags) {
 }
 
 struct arRenderTargets {
+    // The compile's tree, settings and shared resources; every draw has one.
+    arCompileContext* context = nullptr;
     const veSurface* modelSurface = nullptr;  // the whole terrain
     const veSurface* areaSurface = nullptr;   // the triangles under the area, flattened
     veFramebuffer* framebuffer = nullptr;
@@ -47,7 +51,6 @@ struct arRenderTargets {
     int32_t alternateDistributionAttachment = 6;
     int32_t size = 512;  // texels along the side of the framebuffer
     int32_t blockSize = 4096;
-    int32_t resolution = 4096;          // texels along the side of the Broadmap
     float rectangle[4] = {0, 0, 1, 1};  // the area in texture space: s0, t0, s1, t1
     float bounds[4] = {0, 0, 0, 0};     // model-space bounds of the area: min x, min y, max x, max y
     int32_t destination = DESTINATION_HEIGHTMAP;

@@ -1,0 +1,3 @@
+#pragma once
+#include "ground/ground.h"
+#include "middle/middle.h"
