@@ -25,6 +25,7 @@
 
 #include "gl/ar_gl_table.h"
 #include "host/host.h"
+#include "lib/targa.h"
 #include "services/host_services.h"
 #include "services/module_variables.h"
 #include "surfacetree/images/ar_image_manager.h"
@@ -77,12 +78,8 @@ private:
     void WriteLargeFile() const {
         std::filesystem::create_directories(savePath + "/textures");
         std::ofstream file(Path(), std::ios::binary);
-        unsigned char header[18] = {0, 0, 2};
-        header[12] = FileSide & 0xff;
-        header[13] = FileSide >> 8;
-        header[14] = FileSide & 0xff;
-        header[15] = FileSide >> 8;
-        header[16] = 24;
+        uint8_t header[veTargaHeader::size];
+        veTargaHeader{0, 0, 2, FileSide, FileSide, 24, 0}.Encode(header);  // rows bottom-up
         file.write(reinterpret_cast<const char*>(header), sizeof(header));
         std::vector<char> row(static_cast<size_t>(RowBytes));
         for (int y = 0; y < FileSide; ++y) {

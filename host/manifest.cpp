@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "api/output_names.h"
 #include "tw_version.h"
 
 const char* const manifestFormat = R"(`twhost --manifest FILE` writes, after every compile command and also after
@@ -37,10 +38,6 @@ std::string JsonStrings(const std::vector<std::string>& words) {
 bool OutputFile(const std::string& savePath, const std::string& name, twManifest::File& file) {
     file.name = name;
     return FileSha256(savePath + "/" + name, file.sha256, file.size);
-}
-
-std::string BlockFileName(const std::string& map, const char* kind, int x, int y) {
-    return map + kind + std::to_string(x) + "_" + std::to_string(y) + ".tga";
 }
 
 std::string FileJson(const twManifest::File& file) {
@@ -113,8 +110,8 @@ twManifest ResolveManifest(const twManifestContent& content) {
     std::vector<bool> claimed(content.written.size(), false);
     for (const twBlockRecord& record : content.record.blocks) {
         twManifest::Block block{record.x, record.y, record.written, record.seconds, {}};
-        for (const char* kind : {"_d_", "_local_"}) {
-            std::string name = BlockFileName(manifest.map, kind, block.x, block.y);
+        for (veOutputName::Kind kind : {veOutputName::BLOCK_DIFFUSE, veOutputName::BLOCK_LOCAL}) {
+            std::string name = veOutputName{kind, manifest.map, block.x, block.y}.Format();
             for (size_t i = 0; i < content.written.size(); ++i) {
                 if (claimed[i] || content.written[i] != name) continue;
                 claimed[i] = true;

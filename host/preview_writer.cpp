@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <regex>
 
 #include <stb/stb_image_resize.h>
 #include <stb/stb_image_write.h>
 
+#include "api/output_names.h"
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/review_page.h"
@@ -36,28 +36,13 @@ namespace {
 
 constexpr int bytesPerPixel = 4;
 
-// What a block file's name says: "<map>_d_<bx>_<by>.tga" or "<map>_local_<bx>_<by>.tga".
-struct twBlockName {
-    std::string map;
-    bool diffuse;
-    int bx, by;
-};
+using Output = veOutputName;
 
-std::optional<twBlockName> ParseBlockName(const std::string& name) {
-    static const std::regex pattern(R"((.+)_(d|local)_(\d{1,4})_(\d{1,4})\.tga)");
-    std::smatch match;
-    if (!std::regex_match(name, match, pattern)) return std::nullopt;
-    return twBlockName{match[1], match[2] == "d", std::stoi(match[3]), std::stoi(match[4])};
-}
+bool IsDiffuse(const Output& block) { return block.kind == Output::BLOCK_DIFFUSE; }
 
-bool EndsWith(const std::string& name, const char* suffix) {
-    size_t length = strlen(suffix);
-    return name.size() >= length && name.compare(name.size() - length, length, suffix) == 0;
-}
-
-// The name without its extension (".tga", ".stm"), then suffix.
-std::string PreviewName(const std::string& fileName, const char* suffix = ".png") {
-    return fileName.substr(0, fileName.size() - strlen(".tga")) + suffix;
+// A block file's preview: "<map>_d_<bx>_<by>.png" or "<map>_local_<bx>_<by>.png".
+std::string BlockPreviewName(const Output& block) {
+    return block.As(IsDiffuse(block) ? Output::BLOCK_DIFFUSE_PREVIEW : Output::BLOCK_LOCAL_PREVIEW).Format();
 }
 
 // Copies a square tile of RGBA pixels into a larger picture at (x, y).
@@ -119,18 +104,19 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
         else
             ++preview;
     for (const std::string& name : writtenNames) {
-        if (EndsWith(name, ".stm")) WriteSurfaceTypePreviews(name);
-        if (EndsWith(name, "_lit_detailmask.tga") || EndsWith(name, "_lit_detail.tga")) WriteDetailPreview(name);
-        std::optional<twBlockName> block = ParseBlockName(name);
-        if (!block) continue;
+        std::optional<Output> output = Output::Parse(name);
+        if (!output) continue;
+        if (output->kind == Output::SURFACE_TYPES) WriteSurfaceTypePreviews(*output);
+        if (output->kind == Output::DETAIL_MASK || output->kind == Output::DETAIL_TEXTURE) WriteDetailPreview(*output);
+        if (!output->IsBlock()) continue;
         const std::vector<unsigned char>& preview = BlockPreview(name);
         if (!preview.empty())
-            WritePNG(PreviewName(name), block->diffuse ? preview : LitNormals(preview), blockPreviewSize,
+            WritePNG(BlockPreviewName(*output), IsDiffuse(*output) ? preview : LitNormals(preview), blockPreviewSize,
                      blockPreviewSize);
         auto crop = crops.find(name);
-        if (block->diffuse && crop != crops.end()) {
+        if (IsDiffuse(*output) && crop != crops.end()) {
             int side = int(std::lround(std::sqrt(crop->second.size() / bytesPerPixel)));
-            WritePNG(PreviewName(name, "_crop.png"), crop->second, side, side);
+            WritePNG(output->As(Output::BLOCK_CROP).Format(), crop->second, side, side);
         }
     }
 }
@@ -138,8 +124,8 @@ void twPreviewWriter::WritePreviews(const std::vector<std::string>& writtenNames
 void twPreviewWriter::WriteMapPictures(const std::vector<std::string>& writtenNames) {
     std::vector<std::string> maps;
     for (const std::string& name : writtenNames) {
-        std::optional<twBlockName> block = ParseBlockName(name);
-        if (block && block->diffuse && std::find(maps.begin(), maps.end(), block->map) == maps.end())
+        std::optional<Output> block = Output::ParseBlock(name);
+        if (block && IsDiffuse(*block) && std::find(maps.begin(), maps.end(), block->map) == maps.end())
             maps.push_back(block->map);
     }
     for (const std::string& map : maps) {
@@ -152,8 +138,8 @@ const std::vector<unsigned char>& twPreviewWriter::BlockPreview(const std::strin
     auto found = blockPreviews.find(blockName);
     if (found != blockPreviews.end()) return found->second;
     std::vector<unsigned char>& preview = blockPreviews[blockName];
-    std::optional<twBlockName> block = ParseBlockName(blockName);
-    if (block && block->diffuse) preview = EarlierPreview(blockName);
+    std::optional<Output> block = Output::ParseBlock(blockName);
+    if (block && IsDiffuse(*block)) preview = EarlierPreview(*block);
     if (!preview.empty()) return preview;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
@@ -167,15 +153,16 @@ const std::vector<unsigned char>& twPreviewWriter::BlockPreview(const std::strin
     return preview;
 }
 
-std::vector<unsigned char> twPreviewWriter::EarlierPreview(const std::string& blockName) {
+std::vector<unsigned char> twPreviewWriter::EarlierPreview(const veOutputName& block) {
     std::error_code error;
-    fs::path block = fs::path(files.SavePath()) / blockName,
-             preview = fs::path(files.SavePath()) / PreviewName(blockName);
-    if (!fs::exists(preview, error) || fs::last_write_time(preview, error) < fs::last_write_time(block, error))
+    std::string previewName = BlockPreviewName(block);
+    fs::path blockFile = fs::path(files.SavePath()) / block.Format(),
+             preview = fs::path(files.SavePath()) / previewName;
+    if (!fs::exists(preview, error) || fs::last_write_time(preview, error) < fs::last_write_time(blockFile, error))
         return {};
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    files.LoadImage(PreviewName(blockName).c_str(), &pixels, &width, &height);
+    files.LoadImage(previewName.c_str(), &pixels, &width, &height);
     std::vector<unsigned char> earlier;
     if (pixels != nullptr && width == blockPreviewSize && height == blockPreviewSize)
         earlier.assign(pixels, pixels + size_t(width) * height * bytesPerPixel);
@@ -189,8 +176,8 @@ std::vector<std::string> twPreviewWriter::DiffuseBlocksOf(const std::string& map
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(files.SavePath()) / folder, error)) {
         std::string name = (folder / entry.path().filename()).generic_string();
-        std::optional<twBlockName> block = ParseBlockName(name);
-        if (block && block->diffuse && block->map == mapName) blockNames.push_back(name);
+        std::optional<Output> block = Output::ParseBlock(name);
+        if (block && IsDiffuse(*block) && block->map == mapName) blockNames.push_back(name);
     }
     std::sort(blockNames.begin(), blockNames.end());
     return blockNames;
@@ -198,11 +185,11 @@ std::vector<std::string> twPreviewWriter::DiffuseBlocksOf(const std::string& map
 
 void twPreviewWriter::WriteBroadmapPreview(const std::string& mapName) {
     std::vector<std::string> blockNames = DiffuseBlocksOf(mapName);
-    std::vector<twBlockName> blocks;
-    for (const std::string& name : blockNames) blocks.push_back(*ParseBlockName(name));
+    std::vector<Output> blocks;
+    for (const std::string& name : blockNames) blocks.push_back(*Output::ParseBlock(name));
     if (blocks.empty()) return;
     int rows = 0, columns = 0;
-    for (const twBlockName& block : blocks) {
+    for (const Output& block : blocks) {
         rows = std::max(rows, block.bx + 1);
         columns = std::max(columns, block.by + 1);
     }
@@ -216,7 +203,7 @@ void twPreviewWriter::WriteBroadmapPreview(const std::string& mapName) {
             side == blockPreviewSize ? preview : Resized(preview.data(), blockPreviewSize, blockPreviewSize, side);
         if (!tile.empty()) PlaceTile(tile, side, picture, width, blocks[i].by * side, blocks[i].bx * side);
     }
-    WritePNG(mapName + "_d_preview.png", picture, width, height);
+    WritePNG(Output{Output::BROADMAP_PREVIEW, mapName}.Format(), picture, width, height);
 }
 
 void twPreviewWriter::WriteReviewPage(const std::string& mapName, const std::vector<std::string>& writtenNames) {
@@ -227,10 +214,10 @@ void twPreviewWriter::WriteReviewPage(const std::string& mapName, const std::vec
     fs::file_time_type treeTime = tree.empty() ? fs::file_time_type::min() : fs::last_write_time(tree, error);
     std::map<std::pair<int, int>, twReviewBlock> present;
     for (const std::string& name : DiffuseBlocksOf(mapName)) {
-        twBlockName block = *ParseBlockName(name);
+        Output block = *Output::ParseBlock(name);
         bool writtenNow = std::find(writtenNames.begin(), writtenNames.end(), name) != writtenNames.end();
         bool stale = !writtenNow && fs::last_write_time(fs::path(files.SavePath()) / name, error) < treeTime;
-        bool hasCrop = fs::exists(fs::path(files.SavePath()) / PreviewName(name, "_crop.png"), error);
+        bool hasCrop = fs::exists(fs::path(files.SavePath()) / block.As(Output::BLOCK_CROP).Format(), error);
         present[{block.bx, block.by}] = {block.bx, block.by, stale ? twReviewBlock::STALE : twReviewBlock::WRITTEN,
                                          hasCrop};
         review.rows = std::max(review.rows, block.bx + 1);
@@ -243,13 +230,18 @@ void twPreviewWriter::WriteReviewPage(const std::string& mapName, const std::vec
                                                            : twReviewBlock{bx, by, twReviewBlock::MISSING, false});
         }
     fs::path save(files.SavePath()), folder = fs::path(mapName).parent_path();
-    review.hasSurfaceTypes = fs::exists(save / (mapName + "_stm_types.png"), error);
-    fs::path detailMask = fs::path("broadmaps") / (review.name + "_lit_detailmask.png");
-    if (fs::exists(save / detailMask, error)) review.detailMask = fs::relative(detailMask, folder).generic_string();
-    WriteText(mapName + "_review.html", ReviewPageHTML(review));
+    review.hasSurfaceTypes = fs::exists(save / Output{Output::SURFACE_TYPE_PICTURE, mapName}.Format(), error);
+    fs::path detailMask = Output{Output::DETAIL_MASK_PREVIEW, mapName}.Format();
+    if (fs::exists(save / detailMask, error)) {
+        review.detailMask = fs::relative(detailMask, folder).generic_string();
+        fs::path opaque = Output{Output::DETAIL_MASK_RGB_PREVIEW, mapName}.Format();
+        review.detailMaskRGB = fs::relative(opaque, folder).generic_string();
+    }
+    WriteText(Output{Output::REVIEW_PAGE, mapName}.Format(), ReviewPageHTML(review));
 }
 
-void twPreviewWriter::WriteSurfaceTypePreviews(const std::string& fileName) {
+void twPreviewWriter::WriteSurfaceTypePreviews(const veOutputName& surfaceTypeFile) {
+    std::string fileName = surfaceTypeFile.Format();
     void* bytes = nullptr;
     int length = files.ReadFile(fileName.c_str(), &bytes, nullptr);
     twSurfaceTypeFile surfaceTypes;
@@ -262,7 +254,7 @@ void twPreviewWriter::WriteSurfaceTypePreviews(const std::string& fileName) {
         return;
     }
     twPicture picture = DrawSurfaceTypePicture(surfaceTypes);
-    WritePNG(PreviewName(fileName, "_stm_types.png"), picture.pixels, picture.width, picture.height);
+    WritePNG(surfaceTypeFile.As(Output::SURFACE_TYPE_PICTURE).Format(), picture.pixels, picture.width, picture.height);
 
     std::vector<unsigned char> diffuse(surfaceTypes.diffuse.size() / 3 * bytesPerPixel);
     for (size_t texel = 0; texel < surfaceTypes.diffuse.size() / 3; ++texel) {
@@ -272,10 +264,13 @@ void twPreviewWriter::WriteSurfaceTypePreviews(const std::string& fileName) {
         rgba[1] = bgr[1];
         rgba[2] = bgr[0];
     }
-    WritePNG(PreviewName(fileName, "_stm_diffuse.png"), diffuse, surfaceTypes.width, surfaceTypes.height);
+    WritePNG(surfaceTypeFile.As(Output::SURFACE_TYPE_DIFFUSE_PICTURE).Format(), diffuse, surfaceTypes.width,
+             surfaceTypes.height);
 }
 
-void twPreviewWriter::WriteDetailPreview(const std::string& fileName) {
+void twPreviewWriter::WriteDetailPreview(const veOutputName& detailFile) {
+    std::string fileName = detailFile.Format();
+    bool mask = detailFile.kind == Output::DETAIL_MASK;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     files.LoadImage(fileName.c_str(), &pixels, &width, &height);
@@ -290,11 +285,11 @@ void twPreviewWriter::WriteDetailPreview(const std::string& fileName) {
     files.FreeImage(pixels);
     if (shrink < 1) preview = ResizedTo(preview.data(), width, height, previewWidth, previewHeight);
     if (preview.empty()) return;
-    WritePNG(PreviewName(fileName), preview, previewWidth, previewHeight, true);
+    WritePNG(detailFile.As(mask ? Output::DETAIL_MASK_PREVIEW : Output::DETAIL_TEXTURE_PREVIEW).Format(), preview,
+             previewWidth, previewHeight, true);
     // The mask's first three channels again, opaque, for pages that show it
     // (where a weightless alpha would hide them).
-    if (EndsWith(fileName, "_lit_detailmask.tga"))
-        WritePNG(PreviewName(fileName, "_rgb.png"), preview, previewWidth, previewHeight);
+    if (mask) WritePNG(detailFile.As(Output::DETAIL_MASK_RGB_PREVIEW).Format(), preview, previewWidth, previewHeight);
 }
 
 void twPreviewWriter::WriteText(const std::string& name, const std::string& text) {

@@ -10,6 +10,8 @@
 
 #include "host/preview_service.h"
 
+struct veOutputName;
+
 class twConsole;
 class twFileSystem;
 
@@ -57,13 +59,13 @@ private:
     // cannot be read.
     const std::vector<unsigned char>& BlockPreview(const std::string& blockName);
     // The earlier preview of a block not written now, when it is whole.
-    std::vector<unsigned char> EarlierPreview(const std::string& blockName);
+    std::vector<unsigned char> EarlierPreview(const veOutputName& block);
     // The map's diffuse blocks under the save path, written now or before.
     std::vector<std::string> DiffuseBlocksOf(const std::string& mapName);
     void WriteBroadmapPreview(const std::string& mapName);
     void WriteReviewPage(const std::string& mapName, const std::vector<std::string>& writtenNames);
-    void WriteSurfaceTypePreviews(const std::string& fileName);
-    void WriteDetailPreview(const std::string& fileName);
+    void WriteSurfaceTypePreviews(const veOutputName& surfaceTypeFile);
+    void WriteDetailPreview(const veOutputName& detailFile);
     // Writes a text file under the save path; warns on failure and leaves no partial file.
     void WriteText(const std::string& name, const std::string& text);
     // Writes RGBA pixels as a PNG file (with alpha, or RGB) under the save

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "api/output_names.h"
+
 const char* const reviewPageFormat = R"(With `--preview`, `<map>_review.html` beside the blocks: one self-contained
 HTML page (no network; its pictures are the previews beside it) with the whole
 Broadmap under a grid of block coordinates, each block's diffuse colour and lit
@@ -43,8 +45,9 @@ window.addEventListener('load', function () {
 });
 )";
 
-std::string BlockFile(const twReviewMap& map, const char* kind, const twReviewBlock& block, const char* suffix) {
-    return map.name + "_" + kind + "_" + std::to_string(block.bx) + "_" + std::to_string(block.by) + suffix;
+// The block's file of that kind beside the page.
+std::string BlockFile(const twReviewMap& map, veOutputName::Kind kind, const twReviewBlock& block) {
+    return veOutputName{kind, map.name, block.bx, block.by}.Format();
 }
 
 std::string Coordinates(const twReviewBlock& block) {
@@ -62,10 +65,10 @@ const char* StateName(twReviewBlock::State state) {
 std::string GridColumns(int count) { return "repeat(" + std::to_string(count) + ", 1fr)"; }
 
 std::string WholeMap(const twReviewMap& map) {
-    std::string html =
-        "<h2>Broadmap</h2>\n<div class=\"map\"><img src=\"" + map.name +
-        "_d_preview.png\" alt=\"the whole Broadmap\">\n<div class=\"grid\" style=\"grid-template-columns: " +
-        GridColumns(map.columns) + "; grid-template-rows: " + GridColumns(map.rows) + "\">\n";
+    std::string html = "<h2>Broadmap</h2>\n<div class=\"map\"><img src=\"" +
+                       veOutputName{veOutputName::BROADMAP_PREVIEW, map.name}.Format() +
+                       "\" alt=\"the whole Broadmap\">\n<div class=\"grid\" style=\"grid-template-columns: " +
+                       GridColumns(map.columns) + "; grid-template-rows: " + GridColumns(map.rows) + "\">\n";
     for (const twReviewBlock& block : map.blocks) {
         std::string label = Coordinates(block);
         if (block.state != twReviewBlock::WRITTEN) label += " " + std::string(StateName(block.state));
@@ -82,13 +85,15 @@ std::string Blocks(const twReviewMap& map) {
         if (block.state != twReviewBlock::WRITTEN) html += " (" + std::string(StateName(block.state)) + ")";
         html += "</h3>\n";
         if (block.state != twReviewBlock::MISSING) {
-            html += "<img src=\"" + BlockFile(map, "d", block, ".png") + "\" alt=\"diffuse\" title=\"diffuse\">\n";
-            html += "<img src=\"" + BlockFile(map, "local", block, ".png") +
+            html += "<img src=\"" + BlockFile(map, veOutputName::BLOCK_DIFFUSE_PREVIEW, block) +
+                    "\" alt=\"diffuse\" title=\"diffuse\">\n";
+            html += "<img src=\"" + BlockFile(map, veOutputName::BLOCK_LOCAL_PREVIEW, block) +
                     "\" alt=\"lit normals\" title=\"normals, lit from the upper left\">\n<p>";
             if (block.hasCrop)
-                html += "<a href=\"" + BlockFile(map, "d", block, "_crop.png") + "\">full-resolution crop</a> · ";
-            html += "<a href=\"" + BlockFile(map, "d", block, ".tga") + "\">diffuse</a> · <a href=\"" +
-                    BlockFile(map, "local", block, ".tga") + "\">normals</a> (Targa)</p>\n";
+                html +=
+                    "<a href=\"" + BlockFile(map, veOutputName::BLOCK_CROP, block) + "\">full-resolution crop</a> · ";
+            html += "<a href=\"" + BlockFile(map, veOutputName::BLOCK_DIFFUSE, block) + "\">diffuse</a> · <a href=\"" +
+                    BlockFile(map, veOutputName::BLOCK_LOCAL, block) + "\">normals</a> (Targa)</p>\n";
         } else {
             html += "<p>no block file</p>\n";
         }
@@ -118,12 +123,13 @@ std::string Page(const twReviewMap& map) {
                        "</script>\n</head>\n<body>\n<h1>Map " + map.name + "</h1>\n";
     html += WholeMap(map) + Blocks(map);
     if (map.hasSurfaceTypes)
-        html += "<h2>Surface types</h2>\n<div class=\"wide\"><img src=\"" + map.name +
-                "_stm_types.png\" alt=\"surface types with their legend\"></div>\n";
+        html += "<h2>Surface types</h2>\n<div class=\"wide\"><img src=\"" +
+                veOutputName{veOutputName::SURFACE_TYPE_PICTURE, map.name}.Format() +
+                "\" alt=\"surface types with their legend\"></div>\n";
     if (!map.detailMask.empty())
         html += "<h2>Detail mask</h2>\n<p>Red, green and blue weigh detail textures 0 to 2; <a href=\"" +
                 map.detailMask + "\">the mask with its alpha</a> (texture 3).</p>\n<div class=\"wide\"><img src=\"" +
-                map.detailMask.substr(0, map.detailMask.size() - 4) + "_rgb.png\" alt=\"detail mask\"></div>\n";
+                map.detailMaskRGB + "\" alt=\"detail mask\"></div>\n";
     return html + "</body>\n</html>\n";
 }
 
@@ -133,5 +139,6 @@ std::string ReviewPageHTML(const twReviewMap& map) {
     twReviewMap escaped = map;
     escaped.name = Escaped(map.name);
     escaped.detailMask = Escaped(map.detailMask);
+    escaped.detailMaskRGB = Escaped(map.detailMaskRGB);
     return Page(escaped);
 }

@@ -22,9 +22,9 @@ struct twReviewMap {
     int rows = 0, columns = 0;
     std::vector<twReviewBlock> blocks;  // row by row, every cell of the grid
     bool hasSurfaceTypes = false;       // "<map>_stm_types.png" is there
-    // The detail mask preview ("..._lit_detailmask.png", with "..._rgb.png"
-    // beside it), relative to the page; empty when none.
-    std::string detailMask;
+    // The detail mask preview ("..._lit_detailmask.png") and its opaque
+    // picture ("..._lit_detailmask_rgb.png"), relative to the page; empty when none.
+    std::string detailMask, detailMaskRGB;
 };
 
 // The page's text; every picture it shows is named relative to the page.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/gl/targa_writer.h"
+#include "lib/targa.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "host/console.h"
-#include "host/gl/targa_writer.h"
+#include "lib/targa.h"
 
 veTexture* twImageService::CreateTexture(const char* rawName, int width, int height, int internalFormat, int levels,
                                          int flags, bool clamp) {

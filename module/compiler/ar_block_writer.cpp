@@ -1,14 +1,13 @@
 #include "compiler/ar_block_writer.h"
 
-#include <cstring>
-
+#include "api/output_names.h"
+#include "lib/targa.h"
 #include "services/host_services.h"
 
 namespace arSurfaceTree {
 
 namespace {
 
-const char* const imageInfixes[arBlockWriter::NUM_IMAGES] = {"_d_", "_local_"};
 const arBlockWriter::arBlockImage bothImages[] = {arBlockWriter::IMAGE_DIFFUSE, arBlockWriter::IMAGE_LOCAL};
 
 }  // namespace
@@ -39,18 +38,12 @@ arBlockWriter::~arBlockWriter() {
 }
 
 veStr arBlockWriter::FileName(const char* mapName, arBlockImage image, int bx, int by) {
-    return veStr::Formatted("%s%s%d_%d.tga", mapName, imageInfixes[image], bx, by);
+    veOutputName::Kind kind = image == IMAGE_DIFFUSE ? veOutputName::BLOCK_DIFFUSE : veOutputName::BLOCK_LOCAL;
+    return veOutputName{kind, mapName, bx, by}.Format().c_str();
 }
 
 void arBlockWriter::MakeHeader(uint8_t (&header)[headerSize]) {
-    memset(header, 0, sizeof(header));
-    header[2] = 2;  // uncompressed true colour
-    header[12] = blockSize & 0xff;
-    header[13] = blockSize >> 8;
-    header[14] = blockSize & 0xff;
-    header[15] = blockSize >> 8;
-    header[16] = 24;
-    header[17] = 0x20;  // the first row stored is the top row
+    veTargaHeader::Uncompressed(blockSize, blockSize, bytesPerTexel).Encode(header);
 }
 
 bool arBlockWriter::BeginBlock(int bx, int by) {
@@ -93,8 +86,10 @@ void arBlockWriter::HandOnBand(int bandIndex, const arBands& bands) {
 }
 
 void arBlockWriter::DumpChunk(arBlockImage image, int bandIndex, const uint8_t* pixels) {
-    veStr name = veStr::Formatted("%s_%d_blockchunk_%d.tga", mapName.c_str(), int(image), bandIndex);
-    hostImageService->WriteTGA(name, pixels, blockSize, areaSize, bytesPerTexel, false, false);
+    veOutputName::Kind kind =
+        image == IMAGE_DIFFUSE ? veOutputName::BLOCK_DIFFUSE_CHUNK : veOutputName::BLOCK_LOCAL_CHUNK;
+    std::string name = veOutputName{kind, mapName.c_str(), 0, 0, bandIndex}.Format();
+    hostImageService->WriteTGA(name.c_str(), pixels, blockSize, areaSize, bytesPerTexel, false, false);
 }
 
 bool arBlockWriter::WriteOut(arBlockImage image, const void* data, int length) {

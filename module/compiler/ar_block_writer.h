@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "compiler/ar_output_file.h"
+#include "lib/targa.h"
 #include "lib/ve_str.h"
 
 namespace arSurfaceTree {
@@ -38,7 +39,7 @@ public:
     static constexpr int areasPerSide = blockSize / areaSize;
     static constexpr int bytesPerTexel = 3;
     static constexpr int bandBytes = areaSize * blockSize * bytesPerTexel;  // one band of a file
-    static constexpr int headerSize = 18;
+    static constexpr int headerSize = veTargaHeader::size;
 
     // Starts the writing thread. dumpChunks: also write every band as
     // "<map>_<image>_blockchunk_<band>.tga" (option "ob").

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/output_names.h"
 #include "services/host_services.h"
 
 const char* const detailTextureFilesFormat = R"(`-dtm` writes the terrain's detail texturing, two Targa files beside the
@@ -23,12 +24,6 @@ namespace {
 constexpr int bytesPerTexel = 4;
 // What a channel without a detail texture holds: the middle of the range.
 constexpr uint8_t neutralByte = 127;
-
-veStr DetailFileName(const char* mapName, const char* suffix) {
-    veStr name(mapName);
-    if (name.Icmpn("maps/", 5) == 0) name = veStr("broadmaps/") + name.Right(name.Length() - 5);
-    return name + suffix;
-}
 
 // A detail texture as the host's loader gave it, freed with it; no pixels
 // until loaded and when it cannot be read.
@@ -66,9 +61,11 @@ std::vector<uint8_t> ChannelTexels(const arLoadedImage& image, int width, int he
 
 }  // namespace
 
-veStr MaskFileName(const char* mapName) { return DetailFileName(mapName, "_lit_detailmask.tga"); }
+veStr MaskFileName(const char* mapName) { return veOutputName{veOutputName::DETAIL_MASK, mapName}.Format().c_str(); }
 
-veStr TextureFileName(const char* mapName) { return DetailFileName(mapName, "_lit_detail.tga"); }
+veStr TextureFileName(const char* mapName) {
+    return veOutputName{veOutputName::DETAIL_TEXTURE, mapName}.Format().c_str();
+}
 
 void CombineChannels(const uint8_t* const channels[numChannels], int texels, uint8_t* output) {
     static const int storedAt[numChannels] = {2, 1, 0, 3};  // blue, green, red, alpha

@@ -1,5 +1,6 @@
 #include "compiler/ar_output_file.h"
 
+#include "api/output_names.h"
 #include "services/host_services.h"
 
 namespace arSurfaceTree {
@@ -52,7 +53,8 @@ void arOutputFile::Abandon() {
     closed = false;
 }
 
-arOutputLock::arOutputLock(const char* mapName) : lock(hostFileSystem->LockFile(veStr(mapName) + ".lock")) {}
+arOutputLock::arOutputLock(const char* mapName)
+    : lock(hostFileSystem->LockFile(veOutputName{veOutputName::OUTPUT_LOCK, mapName}.Format().c_str())) {}
 
 arOutputLock::~arOutputLock() { hostFileSystem->UnlockFile(lock); }
 

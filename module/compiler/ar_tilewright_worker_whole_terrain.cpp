@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "api/output_names.h"
 #include "compiler/ar_detail_texture.h"
 #include "compiler/ar_surface_type_file.h"
 #include "compiler/ar_tilewright_worker.h"
@@ -81,17 +82,18 @@ void arTilewrightWorker::GenerateSurfaceTypeMap(const char* mapName) {
     ReadBack(targets.outputAttachment, GL_RED, mask.data());
 
     if (settings.HasFlag(arCompileSettings::FLAG_DEBUG_SURFACE_TYPES)) {
-        veStr baseName = veStr(mapName).StripPath();
         // The rows are already top first, like the file's: the dumps show the
         // mask the way the Broadmap lies.
-        WriteTarga(veStr::Formatted("imagedump/%s_surfaceTypeMask.tga", baseName.c_str()), mask.data(),
+        WriteTarga(veOutputName{veOutputName::SURFACE_TYPE_MASK_DUMP, mapName}.Format().c_str(), mask.data(),
                    wholeTerrainSize, wholeTerrainSize, 1, false, false);
-        WriteTarga(veStr::Formatted("imagedump/%s_surfaceTypeMask_diffuse.tga", baseName.c_str()), diffuse.data(),
+        WriteTarga(veOutputName{veOutputName::SURFACE_TYPE_DIFFUSE_DUMP, mapName}.Format().c_str(), diffuse.data(),
                    wholeTerrainSize, wholeTerrainSize, 3, false, false);
     }
     hostConsole->Printf("done in %.0f seconds ---\n", (HostMilliseconds() - startTime) * 0.001);
     hostConsole->Printf("--- Writing Surface Type Mask ---\n");
-    if (!arSurfaceTypeFile::Write(veStr(mapName) + ".stm", names, mask.data(), diffuse.data())) ++failedFiles;
+    if (!arSurfaceTypeFile::Write(veOutputName{veOutputName::SURFACE_TYPES, mapName}.Format().c_str(), names,
+                                  mask.data(), diffuse.data()))
+        ++failedFiles;
     hostConsole->Printf("--- Cleaning up ---\n");
     ReleaseFramebuffer();
 }

@@ -15,6 +15,7 @@
 #include "examples/generated_demo.h"
 #include "support/files.h"
 #include "support/pixels.h"
+#include "support/targa.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -114,12 +115,11 @@ TEST_F(DemoAssetsTest, EveryImageLoadsWithItsSizeInTheTargaSubsetTheCompilerRead
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
         // Uncompressed true colour (2) or grey (3), no colour map, top row first.
-        std::string header = ReadText(demo->folder.Path() + "/" + c.name).substr(0, 18);
-        ASSERT_EQ(header.size(), 18u);
-        EXPECT_EQ(int(header[1]), 0);
-        EXPECT_EQ(int(header[2]), c.bitsPerPixel == 8 ? 3 : 2);
-        EXPECT_EQ(int(header[16]), c.bitsPerPixel);
-        EXPECT_EQ(int(header[17]) & 0x20, 0x20);
+        const veTargaHeader header = ReadTarga(ReadBytes(demo->folder.Path() + "/" + c.name)).Header();
+        EXPECT_EQ(header.colorMapType, 0);
+        EXPECT_EQ(header.imageType, c.bitsPerPixel == 8 ? 3 : 2);
+        EXPECT_EQ(header.pixelSize, c.bitsPerPixel);
+        EXPECT_TRUE(header.TopRowFirst());
     }
 }
 
@@ -262,10 +262,10 @@ TEST_F(DemoAssetsTest, RoadImagesRepeatAlongTheRoad) {
         twPixels image = Load(name);
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
-        std::string header = ReadText(demo->folder.Path() + "/" + name).substr(0, 18);
+        const veTargaHeader header = ReadTarga(ReadBytes(demo->folder.Path() + "/" + name)).Header();
         bool grey = std::string(c.name).find("mask") != std::string::npos ||
                     std::string(c.name).find("detail") != std::string::npos;
-        EXPECT_EQ(int(header[16]), grey ? 8 : 24);
+        EXPECT_EQ(header.pixelSize, grey ? 8 : 24);
         // Mean step between two rows (or columns), over the other axis and the channels.
         auto step = [&](bool across, int a, int b) {
             double sum = 0;

@@ -1,17 +1,13 @@
 #include "support/targa.h"
 
+#include <gtest/gtest.h>
+
 std::string twTarga::Bytes() const {
-    std::string bytes(18, '\0');
-    bytes[0] = char(id.size());
-    bytes[1] = char(colorMapType);
-    bytes[2] = char(type);
-    bytes[12] = char(width & 0xff);
-    bytes[13] = char(width >> 8);
-    bytes[14] = char(height & 0xff);
-    bytes[15] = char(height >> 8);
-    bytes[16] = char(pixelSize);
-    bytes[17] = char(topRowFirst ? 0x20 : 0);
-    return bytes + id + pixels;
+    veTargaHeader header{
+        int(id.size()), colorMapType, type, width, height, pixelSize, topRowFirst ? veTargaHeader::topRowFirst : 0};
+    uint8_t bytes[veTargaHeader::size];
+    header.Encode(bytes);
+    return std::string(bytes, bytes + sizeof bytes) + id + pixels;
 }
 
 twTarga twTarga::TrueColour(int width, int height, const std::function<twRGB(int x, int y)>& colourAt) {
@@ -25,4 +21,11 @@ twTarga twTarga::TrueColour(int width, int height, const std::function<twRGB(int
             targa.pixels += {char(colour[2]), char(colour[1]), char(colour[0])};
         }
     return targa;
+}
+
+veTargaView ReadTarga(const std::vector<uint8_t>& file) {
+    veTargaView view;
+    std::string error;
+    if (!view.Read(file.data(), file.size(), error)) ADD_FAILURE() << "not a Targa file we read: " << error;
+    return view;
 }

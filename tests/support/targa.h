@@ -1,10 +1,13 @@
 #pragma once
 // twTarga: Targa files built byte by byte, so that a test can write any header
-// a reader must accept or refuse.
+// a reader must accept or refuse; and ReadTarga, a written file read in place.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "lib/targa.h"
 
 using twRGB = std::array<uint8_t, 3>;
 
@@ -26,3 +29,7 @@ struct twTarga {
     // row y (top row 0) has the colour colourAt(x, y).
     static twTarga TrueColour(int width, int height, const std::function<twRGB(int x, int y)>& colourAt);
 };
+
+// The Targa file of these bytes, read in place (the bytes must outlive it); a
+// test failure naming the reason, and an empty view, when it cannot be read.
+veTargaView ReadTarga(const std::vector<uint8_t>& file);

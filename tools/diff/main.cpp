@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "api/output_names.h"
 #include "tools/diff/block_diff.h"
 
 namespace fs = std::filesystem;
@@ -36,20 +37,17 @@ struct twBlockKey {
 
 // The block files under a folder, by their names relative to it.
 std::set<std::string> BlockFiles(const fs::path& folder) {
-    static const std::regex blockName(R"(.+_(d|local)_\d+_\d+\.tga)");
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         std::string name = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_regular_file() && std::regex_match(name, blockName)) names.insert(name);
+        if (entry.is_regular_file() && veOutputName::ParseBlock(name)) names.insert(name);
     }
     return names;
 }
 
 twBlockKey KeyOf(const std::string& name) {
-    static const std::regex blockName(R"((.+)_(d|local)_(\d+)_(\d+)\.tga)");
-    std::smatch match;
-    std::regex_match(name, match, blockName);
-    return {match[1], std::stoi(match[3]), std::stoi(match[4])};
+    veOutputName block = *veOutputName::ParseBlock(name);
+    return {block.map, block.bx, block.by};
 }
 
 // One map's heat map: block (bx, by) at row bx and column by, as the previews

@@ -8,8 +8,6 @@ namespace arSurfaceTree {
 
 namespace {
 
-uint16_t Little16(const uint8_t* bytes) { return uint16_t(bytes[0] | (bytes[1] << 8)); }
-
 // Converts count texels of the file (blue, green, red[, alpha], or grey) into
 // RGB or RGBA texels. Works from the last texel back, so that texels may
 // convert in place: destination bytes never run ahead of unread source bytes
@@ -40,23 +38,6 @@ void FlipRows(uint8_t* texels, int64_t rowBytes, int64_t rows) {
 }
 
 }  // namespace
-
-arTargaHeader arTargaHeader::Decode(const uint8_t bytes[size]) {
-    arTargaHeader header;
-    header.idLength = bytes[0];
-    header.colorMapType = bytes[1];
-    header.imageType = bytes[2];
-    header.colorMapFirstIndex = Little16(bytes + 3);
-    header.colorMapLength = Little16(bytes + 5);
-    header.colorMapEntrySize = bytes[7];
-    header.xOrigin = Little16(bytes + 8);
-    header.yOrigin = Little16(bytes + 10);
-    header.width = Little16(bytes + 12);
-    header.height = Little16(bytes + 14);
-    header.pixelSize = bytes[16];
-    header.imageDescriptor = bytes[17];
-    return header;
-}
 
 arTargaFile::OpenResult arTargaFile::Open(const char* relativeName) {
     if (!file.Open(relativeName)) return MISSING;

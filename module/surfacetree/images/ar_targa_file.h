@@ -12,36 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/targa.h"
 #include "surfacetree/images/ar_file64.h"
 #include "surfacetree/images/ar_image_region.h"
 
 namespace arSurfaceTree {
 
 // The 18-byte header at the start of a Targa file.
-struct arTargaHeader {
-    static constexpr int size = 18;
-
-    uint8_t idLength = 0;
-    uint8_t colorMapType = 0;
-    uint8_t imageType = 0;
-    uint16_t colorMapFirstIndex = 0;
-    uint16_t colorMapLength = 0;
-    uint8_t colorMapEntrySize = 0;
-    uint16_t xOrigin = 0;
-    uint16_t yOrigin = 0;
-    uint16_t width = 0;
-    uint16_t height = 0;
-    uint8_t pixelSize = 0;  // bits
-    uint8_t imageDescriptor = 0;
-
-    // Reads the fields from the 18 bytes, 16-bit fields little-endian.
-    static arTargaHeader Decode(const uint8_t bytes[size]);
-    int BytesPerPixel() const { return pixelSize / 8; }
-    bool TopRowFirst() const { return (imageDescriptor & 0x20) != 0; }
-    bool IsRunLength() const { return imageType == 10; }
-    int64_t PixelDataOffset() const { return size + idLength; }
-    int64_t RowBytes() const { return int64_t(width) * BytesPerPixel(); }
-};
+using arTargaHeader = veTargaHeader;
 
 class arTargaFile {
 public:

@@ -10,6 +10,7 @@
 #include "compiler/ar_block_writer.h"
 #include "module/compiler/compile_support.h"
 #include "support/limits.h"
+#include "support/targa.h"
 #include "support/test_host.h"
 
 namespace {
@@ -85,10 +86,11 @@ TEST_F(BlockWriter, BandsFollowOneAnotherWhileTheNextIsPrepared) {
     // Each band is also dumped as a 4096 x 512 chunk, named without the block.
     std::vector<uint8_t> chunk = ReadBytes(SavePath("maps/x_1_blockchunk_7.tga"));
     ASSERT_EQ(18 + 4096 * 512 * 3u, chunk.size());
-    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x10, 0x00, 0x02, 24, 0x20}),
-              std::vector<uint8_t>(chunk.begin() + 12, chunk.begin() + 18));
-    EXPECT_EQ(uint8_t(3 + 100), chunk[18 + (5 * 4096 + 3 * 512) * 3]);  // texel (1536, 5): column 3
-    EXPECT_EQ(uint8_t(7), chunk[18 + 1]);                               // band 7
+    veTargaView band = ReadTarga(chunk);
+    EXPECT_EQ((std::vector<int>{4096, 512, 24, 0x20}),
+              (std::vector<int>{band.Width(), band.Height(), band.Header().pixelSize, band.Header().descriptor}));
+    EXPECT_EQ(uint8_t(3 + 100), band.Texel(1536, 5)[0]);  // column 3
+    EXPECT_EQ(uint8_t(7), band.Texel(0, 0)[1]);           // band 7
 
     std::vector<std::string> expected = {"maps/x_d_0_1.tga", "maps/x_local_0_1.tga"};
     for (int image = 0; image < 2; ++image)

@@ -8,16 +8,19 @@
 const std::vector<uint8_t> blockHeader = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0x00, 0x10, 24, 0x20};
 
 std::array<uint8_t, 3> BlockTexel(const std::vector<uint8_t>& file, int s, int t) {
-    size_t offset = 18 + (size_t(t) * 4096 + size_t(s)) * 3;
-    if (offset + 3 > file.size()) return {0, 0, 0};
-    return {file[offset], file[offset + 1], file[offset + 2]};
+    veTargaView block = ReadTarga(file);
+    if (s >= block.Width() || t >= block.Height()) return {0, 0, 0};
+    const uint8_t* texel = block.Texel(s, t);
+    return {texel[0], texel[1], texel[2]};
 }
 
 size_t TexelsOtherThan(const std::vector<uint8_t>& file, std::array<uint8_t, 3> bgr) {
     if (file.size() != blockFileSize) return 0;
+    veTargaView block = ReadTarga(file);
     size_t differing = 0;
-    for (size_t offset = 18; offset < file.size(); offset += 3)
-        differing += file[offset] != bgr[0] || file[offset + 1] != bgr[1] || file[offset + 2] != bgr[2];
+    const uint8_t* pixels = block.Pixels();
+    for (size_t offset = 0; offset < block.PixelBytes(); offset += 3)
+        differing += pixels[offset] != bgr[0] || pixels[offset + 1] != bgr[1] || pixels[offset + 2] != bgr[2];
     return differing;
 }
 

@@ -7,6 +7,7 @@
 #include "compiler/ar_detail_texture.h"
 #include "lib/ve_lexer.h"
 #include "module/compiler/compile_support.h"
+#include "support/targa.h"
 #include "surfacetree/document/ar_block_reader.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/renderers/ar_node_visual.h"
@@ -173,11 +174,14 @@ protected:
 // the file is not width x height.
 size_t TexelsOtherThan(const std::vector<uint8_t>& file, int width, int height, Rgba rgba, int tolerance) {
     size_t texels = size_t(width) * size_t(height);
-    if (file.size() != 18 + texels * 4 || file[12] + 256 * file[13] != width || file[14] + 256 * file[15] != height)
+    veTargaView image = ReadTarga(file);
+    if (image.Width() != width || image.Height() != height || image.BytesPerPixel() != 4 ||
+        file.size() != veTargaHeader::size + image.PixelBytes())
         return texels;
     size_t differing = 0;
-    for (size_t offset = 18; offset < file.size(); offset += 4) {
-        Rgba texel = {file[offset + 2], file[offset + 1], file[offset], file[offset + 3]};
+    for (size_t offset = 0; offset < image.PixelBytes(); offset += 4) {
+        const uint8_t* bgra = image.Pixels() + offset;
+        Rgba texel = {bgra[2], bgra[1], bgra[0], bgra[3]};
         bool near = true;
         for (size_t k = 0; k < 4; ++k) near = near && std::abs(texel[k] - rgba[k]) <= tolerance;
         differing += !near;
@@ -199,8 +203,9 @@ TEST_P(DetailTextureMask, MaskAndCombinedTexture) {
     EXPECT_EQ(0u, TexelsOtherThan(detail, c.width, c.height, c.detailTexel, 1));
     // Uncompressed true colour, 32 bits with 8 of alpha, top row first.
     for (const std::vector<uint8_t>* file : {&mask, &detail}) {
-        ASSERT_GT(file->size(), 18u);
-        EXPECT_EQ((std::vector<uint8_t>{2, 32, 0x28}), (std::vector<uint8_t>{(*file)[2], (*file)[16], (*file)[17]}));
+        const veTargaHeader header = ReadTarga(*file).Header();
+        EXPECT_EQ((std::vector<int>{2, 32, 0x28}),
+                  (std::vector<int>{header.imageType, header.pixelSize, header.descriptor}));
     }
 }
 

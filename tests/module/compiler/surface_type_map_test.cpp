@@ -9,6 +9,7 @@
 #include "compiler/ar_surface_type_file.h"
 #include "compiler/ar_tilewright_worker.h"
 #include "module/compiler/compile_support.h"
+#include "support/targa.h"
 #include "support/test_host.h"
 
 namespace {
@@ -164,12 +165,20 @@ TEST_F(SurfaceTypeMap, DebugMasksAreWrittenWhereTheUsageTextSays) {
     StmContents stm = ReadStm(MapFile("flat.stm"));
     std::vector<uint8_t> mask = ReadBytes(SavePath() + "/imagedump/flat_surfaceTypeMask.tga");
     std::vector<uint8_t> diffuse = ReadBytes(SavePath() + "/imagedump/flat_surfaceTypeMask_diffuse.tga");
-    ASSERT_EQ(18 + stm.mask.size(), mask.size());
-    ASSERT_EQ(18 + stm.diffuse.size(), diffuse.size());
-    EXPECT_EQ((std::vector<uint8_t>{3, 8, 0x20}), (std::vector<uint8_t>{mask[2], mask[16], mask[17]}));
-    EXPECT_EQ((std::vector<uint8_t>{2, 24, 0x20}), (std::vector<uint8_t>{diffuse[2], diffuse[16], diffuse[17]}));
-    EXPECT_TRUE(std::equal(stm.mask.begin(), stm.mask.end(), mask.begin() + 18));
-    EXPECT_TRUE(std::equal(stm.diffuse.begin(), stm.diffuse.end(), diffuse.begin() + 18));
+    struct Dump {
+        const std::vector<uint8_t>& file;
+        const std::vector<uint8_t>& image;
+        int type, bits;
+    };
+    for (const Dump& d : {Dump{mask, stm.mask, 3, 8}, Dump{diffuse, stm.diffuse, 2, 24}}) {
+        ASSERT_EQ(veTargaHeader::size + d.image.size(), d.file.size());
+        veTargaView dump = ReadTarga(d.file);
+        ASSERT_EQ(d.image.size(), dump.PixelBytes());
+        const veTargaHeader& header = dump.Header();
+        EXPECT_EQ((std::vector<int>{d.type, d.bits, 0x20}),
+                  (std::vector<int>{header.imageType, header.pixelSize, header.descriptor}));
+        EXPECT_TRUE(std::equal(d.image.begin(), d.image.end(), dump.Pixels()));
+    }
 }
 
 // The gathering passes over hidden nodes whether or not they are rendered.
