@@ -16,6 +16,7 @@
 #include <iostream>
 #include <thread>
 
+#include "api/output_names.h"
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/job_runner_collect.h"
@@ -303,7 +304,8 @@ public:
                 sscanf(text.c_str() + open, "( %d, %d )", &bx, &by) != 2)
                 continue;
             current.blocks.push_back({bx, by, true, 0, {}});
-            for (const std::string& name : twCompileCommand::BlockFileNames(mapName, bx, by)) {
+            for (veOutputName::Kind kind : {veOutputName::BLOCK_DIFFUSE, veOutputName::BLOCK_LOCAL}) {
+                std::string name = veOutputName{kind, mapName, bx, by}.Format();
                 twManifest::File file{name, 0, ""};
                 if (FileSha256(savePath + "/" + name, file.sha256, file.size)) current.blocks.back().files.push_back(file);
             }

@@ -73,11 +73,6 @@ std::string twCompileCommand::MapName(const std::string& mapWord) {
     return name;
 }
 
-std::vector<std::string> twCompileCommand::BlockFileNames(const std::string& mapName, long long bx, long long by) {
-    std::string suffix = std::to_string(bx) + "_" + std::to_string(by) + ".tga";
-    return {mapName + "_d_" + suffix, mapName + "_local_" + suffix};
-}
-
 std::vector<std::string> twCompileCommand::BlockWords(const twBlockRange& rowRange,
                                                       const twBlockRange& columnRange) const {
     std::vector<std::string> result{words.front()};

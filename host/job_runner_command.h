@@ -30,8 +30,6 @@ public:
     // The map name the compile makes of a map word: '/' separators, under
     // maps/, without the file extension.
     static std::string MapName(const std::string& mapWord);
-    // "<map>_d_<bx>_<by>.tga" and "<map>_local_<bx>_<by>.tga", a block's files.
-    static std::vector<std::string> BlockFileNames(const std::string& mapName, long long bx, long long by);
 
     std::string MapName() const { return MapName(words.back()); }
     // Whether the blocks can be shared among jobs: textures rendered at a
