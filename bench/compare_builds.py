@@ -2,9 +2,10 @@
 """Whole compiles of the demo's block (0, 0) by two or more twhost builds, run in
 turn (A B A B ...) so that the builds share the machine's moments alike. Per
 build: seconds from start to exit (min / median / max), the median over the
-first build's, the peak resident set and the peak of AnonHugePages (memory in
-transparent huge pages, sampled from /proc/PID/smaps_rollup while it runs), in
-MiB. Checks that every run wrote the same block files as the first.
+first build's, the median of the runs' ratios to the first build's run of the
+same turn (steadier than the first when the machine's load drifts), the peak
+resident set and the peak of AnonHugePages (memory in transparent huge pages,
+sampled from /proc/PID/smaps_rollup while it runs), in MiB. Checks that every run wrote the same block files as the first.
 
 The demo's assets must exist (`make demo-assets`); every build compiles the
 game folder given (default examples/demo), each into a save folder of its own.
@@ -83,13 +84,16 @@ def main():
                 print(f"{build}: the block files differ from the first run's")
             for name, value in (("seconds", seconds), ("rss", rss), ("huge", huge)):
                 figures[build][name].append(value)
-    first = statistics.median(figures[options.builds[0]]["seconds"])
+    first = figures[options.builds[0]]["seconds"]
     print(f"block (0, 0) of the demo, {options.runs} runs a build, taken in turn")
-    print(f"{'build':30} {'min s':>7} {'median':>7} {'max s':>7} {'ratio':>6} {'RSS MiB':>8} {'THP MiB':>8}")
+    print(f"{'build':30} {'min s':>7} {'median':>7} {'max s':>7} {'ratio':>6} {'paired':>6} {'RSS MiB':>8} "
+          f"{'THP MiB':>8}")
     for build, values in figures.items():
         seconds = values["seconds"]
         median = statistics.median(seconds)
-        print(f"{build:30} {min(seconds):7.2f} {median:7.2f} {max(seconds):7.2f} {median / first:6.3f} "
+        ratio = median / statistics.median(first)
+        paired = statistics.median(mine / theirs for mine, theirs in zip(seconds, first))
+        print(f"{build:30} {min(seconds):7.2f} {median:7.2f} {max(seconds):7.2f} {ratio:6.3f} {paired:6.3f} "
               f"{max(values['rss']):8.0f} {max(values['huge']):8.0f}", flush=True)
     print(f"{len(reference or {})} block files, identical in every run unless said above")
 
