@@ -55,9 +55,8 @@
 //                        written into the save folder, where it is read
 //                        first; the difference is what the roads cost
 //
-// The program runs with its heap in huge pages, as twhost does
-// (twRunWithHugePages; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 runs both
-// without them).
+// The program is linked with twhost's heap, in huge pages as twhost's is
+// (host/huge_page_heap.cpp; MALLOC_CONF=thp:default runs both without them).
 //
 // The pass count follows examples/demo/maps/demo.sft (change it with the tree),
 // less its roads: they draw only in the areas their strips reach (in block
@@ -108,7 +107,6 @@
 #include "draw/ar_screen_pass.h"
 #include "gl/ar_gl_table.h"
 #include "host/host.h"
-#include "host/huge_pages.h"
 #include "services/host_services.h"
 
 namespace {
@@ -695,7 +693,6 @@ BENCHMARK(BM_CompileValleyBlock)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->
 // Run with --draw-floor-block, the program is a child of BM_BlockSideBySide
 // drawing one block of the floor; otherwise it runs the benchmarks.
 int main(int argc, char** argv) {
-    twRunWithHugePages(argv);
     if (argc == 2 && std::string_view(argv[1]) == DrawFloorBlockArgument) return DrawFloorBlock();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -16,7 +16,6 @@
 #include <iostream>
 
 #include "host/host.h"
-#include "host/huge_pages.h"
 #include "host/job_runner.h"
 #include "host/job_runner_collect.h"
 #include "host/program_files.h"
@@ -35,7 +34,6 @@ std::string CheckFolder(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    twRunWithHugePages(argv);
     CLI::App app{"twhost: runs the Tilewright tool module headless"};
     twHostOptions options;
     std::vector<std::string> settings;

@@ -8,6 +8,8 @@ packages=(
   libegl1 libegl-mesa0 libgl1-mesa-dri libopengl-dev libegl-dev libgl-dev
   libboost-dev libassimp-dev libstb-dev libcli11-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # twhost's allocator, told to keep its heap in transparent huge pages
+  libjemalloc-dev
   clang libclang-rt-14-dev
   imagemagick python3 python3-jsonschema
   chromium python3-pytest

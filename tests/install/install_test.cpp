@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "support/files.h"
 #include "support/test_host.h"
@@ -56,7 +57,11 @@ TEST(Install, TheDebianPackageDependsOnRuntimePackagesOnly) {
     ASSERT_EQ(0, pack.status) << pack.output;
     twCommandResult depends = RunCommand("dpkg-deb -f " + packages.Path() + "/tilewright_*.deb Depends");
     ASSERT_EQ(0, depends.status) << depends.output;
-    for (const char* runtime : {"libc6", "libstdc++6", "libegl1", "libassimp5", "libegl-mesa0"})
+    std::vector<const char*> runtimes = {"libc6", "libstdc++6", "libegl1", "libassimp5", "libegl-mesa0"};
+#ifndef __SANITIZE_ADDRESS__
+    runtimes.push_back("libjemalloc2");  // twhost's allocator, which a sanitizer build leaves out
+#endif
+    for (const char* runtime : runtimes)
         EXPECT_NE(depends.output.find(runtime), std::string::npos) << runtime << " in " << depends.output;
     EXPECT_EQ(depends.output.find("-dev"), std::string::npos) << depends.output;
     twCommandResult contents = RunCommand("dpkg-deb -c " + packages.Path() + "/tilewright_*.deb");
