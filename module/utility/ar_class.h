@@ -31,6 +31,8 @@ class arPropertyRowsDescription;
 namespace arUtility {
 
 class arClass;
+template <typename Self, typename Base>
+class arWithPropertyRows;
 using arCreationFunction = arFunctions::arCallableBase0<arClass*>;
 
 class arClass {
@@ -79,7 +81,7 @@ public:
 
 // The property table of class C: its own, or the nearest one it inherits;
 // null when it has none. A friend of every reflective class (AR_CLASS_TYPE),
-// as the tables are private.
+// as the tables are private; so is arWithPropertyRows.
 template <typename C>
 class arClassPropertyRows {
 public:
@@ -102,6 +104,8 @@ private:
 #define AR_CLASS_TYPE(ClassName)                                               \
     template <typename>                                                        \
     friend class arUtility::arClassPropertyRows;                               \
+    template <typename, typename>                                              \
+    friend class arUtility::arWithPropertyRows;                                \
     static arUtility::arTypeInfo typeInfo;                                     \
     const arUtility::arTypeInfo& GetType() const override { return typeInfo; } \
     unsigned GetSize() const override { return unsigned(sizeof(ClassName)) + GetExtraSize(); }
