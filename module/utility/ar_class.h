@@ -21,6 +21,8 @@
 // ar_property_row.h, its own or inherited) has it registered with its type
 // record by the same macro, so that a reference of the file formats finds it
 // by the class name; AR_DESCRIBE_FILE_LINES adds what the table does not say.
+// The class derives through arWithPropertyRows (ar_with_property_rows.h),
+// which binds, resets and copies the table's rows for it.
 #include "utility/ar_callable.h"
 #include "utility/ar_type_info.h"
 

@@ -8,7 +8,8 @@
 //
 // OnCreate binds Self's rows and sets them to their defaults; OnCopy (run on a
 // clone, see AR_CLASS_CLONEABLE) gives them the values and flags of the
-// source's and binds them. The copy constructor leaves the rows to OnCopy.
+// source's and binds them, so a copy constructor written by hand need not
+// copy the rows.
 // Binding goes through BindRows, found from Self: arMetaData's binds the rows,
 // a family that does more at binding hides it with its own.
 //
