@@ -21,6 +21,8 @@
 // ar_property_row.h, its own or inherited) has it registered with its type
 // record by the same macro, so that a reference of the file formats finds it
 // by the class name; AR_DESCRIBE_FILE_LINES adds what the table does not say.
+// The class derives through arWithPropertyRows (ar_with_property_rows.h),
+// which binds, resets and copies the table's rows for it.
 #include "utility/ar_callable.h"
 #include "utility/ar_type_info.h"
 
@@ -31,6 +33,8 @@ class arPropertyRowsDescription;
 namespace arUtility {
 
 class arClass;
+template <typename Self, typename Base>
+class arWithPropertyRows;
 using arCreationFunction = arFunctions::arCallableBase0<arClass*>;
 
 class arClass {
@@ -79,7 +83,7 @@ public:
 
 // The property table of class C: its own, or the nearest one it inherits;
 // null when it has none. A friend of every reflective class (AR_CLASS_TYPE),
-// as the tables are private.
+// as the tables are private; so is arWithPropertyRows.
 template <typename C>
 class arClassPropertyRows {
 public:
@@ -102,6 +106,8 @@ private:
 #define AR_CLASS_TYPE(ClassName)                                               \
     template <typename>                                                        \
     friend class arUtility::arClassPropertyRows;                               \
+    template <typename, typename>                                              \
+    friend class arUtility::arWithPropertyRows;                                \
     static arUtility::arTypeInfo typeInfo;                                     \
     const arUtility::arTypeInfo& GetType() const override { return typeInfo; } \
     unsigned GetSize() const override { return unsigned(sizeof(ClassName)) + GetExtraSize(); }

@@ -2,7 +2,8 @@
 // arMetaData: an object with reflected properties. It holds the instance's
 // property table and the descriptions (arPropertyInfo) of the properties it
 // has bound. A class binds each of its properties in OnCreate and OnCopy,
-// itself or through the table of its property rows (arPropertyRows):
+// itself or through the table of its property rows (arPropertyRows, bound by
+// arWithPropertyRows through BindRows):
 //
 //     void arNamed::OnCreate() { BindProperty(nameInfo, name, nameReference); }
 #include <deque>
@@ -61,6 +62,14 @@ public:
     // Sets a property of the instance table from its text form (see arPropertyTable).
     bool SetPropertyFromText(const char* name, const char* text) { return properties.SetFromText(name, text); }
     veStr GetPropertyText(const char* name) const { return properties.GetAsText(name); }
+
+protected:
+    // Binds the properties of a class's rows in the instance table; a family
+    // that does more at binding hides it with its own.
+    template <typename Rows, typename Owner>
+    void BindRows(const Rows& rows, Owner& owner) {
+        rows.Bind(owner);
+    }
 
 private:
     void AddInfo(arProperties::arPropertyInfo& info, arProperties::arPropertyReference& reference);

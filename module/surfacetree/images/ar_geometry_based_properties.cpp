@@ -125,18 +125,8 @@ bool arGeometryParameters::operator==(const arGeometryParameters& o) const {
     return true;
 }
 
-void arGeometryBased_Properties::OnCreate() {
-    arImageProperties::OnCreate();
-    BindParameters(propertyRows, *this);
-}
-
-void arGeometryBased_Properties::ResetToDefaults() {
-    arImageProperties::ResetToDefaults();
-    propertyRows.Reset(*this);
-}
-
 bool arGeometryBased_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    if (arImageProperties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer)) return true;
+    if (arWithKeywordRows::LoadKeyword(keyword, lexer)) return true;
     for (int i = 0; i < NUM_GEOMETRY_LIMITS; ++i) {
         if (keyword.Icmp(limitKeywords[i]) != 0) continue;
         float edge = lexer.ParseFloat();

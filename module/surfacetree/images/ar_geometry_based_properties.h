@@ -46,17 +46,16 @@ struct arGeometryParameters {
     bool operator==(const arGeometryParameters& o) const;
 };
 
-class arGeometryBased_Properties : public arImageProperties {
+// The defaults: resolution 256, every limit disabled at 0 with fuzziness 0.
+class arGeometryBased_Properties : public arUtility::arWithKeywordRows<arGeometryBased_Properties, arImageProperties> {
 public:
     AR_CLASS_TYPE(arGeometryBased_Properties)
     AR_CLASS_CREATABLE(arGeometryBased_Properties)
 
-    void OnCreate() override;
-    // Resolution 256, every limit disabled at 0 with fuzziness 0.
-    void ResetToDefaults() override;
-    // The keyword handler: a resolution above the largest image size becomes
-    // that size with the lexer warning "arGeometryBased_Properties::ParseKey :
-    // resolution > GL_MAX_TEXTURE_SIZE, clamping".
+    // The keyword handler, the table's keywords and the limits' lines: a
+    // resolution above the largest image size becomes that size with the lexer
+    // warning "arGeometryBased_Properties::ParseKey : resolution >
+    // GL_MAX_TEXTURE_SIZE, clamping".
     [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
     void SaveKeywords(veFile& file) const override;
     const char* GetSourceTypeName() const override { return "arGeometryBased"; }

@@ -103,25 +103,6 @@ const arProperties::arPropertyRows<arImage_Generator_Properties> arImage_Generat
      arFileForms::number},
 }};
 
-void arImage_Generator_Properties::OnCreate() {
-    arImageProperties::OnCreate();
-    BindParameters(propertyRows, *this);
-}
-
-void arImage_Generator_Properties::ResetToDefaults() {
-    arImageProperties::ResetToDefaults();
-    propertyRows.Reset(*this);
-}
-
-bool arImage_Generator_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    return arImageProperties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
-}
-
-void arImage_Generator_Properties::SaveKeywords(veFile& file) const {
-    arImageProperties::SaveKeywords(file);
-    propertyRows.Write(*this, file);
-}
-
 void arImage_Generator_Properties::GetBaseParameters(arNoiseParameters& parameters) const {
     parameters.resolution = resolution.Get();
     parameters.seed = uint32_t(seed.Get());
@@ -158,25 +139,6 @@ const arProperties::arPropertyRows<arImage_Generator_LayeredProperties>
          "scaleFactor",
          positiveNumber},
     }};
-
-void arImage_Generator_LayeredProperties::OnCreate() {
-    arImage_Generator_Properties::OnCreate();
-    BindParameters(propertyRows, *this);
-}
-
-void arImage_Generator_LayeredProperties::ResetToDefaults() {
-    arImage_Generator_Properties::ResetToDefaults();
-    propertyRows.Reset(*this);
-}
-
-bool arImage_Generator_LayeredProperties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    return arImage_Generator_Properties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
-}
-
-void arImage_Generator_LayeredProperties::SaveKeywords(veFile& file) const {
-    arImage_Generator_Properties::SaveKeywords(file);
-    propertyRows.Write(*this, file);
-}
 
 arLayeredNoiseParameters arImage_Generator_LayeredProperties::GetParameters() const {
     arLayeredNoiseParameters parameters;
@@ -219,25 +181,6 @@ const arProperties::arPropertyRows<arImage_Generator_Marble_Properties>
          "scaleFactor",
          positiveVector<veVec3>},
     }};
-
-void arImage_Generator_Marble_Properties::OnCreate() {
-    arImage_Generator_Properties::OnCreate();
-    BindParameters(propertyRows, *this);
-}
-
-void arImage_Generator_Marble_Properties::ResetToDefaults() {
-    arImage_Generator_Properties::ResetToDefaults();
-    propertyRows.Reset(*this);
-}
-
-bool arImage_Generator_Marble_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    return arImage_Generator_Properties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
-}
-
-void arImage_Generator_Marble_Properties::SaveKeywords(veFile& file) const {
-    arImage_Generator_Properties::SaveKeywords(file);
-    propertyRows.Write(*this, file);
-}
 
 arMarbleParameters arImage_Generator_Marble_Properties::GetParameters() const {
     arMarbleParameters parameters;

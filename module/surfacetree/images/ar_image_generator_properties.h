@@ -18,7 +18,9 @@
 
 namespace arSurfaceTree {
 
-class arImage_Generator_Properties : public arImageProperties {
+// The defaults: resolution 256, the host's next seed value, bias and gain 0.5.
+class arImage_Generator_Properties
+    : public arUtility::arWithKeywordRows<arImage_Generator_Properties, arImageProperties> {
 public:
     AR_CLASS_TYPE(arImage_Generator_Properties)
 
@@ -26,12 +28,6 @@ public:
     static constexpr int lowestResolution = 0;
     static constexpr int highestResolution = 65536;
     static constexpr int mostOctaves = 32;
-
-    void OnCreate() override;
-    // Resolution 256, the host's next seed value, bias and gain 0.5.
-    void ResetToDefaults() override;
-    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
-    void SaveKeywords(veFile& file) const override;
 
     arProperties::arPropertyValue<int>& Resolution() { return resolution; }
     arProperties::arPropertyValue<int>& Seed() { return seed; }
@@ -52,16 +48,14 @@ private:
 };
 
 // The parameters RawNoise and Rocky share.
-class arImage_Generator_LayeredProperties : public arImage_Generator_Properties {
+class arImage_Generator_LayeredProperties
+    : public arUtility::arWithKeywordRows<arImage_Generator_LayeredProperties, arImage_Generator_Properties> {
 public:
     // Not a type of its own, but its table is that of RawNoise and Rocky.
     template <typename>
     friend class arUtility::arClassPropertyRows;
-
-    void OnCreate() override;
-    void ResetToDefaults() override;
-    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
-    void SaveKeywords(veFile& file) const override;
+    template <typename, typename>
+    friend class arUtility::arWithPropertyRows;
 
     // The generator's parameters as the properties hold them now.
     arLayeredNoiseParameters GetParameters() const;
@@ -94,15 +88,12 @@ public:
     const char* GetSourceTypeName() const override { return "arImage_Generator_Rocky"; }
 };
 
-class arImage_Generator_Marble_Properties : public arImage_Generator_Properties {
+class arImage_Generator_Marble_Properties
+    : public arUtility::arWithKeywordRows<arImage_Generator_Marble_Properties, arImage_Generator_Properties> {
 public:
     AR_CLASS_TYPE(arImage_Generator_Marble_Properties)
     AR_CLASS_CREATABLE(arImage_Generator_Marble_Properties)
 
-    void OnCreate() override;
-    void ResetToDefaults() override;
-    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
-    void SaveKeywords(veFile& file) const override;
     const char* GetSourceTypeName() const override { return "arImage_Generator_Marble"; }
 
     arMarbleParameters GetParameters() const;

@@ -56,11 +56,6 @@ const arProperties::arPropertyRows<arImageProperties> arImageProperties::propert
      clampDigit},
 }};
 
-void arImageProperties::OnCreate() {
-    BindParameters(propertyRows, *this);
-    ResetToDefaults();
-}
-
 void arImageProperties::ResetToDefaults() { propertyRows.Reset(*this); }
 
 int arImageProperties::GetClampMode() const { return std::atoi(clampToEdge.Get()); }

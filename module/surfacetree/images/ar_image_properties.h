@@ -16,18 +16,19 @@
 #include "lib/ve_token.h"
 #include "utility/ar_editable.h"
 #include "utility/ar_property_row.h"
+#include "utility/ar_with_property_rows.h"
 
 namespace arSurfaceTree {
 
 class arImage;
 class arImageSource;
 
-class arImageProperties : public arUtility::arEditable {
+// OnCreate binds the properties of each class's rows, watched (BindRows), and
+// sets them to their defaults; a subclass with rows of its own derives through
+// arUtility::arWithKeywordRows, which adds them to the keyword handlers below.
+class arImageProperties : public arUtility::arWithPropertyRows<arImageProperties, arUtility::arEditable> {
 public:
     AR_CLASS_TYPE(arImageProperties)
-
-    // Binds the properties and resets them to their defaults.
-    void OnCreate() override;
 
     // Reads the block "{ keyword lines }" after resetting to the defaults.
     // False, with a lexer error naming the class, for an unknown keyword, a
@@ -74,7 +75,7 @@ protected:
     // Binds the parameters of a class's rows, each watched so that its changes
     // reach OnParameterChanged.
     template <typename Owner>
-    void BindParameters(const arProperties::arPropertyRows<Owner>& rows, Owner& owner) {
+    void BindRows(const arProperties::arPropertyRows<Owner>& rows, Owner& owner) {
         rows.Bind(owner);
         rows.VisitProperties(owner, [this](auto& value) { this->WatchParameter(value); });
     }

@@ -23,25 +23,6 @@ const arProperties::arPropertyRows<arTextureTGA_Properties> arTextureTGA_Propert
      arProperties::arFileForms::quotedOnLine},
 }};
 
-void arTextureTGA_Properties::OnCreate() {
-    arImageProperties::OnCreate();
-    BindParameters(propertyRows, *this);
-}
-
-void arTextureTGA_Properties::ResetToDefaults() {
-    arImageProperties::ResetToDefaults();
-    propertyRows.Reset(*this);
-}
-
-bool arTextureTGA_Properties::LoadKeyword(const veToken& keyword, veLexer& lexer) {
-    return arImageProperties::LoadKeyword(keyword, lexer) || propertyRows.Read(*this, keyword, lexer);
-}
-
-void arTextureTGA_Properties::SaveKeywords(veFile& file) const {
-    arImageProperties::SaveKeywords(file);
-    propertyRows.Write(*this, file);
-}
-
 bool arTextureTGA_Properties::NamesNoFile(const char* name) {
     return name[0] == '\0' || veStr::Icmp(name, "<none>") == 0;
 }

@@ -6,15 +6,11 @@
 
 namespace arSurfaceTree {
 
-class arTextureTGA_Properties : public arImageProperties {
+class arTextureTGA_Properties : public arUtility::arWithKeywordRows<arTextureTGA_Properties, arImageProperties> {
 public:
     AR_CLASS_TYPE(arTextureTGA_Properties)
     AR_CLASS_CREATABLE(arTextureTGA_Properties)
 
-    void OnCreate() override;
-    void ResetToDefaults() override;
-    [[nodiscard]] bool LoadKeyword(const veToken& keyword, veLexer& lexer) override;
-    void SaveKeywords(veFile& file) const override;
     arImageSource* GetSource() const override;
     const char* GetSourceTypeName() const override { return "arTextureTGA"; }
 

@@ -134,15 +134,8 @@ const arProperties::arPropertyRows<arImageRenderer> arImageRenderer::propertyRow
 }};
 
 void arImageRenderer::OnCreate() {
-    arNode_Visual::OnCreate();
     FillUVTypeChoices(propertyRows.Info("uvType"));
-    propertyRows.Bind(*this);
-    propertyRows.Reset(*this);
-}
-
-void arImageRenderer::OnCopy(const arClass& source) {
-    arNode_Visual::OnCopy(source);
-    propertyRows.Bind(*this);
+    arWithPropertyRows::OnCreate();
 }
 
 bool arImageRenderer::IsParallel() const { return uvType.Get().Icmp("mesh") != 0; }

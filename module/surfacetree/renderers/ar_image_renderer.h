@@ -25,7 +25,7 @@ namespace arSurfaceTree {
 class arParallelProjection;
 class arRenderGuard;
 
-class arImageRenderer : public arNode_Visual {
+class arImageRenderer : public arUtility::arWithPropertyRows<arImageRenderer, arNode_Visual> {
 public:
     AR_CLASS_TYPE(arImageRenderer)
     AR_CLASS_CREATABLE(arImageRenderer)
@@ -35,10 +35,10 @@ public:
     static constexpr int numUVTypes = 3;
     static const char* const uvTypeChoiceNames[numUVTypes][2];
 
-    // Bind uvType and projectionAngle after the visual node's properties;
-    // OnCreate then sets them to their defaults, uvType to "mesh".
+    // Fills in the UV type choices; then uvType and projectionAngle are bound
+    // after the visual node's properties and set to their defaults, uvType to
+    // "mesh" (arWithPropertyRows).
     void OnCreate() override;
-    void OnCopy(const arClass& source) override;
 
     // The visual block, then the renderer block unless the visual one failed.
     [[nodiscard]] bool Save(veFile& file) const override;

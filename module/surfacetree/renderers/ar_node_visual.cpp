@@ -234,8 +234,7 @@ arNode_Visual::arNode_Visual() {
 }
 
 arNode_Visual::arNode_Visual(const arNode_Visual& source)
-    : arNodeRenderer(source), treeNode(source.treeNode), blend(source.blend), applyTexScale(source.applyTexScale) {
-    propertyRows.Copy(*this, source);
+    : arWithPropertyRows(source), treeNode(source.treeNode), blend(source.blend), applyTexScale(source.applyTexScale) {
     for (int i = 0; i < MAX_IMAGE_SLOTS; ++i) {
         const arImageSlot& from = source.slots[i];
         slots[i].Set(from.image);
@@ -255,18 +254,17 @@ uint64_t arNode_Visual::NewIdentity() {
 
 void arNode_Visual::OnCreate() {
     FillBlendChoices(propertyRows.Info("blendStr"));
-    arRenderPrograms::LookUp();
-    BindProperties();
-    propertyRows.Reset(*this);
+    LookUpProgramsAndWatchBlend();
+    arWithPropertyRows::OnCreate();
 }
 
 void arNode_Visual::OnCopy(const arClass& source) {
-    arRenderPrograms::LookUp();
-    BindProperties();
+    LookUpProgramsAndWatchBlend();
+    arWithPropertyRows::OnCopy(source);
 }
 
-void arNode_Visual::BindProperties() {
-    propertyRows.Bind(*this);
+void arNode_Visual::LookUpProgramsAndWatchBlend() {
+    arRenderPrograms::LookUp();
     blendStr.AddListener(this, &arNode_Visual::OnBlendStrChanged);
 }
 

@@ -69,6 +69,7 @@
 #include "surfacetree/renderers/ar_composite_cache.h"
 #include "utility/ar_property_row.h"
 #include "utility/ar_property_value.h"
+#include "utility/ar_with_property_rows.h"
 
 class veFramebuffer;
 class veRenderProgram;
@@ -87,14 +88,14 @@ class arScreenPass;
 class arTexelCount;
 struct arRenderTargets;
 
-class arNode_Visual : public arNodeRenderer {
+class arNode_Visual : public arUtility::arWithPropertyRows<arNode_Visual, arNodeRenderer> {
 public:
     AR_CLASS_TYPE(arNode_Visual)
 
     // Every field at its default and every slot holding an empty image.
     arNode_Visual();
-    // Copies every field: the slots share the source's images, the blend
-    // pointer is the source's.
+    // Copies every field but the properties, which the copy's OnCopy copies:
+    // the slots share the source's images, the blend pointer is the source's.
     arNode_Visual(const arNode_Visual& source);
     arNode_Visual& operator=(const arNode_Visual&) = delete;
     // Releases the slot images.
@@ -105,8 +106,9 @@ public:
     // another went away may come to have its address.
     uint64_t Identity() const { return identity; }
 
-    // Look up the GPU programs and bind the properties; OnCreate then sets
-    // every property to its default, blendStr to "blend" looking the blend up.
+    // Look up the GPU programs, watch blendStr and bind the properties (see
+    // arWithPropertyRows); OnCreate then sets every property to its default,
+    // blendStr to "blend" looking the blend up, and OnCopy to the source's.
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
@@ -335,7 +337,8 @@ private:
     // The composite cache's key of the shared distribution for the targets.
     arCompositeCache::arKey SharedDistributionKey(const arRenderTargets& targets) const;
 
-    void BindProperties();
+    // What OnCreate and OnCopy do before the properties are bound.
+    void LookUpProgramsAndWatchBlend();
     void OnBlendStrChanged(const veStr& oldValue, const veStr& newValue);
     arKeyword LoadImage(veLexer& lexer, int slot);
     // Writes the images of the slots that have one; false at the first that fails.

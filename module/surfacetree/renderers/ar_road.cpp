@@ -44,8 +44,7 @@ const arProperties::arPropertyRows<arRoad> arRoad::propertyRows{{
      arProperties::arFileForms::quoted},
 }};
 
-arRoad::arRoad(const arRoad& source) : arNode_Visual(source), roadTemplate(source.roadTemplate) {
-    propertyRows.Copy(*this, source);
+arRoad::arRoad(const arRoad& source) : arWithPropertyRows(source), roadTemplate(source.roadTemplate) {
     for (const arControlPoint* point : source.controlPoints) AppendControlPoint(new arControlPoint(*point));
 }
 
@@ -57,20 +56,16 @@ void arRoad::DeleteControlPoints() {
 }
 
 void arRoad::OnCreate() {
-    arNode_Visual::OnCreate();
-    BindProperties();
-    propertyRows.Reset(*this);
+    WatchTemplateName();
+    arWithPropertyRows::OnCreate();
 }
 
 void arRoad::OnCopy(const arClass& source) {
-    arNode_Visual::OnCopy(source);
-    BindProperties();
+    WatchTemplateName();
+    arWithPropertyRows::OnCopy(source);
 }
 
-void arRoad::BindProperties() {
-    propertyRows.Bind(*this);
-    roadTemplateName.AddListener(this, &arRoad::OnRoadTemplateNameChanged);
-}
+void arRoad::WatchTemplateName() { roadTemplateName.AddListener(this, &arRoad::OnRoadTemplateNameChanged); }
 
 void arRoad::OnRoadTemplateNameChanged(const veStr& oldValue, const veStr& newValue) {
     // Without the template type registered there is no host to ask.

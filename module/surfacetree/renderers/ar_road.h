@@ -42,21 +42,22 @@ class arRoadTemplateStage;
 class arScreenPass;
 class arTerrain;
 
-class arRoad : public arNode_Visual {
+class arRoad : public arUtility::arWithPropertyRows<arRoad, arNode_Visual> {
 public:
     AR_CLASS_TYPE(arRoad)
     AR_CLASS_CREATABLE(arRoad)
     AR_CLASS_CLONEABLE(arRoad)
 
     arRoad() = default;
-    // Copies the template and a copy of every control point; the strips are
-    // built again when needed.
+    // Copies the template and a copy of every control point (OnCopy the
+    // properties); the strips are built again when needed.
     arRoad(const arRoad& source);
     // Deletes the control points.
     ~arRoad() override;
 
-    // Bind roadTemplateName after the visual node's properties; OnCreate
-    // then sets it to its default, empty (no template).
+    // Watch roadTemplateName; then it is bound after the visual node's
+    // properties (arWithPropertyRows) and OnCreate sets it to its default,
+    // empty (no template).
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
@@ -118,7 +119,7 @@ private:
         veVec2 mins, maxs;
     };
 
-    void BindProperties();
+    void WatchTemplateName();
     void OnRoadTemplateNameChanged(const veStr& oldValue, const veStr& newValue);
     bool ReadRoadKeywords(veLexer& lexer, bool braced);
     bool ReadControlPoints(veLexer& lexer);

@@ -82,25 +82,22 @@ const arProperties::arPropertyRows<arStampNode> arStampNode::propertyRows{{
      fileNameForm},
 }};
 
-arStampNode::arStampNode(const arStampNode& source) : arNode_Visual(source) { propertyRows.Copy(*this, source); }
+arStampNode::arStampNode(const arStampNode& source) : arWithPropertyRows(source) {}
 
 arStampNode::~arStampNode() = default;
 
 void arStampNode::OnCreate() {
-    arNode_Visual::OnCreate();
-    BindProperties();
+    WatchFileName();
+    arWithPropertyRows::OnCreate();
 }
 
 void arStampNode::OnCopy(const arClass& source) {
-    arNode_Visual::OnCopy(source);
-    BindProperties();
+    WatchFileName();
+    arWithPropertyRows::OnCopy(source);
     LoadStampFile(stampFileName.Get());
 }
 
-void arStampNode::BindProperties() {
-    propertyRows.Bind(*this);
-    stampFileName.AddListener(this, &arStampNode::OnStampFileNameChanged);
-}
+void arStampNode::WatchFileName() { stampFileName.AddListener(this, &arStampNode::OnStampFileNameChanged); }
 
 void arStampNode::OnStampFileNameChanged(const veStr& oldName, const veStr& newName) { LoadStampFile(newName); }
 

@@ -23,19 +23,19 @@ namespace arSurfaceTree {
 
 class arImprintFile;
 
-class arStampNode : public arNode_Visual {
+class arStampNode : public arUtility::arWithPropertyRows<arStampNode, arNode_Visual> {
 public:
     AR_CLASS_TYPE(arStampNode)
     AR_CLASS_CREATABLE(arStampNode)
     AR_CLASS_CLONEABLE(arStampNode)
 
     arStampNode() = default;
-    // Copies the file name; the copy loads its own stamps (OnCopy).
+    // Copies no stamps: the copy's OnCopy copies the file name and loads its own.
     arStampNode(const arStampNode& source);
     ~arStampNode() override;
 
-    // Bind stampFileName after the visual node's properties; it starts empty,
-    // with no stamps.
+    // Watch stampFileName; then it is bound after the visual node's
+    // properties (arWithPropertyRows). It starts empty, with no stamps.
     void OnCreate() override;
     void OnCopy(const arClass& source) override;
 
@@ -64,7 +64,7 @@ protected:
     bool Render(arRenderTargets& targets) override;
 
 private:
-    void BindProperties();
+    void WatchFileName();
     // Replaces the loaded stamps with those of the named file.
     void OnStampFileNameChanged(const veStr& oldName, const veStr& newName);
     void LoadStampFile(const veStr& name);

@@ -104,20 +104,7 @@ const arProperties::arPropertyRows<arWindingProjector> arWindingProjector::prope
 }};
 
 arWindingProjector::arWindingProjector(const arWindingProjector& source)
-    : arNode_Visual(source), polygon(source.polygon) {
-    propertyRows.Copy(*this, source);
-}
-
-void arWindingProjector::OnCreate() {
-    arNode_Visual::OnCreate();
-    propertyRows.Bind(*this);
-    propertyRows.Reset(*this);
-}
-
-void arWindingProjector::OnCopy(const arClass& source) {
-    arNode_Visual::OnCopy(source);
-    propertyRows.Bind(*this);
-}
+    : arWithPropertyRows(source), polygon(source.polygon) {}
 
 // --- the file ---
 

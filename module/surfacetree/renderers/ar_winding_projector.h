@@ -43,7 +43,7 @@ struct veTerrainVertex;
 
 namespace arSurfaceTree {
 
-class arWindingProjector : public arNode_Visual {
+class arWindingProjector : public arUtility::arWithPropertyRows<arWindingProjector, arNode_Visual> {
 public:
     AR_CLASS_TYPE(arWindingProjector)
     AR_CLASS_CREATABLE(arWindingProjector)
@@ -55,13 +55,9 @@ public:
     static constexpr float planeEpsilon = 0.1f;
 
     arWindingProjector() = default;
-    // Copies the properties and the polygon; the surface is built again when needed.
+    // Copies the polygon (OnCopy the properties); the surface is built again
+    // when needed.
     arWindingProjector(const arWindingProjector& source);
-
-    // Bind origin, parallel, numSides and tcFromMesh after the visual node's
-    // properties; OnCreate then sets them to their defaults.
-    void OnCreate() override;
-    void OnCopy(const arClass& source) override;
 
     [[nodiscard]] bool Save(veFile& file) const override;
     // The visual block, then the projector block. False, with the lexer error
