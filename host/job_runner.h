@@ -50,10 +50,10 @@ public:
     // One job: its compiles, run one after another.
     struct Job {
         std::vector<Part> parts;
-        std::string what;           // "blocks ( x0, y0 ) to ( x1, y1 )" or "the whole-terrain passes -dtm"
-        bool rendersBlocks = true;  // false for the whole-terrain passes
-        size_t blocks = 0;          // how many it renders
-        std::string manifestPath;   // where the job's manifest goes; empty for none
+        std::string what;              // "blocks ( x0, y0 ) to ( x1, y1 )" or "the whole-terrain passes -dtm"
+        bool rendersBlocks = true;     // false for the whole-terrain passes
+        size_t blocks = 0;             // how many it renders
+        std::string manifestPath;      // where the job's manifest goes; empty for none
         long long first = 0, end = 0;  // its blocks, as indices into the range in row-major order
     };
 

@@ -80,12 +80,12 @@ bool ReadPlan(const std::string& path, FarmPlan& plan, std::string& error) {
 
 // What a job's manifest vouches for as things are now.
 struct JobCheck {
-    bool read = false;                       // its manifest could be read
-    twManifest manifest;                     // when read
-    std::string reason;                      // why it is not complete; empty when it is
-    std::vector<twManifest::Block> intact;   // blocks with every file as listed
-    std::vector<twManifest::File> files;     // whole-terrain files as listed
-    std::vector<std::string> problems;       // each missing or damaged block or file
+    bool read = false;                      // its manifest could be read
+    twManifest manifest;                    // when read
+    std::string reason;                     // why it is not complete; empty when it is
+    std::vector<twManifest::Block> intact;  // blocks with every file as listed
+    std::vector<twManifest::File> files;    // whole-terrain files as listed
+    std::vector<std::string> problems;      // each missing or damaged block or file
 };
 
 std::string BlockText(long long x, long long y) { return std::to_string(x) + "," + std::to_string(y); }
@@ -103,9 +103,10 @@ void CheckBlocks(const FarmJob& job, JobCheck& check) {
                     continue;
                 }
                 const twManifest::Block& block = *found->second;
-                std::string damage = block.files.size() == 2
-                                         ? ""
-                                         : "the manifest lists " + std::to_string(block.files.size()) + " of its 2 files";
+                std::string damage =
+                    block.files.size() == 2
+                        ? ""
+                        : "the manifest lists " + std::to_string(block.files.size()) + " of its 2 files";
                 for (const twManifest::File& file : block.files) {
                     std::string problem = FileProblem(job.save, file);
                     if (damage.empty() && !problem.empty()) damage = file.name + " " + problem;
@@ -144,7 +145,8 @@ JobCheck CheckJob(const FarmPlan& plan, const FarmJob& job) {
                         job.commandLine.begin() + std::min<size_t>(1, job.commandLine.size())))
             check.reason = "its command line changed";
         else if (!check.manifest.succeeded)
-            check.reason = "it failed: " + (check.manifest.failure.empty() ? "no reason given" : check.manifest.failure);
+            check.reason =
+                "it failed: " + (check.manifest.failure.empty() ? "no reason given" : check.manifest.failure);
         else
             check.reason = ChangedInput(check.manifest, folders);
     }
@@ -183,8 +185,7 @@ std::string FileProblem(const std::string& folder, const twManifest::File& file)
     std::string sha256;
     uint64_t size = 0;
     if (!FileSha256(folder + "/" + file.name, sha256, size)) return "missing";
-    if (size != file.size)
-        return "size " + std::to_string(size) + ", the manifest says " + std::to_string(file.size);
+    if (size != file.size) return "size " + std::to_string(size) + ", the manifest says " + std::to_string(file.size);
     if (sha256 != file.sha256) return "checksum differs from the manifest";
     return "";
 }
@@ -243,8 +244,8 @@ int CollectFarm(const std::string& planPath, const std::string& manifestPath,
         if (!check.read) continue;
         for (const twManifest::Input& input : check.manifest.inputs)
             if (!inputs.emplace(input.name, input.sha256).second && inputs[input.name] != input.sha256)
-                problems.push_back("input " + input.name + " differs between jobs (job " +
-                                   std::to_string(job.index) + " used another version)");
+                problems.push_back("input " + input.name + " differs between jobs (job " + std::to_string(job.index) +
+                                   " used another version)");
         std::vector<twManifest::File> vouched = check.files;
         for (const twManifest::Block& block : check.intact) {
             intact[{block.x, block.y}] = block;

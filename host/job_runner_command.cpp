@@ -77,9 +77,9 @@ std::vector<std::string> twCompileCommand::BlockWords(const twBlockRange& rowRan
                                                       const twBlockRange& columnRange) const {
     std::vector<std::string> result{words.front()};
     result.insert(result.end(), keptWords.begin(), keptWords.end());
-    for (const std::string& word : {std::string("-rx"), std::to_string(rowRange.start), std::to_string(rowRange.end),
-                                    std::string("-ry"), std::to_string(columnRange.start),
-                                    std::to_string(columnRange.end)})
+    for (const std::string& word :
+         {std::string("-rx"), std::to_string(rowRange.start), std::to_string(rowRange.end), std::string("-ry"),
+          std::to_string(columnRange.start), std::to_string(columnRange.end)})
         result.push_back(word);
     result.push_back(words.back());
     return result;

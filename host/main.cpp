@@ -58,13 +58,15 @@ int main(int argc, char** argv) {
     app.add_option("--jobs", jobs, "run the tilewright command's blocks in N processes at once")
         ->check(CLI::PositiveNumber);
     int jobIndex = -1;
-    app.add_option("--job-index", jobIndex, "with --jobs N: run only job K (from 0) of the split, keeping the blocks "
-                                            "its earlier run vouches for in --manifest")
+    app.add_option("--job-index", jobIndex,
+                   "with --jobs N: run only job K (from 0) of the split, keeping the blocks "
+                   "its earlier run vouches for in --manifest")
         ->check(CLI::NonNegativeNumber)
         ->needs("--jobs");
     int planJobs = 0;
-    app.add_option("--plan-jobs", planJobs, "print how --jobs N shares the tilewright command out, as JSON; compiles "
-                                            "nothing")
+    app.add_option("--plan-jobs", planJobs,
+                   "print how --jobs N shares the tilewright command out, as JSON; compiles "
+                   "nothing")
         ->check(CLI::PositiveNumber);
     std::string checkPlan, collectPlan;
     app.add_option("--check-jobs", checkPlan, "print, as JSON, which jobs of a farm plan are complete and why not");
@@ -114,8 +116,7 @@ int main(int argc, char** argv) {
         twConsole console;
         console.SetQuiet(options.quiet);
         if (!checkPlan.empty()) return CheckFarmJobs(checkPlan, console);
-        if (!collectPlan.empty())
-            return CollectFarm(collectPlan, options.manifestPath, {argv, argv + argc}, console);
+        if (!collectPlan.empty()) return CollectFarm(collectPlan, options.manifestPath, {argv, argv + argc}, console);
         twFileSystem files(console, options.savePath, options.gameFolders,
                            options.baseFolder.empty() ? DefaultBaseFolder() : options.baseFolder);
         if (planJobs > 0) return twJobRunner::PrintPlan(commandWords, planJobs, files);

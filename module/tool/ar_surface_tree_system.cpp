@@ -43,7 +43,8 @@ void arSurfaceTreeSystem::Startup(bool withRenderer) {
     arSurfaceTree::declStampMaterialType.Register(stampFolder, stampExtension);
 
     arSurfaceTree::arImageManager::Get().Reset();
-    if (withRenderer) arSurfaceTree::imageOptions.largestImageSize = arSurfaceTree::arImageManager::ChooseLargestImageSize();
+    if (withRenderer)
+        arSurfaceTree::imageOptions.largestImageSize = arSurfaceTree::arImageManager::ChooseLargestImageSize();
 
     for (const arSurfaceTree::arConversionCommand& command : arSurfaceTree::conversionCommands)
         hostCommandSystem->AddCommand(command.name, command.function, command.flags, command.description);

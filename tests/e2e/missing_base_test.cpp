@@ -118,7 +118,8 @@ TEST_P(MissingProgram, CompileAndCheckRefuseNamingIt) {
     std::string name = arRenderPrograms::Name(arRenderPrograms::Program(GetParam()));
     twHostBesideBase host;
     ASSERT_NO_FATAL_FAILURE(host.Make(("renderprogs/" + name + ".rprog").c_str()));
-    host.ExpectCompileAndCheck(1, {"the program '" + name + "' is not defined or does not parse (renderprogs)", refusal},
+    host.ExpectCompileAndCheck(1,
+                               {"the program '" + name + "' is not defined or does not parse (renderprogs)", refusal},
                                {"the built-in blend '"});
 }
 

@@ -53,8 +53,8 @@ void arImprint::LoadMaterial(veLexer& lexer) {
         return;
     }
     arUtility::arReadingPlace place(lexer);
-    material = static_cast<arDeclStampMaterial*>(
-        FindNamedDecl(declStampMaterialType.GetTypeIndex(), "stamp material", name));
+    material =
+        static_cast<arDeclStampMaterial*>(FindNamedDecl(declStampMaterialType.GetTypeIndex(), "stamp material", name));
 }
 
 bool arImprint::Save(veFile& file) const {

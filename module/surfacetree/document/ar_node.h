@@ -73,7 +73,9 @@ public:
     // Null when the node does not paint. Every renderer is an arNode_Visual;
     // the renderers' floor, which defines it, asks for it by that type.
     template <class Renderer = arNode_Visual>
-    Renderer* GetRenderer() const { return static_cast<Renderer*>(renderer); }
+    Renderer* GetRenderer() const {
+        return static_cast<Renderer*>(renderer);
+    }
 
 private:
     // The handler of the node block's keywords.

@@ -125,5 +125,5 @@ arImageSourceFunctions arImageSourceManager::FunctionsOf() {
 // Registers Source, made from Properties, under its class name with every
 // image source manager; in the source's .cpp file, inside its namespace.
 #define AR_REGISTER_IMAGE_SOURCE(Source, Properties) \
-    static const bool Source##_imageSource =        \
+    static const bool Source##_imageSource =         \
         arImageSourceManager::AddBuiltInType(#Source, arImageSourceManager::FunctionsOf<Source, Properties>());

@@ -50,7 +50,9 @@ float EdgeValue(const arGeometryLimit& limit, float unrestricted) { return limit
 }  // namespace
 
 arGeometryBased::arGeometryBased(const arGeometryParameters& parameters, int clampMode)
-    : arImageSource(clampMode), parameters(parameters), program(arRenderPrograms::Find(arRenderPrograms::GEOMETRY_BASED_DISTRIBUTION)) {}
+    : arImageSource(clampMode),
+      parameters(parameters),
+      program(arRenderPrograms::Find(arRenderPrograms::GEOMETRY_BASED_DISTRIBUTION)) {}
 
 arGeometryBased* arGeometryBased::CreateFrom(const arGeometryBased_Properties& properties) {
     return new arGeometryBased(properties.GetParameters(), properties.GetClampMode());

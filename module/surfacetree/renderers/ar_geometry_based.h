@@ -40,7 +40,6 @@ public:
     AR_CLASS_TYPE(arGeometryBased)
     AR_CLASS_CREATABLE(arGeometryBased)
 
-
     // Looks up the program (made from the default when missing).
     explicit arGeometryBased(const arGeometryParameters& parameters = arGeometryParameters(), int clampMode = 0);
 

@@ -63,7 +63,8 @@ bool arStampRasterizer::Initialise(int newSize, bool isCompile) {
     compileMode = isCompile;
     // A compile copies the results texel for texel: they need no smaller levels.
     const bool mipmaps = !isCompile;
-    const veFramebufferDesc description = {size, size, FB_FORMAT_RGBA8, 0, 0, NumAttachments, false, mipmaps, TEX_NEAREST};
+    const veFramebufferDesc description = {size,           size,  FB_FORMAT_RGBA8, 0,          0,
+                                           NumAttachments, false, mipmaps,         TEX_NEAREST};
     framebuffer = hostFramebufferManager->Acquire(framebufferName, description);
     stampProgram = arRenderPrograms::Find(arRenderPrograms::STAMP);
     addNormalsProgram = arRenderPrograms::Find(isCompile ? arRenderPrograms::STAMP_ADD_NORMALS
@@ -167,7 +168,7 @@ veRenderProgram* arStampRasterizer::PassProgram(int pass, int destination) const
 }
 
 std::vector<arStampRasterizer::arStampBatch> arStampRasterizer::Batches(const std::vector<arPlacedStamp>& placed,
-                                                                         int pass, int destination) const {
+                                                                        int pass, int destination) const {
     std::vector<arStampBatch> batches;
     for (const arPlacedStamp& stamp : placed) {
         arPixelRect drawn = stamp.transform.CoveredPixels().Within(pixelRectangle);

@@ -220,10 +220,10 @@ bool arWindingProjector::EnsurePlanes() {
 void arWindingProjector::BuildSurface(const veSurface& terrain) {
     veVec3 mins(1e30f, 1e30f, 1e30f), maxs(-1e30f, -1e30f, -1e30f);
     for (const veTerrainVertex& vertex : terrain.Vertices())
-            for (int axis = 0; axis < 3; ++axis) {
-                mins[axis] = std::min(mins[axis], vertex.position[axis]);
-                maxs[axis] = std::max(maxs[axis], vertex.position[axis]);
-            }
+        for (int axis = 0; axis < 3; ++axis) {
+            mins[axis] = std::min(mins[axis], vertex.position[axis]);
+            maxs[axis] = std::max(maxs[axis], vertex.position[axis]);
+        }
     surface.Reset(mins, maxs);
     if (EnsurePlanes()) {
         const veList<veTerrainVertex>& vertices = terrain.Vertices();
@@ -306,7 +306,8 @@ veTexture* arWindingProjector::Composite(arRenderTargets& targets) {
 void arWindingProjector::DrawBlended(arRenderTargets& targets, veTexture& composite, const float area[4]) {
     arRenderGuard guard;
     // The composite is read through the projection.
-    BeginBlendedDraw(guard, targets, composite, ChooseBlend(*targets.context, targets.destination, GetBlend()), BlendParms().Get(), 0);
+    BeginBlendedDraw(guard, targets, composite, ChooseBlend(*targets.context, targets.destination, GetBlend()),
+                     BlendParms().Get(), 0);
     arMeshPass::View(FlatView(area));
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);

@@ -36,7 +36,8 @@ TEST_P(BlendChoiceTest, Chooses) {
     const BlendCase& c = GetParam();
     arDeclBlend* declared = declBlendType.Find(c.declared, false);
     ASSERT_NE(declared, nullptr) << c.declared;
-    arDeclBlend* chosen = arImageRenderer::ChooseBlend(Context(), c.destination, declared, c.parallel, c.projectionPattern);
+    arDeclBlend* chosen =
+        arImageRenderer::ChooseBlend(Context(), c.destination, declared, c.parallel, c.projectionPattern);
     EXPECT_STREQ(chosen != nullptr ? chosen->GetName() : "", c.chosen);
 }
 
