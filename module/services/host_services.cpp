@@ -1,13 +1,7 @@
 #include "services/host_services.h"
 
-#include "lib/ve_lib.h"
-
-HostSystem* hostSystem = nullptr;
 HostPlatform* hostPlatform = nullptr;
-HostConsole* hostConsole = nullptr;
 HostCommandSystem* hostCommandSystem = nullptr;
-HostCVarSystem* hostCVarSystem = nullptr;
-HostFileSystem* hostFileSystem = nullptr;
 HostRenderState* hostRenderState = nullptr;
 HostModelManager* hostModelManager = nullptr;
 HostDeclManager* hostDeclManager = nullptr;
@@ -50,7 +44,6 @@ void BindHostServices(const HostImportTable& imports) {
     hostToolArgs = imports.toolArgs;
     hostPreviewService = imports.previewService;
     hostCompileReport = imports.compileReport ? imports.compileReport : &unheardReport;
-    veLib::Init(hostSystem, hostConsole, hostCVarSystem, hostFileSystem);
 }
 
 double HostMilliseconds() { return hostSystem->ClockTicks() / (hostSystem->ClockTicksPerSecond() * 0.001); }

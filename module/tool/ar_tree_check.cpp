@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/ve_lib.h"
 #include "services/host_services.h"
 #include "surfacetree/document/ar_root_node.h"
 #include "surfacetree/images/ar_image.h"
@@ -70,20 +69,13 @@ private:
 // foundation library, and the host's back when it goes.
 class ConsoleSwap {
 public:
-    explicit ConsoleSwap(HostConsole& standIn) : module(hostConsole), library(veLib::console) {
-        hostConsole = &standIn;
-        veLib::console = &standIn;
-    }
-    ~ConsoleSwap() {
-        hostConsole = module;
-        veLib::console = library;
-    }
+    explicit ConsoleSwap(HostConsole& standIn) : host(hostConsole) { hostConsole = &standIn; }
+    ~ConsoleSwap() { hostConsole = host; }
     ConsoleSwap(const ConsoleSwap&) = delete;
     ConsoleSwap& operator=(const ConsoleSwap&) = delete;
 
 private:
-    HostConsole* module;
-    HostConsole* library;
+    HostConsole* host;
 };
 
 // Reads the header of every image a node names, each warning naming the line

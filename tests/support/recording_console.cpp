@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 
-#include "lib/ve_lib.h"
 #include "lib/ve_str.h"
 #include "services/host_services.h"
 
@@ -13,8 +12,6 @@ bool AnyHolds(const std::vector<std::string>& messages, const std::string& text)
         if (message.find(text) != std::string::npos) return true;
     return false;
 }
-
-void SetLibraryConsole(HostConsole* console) { veLib::Init(veLib::sys, console, veLib::cvarSystem, veLib::fileSystem); }
 
 }  // namespace
 
@@ -27,19 +24,11 @@ void SetLibraryConsole(HostConsole* console) { veLib::Init(veLib::sys, console, 
     list.emplace_back(text.c_str(), size_t(text.Length())); \
     va_end(args)
 
-twRecordingConsole::twRecordingConsole() : previousLibraryConsole(veLib::console), previousModuleConsole(hostConsole) {
-    Bind();
-}
+twRecordingConsole::twRecordingConsole() : previousConsole(hostConsole) { Bind(); }
 
-twRecordingConsole::~twRecordingConsole() {
-    SetLibraryConsole(previousLibraryConsole);
-    hostConsole = previousModuleConsole;
-}
+twRecordingConsole::~twRecordingConsole() { hostConsole = previousConsole; }
 
-void twRecordingConsole::Bind() {
-    SetLibraryConsole(this);
-    hostConsole = this;
-}
+void twRecordingConsole::Bind() { hostConsole = this; }
 
 void twRecordingConsole::Printf(const char* fmt, ...) { TW_RECORD(prints); }
 void twRecordingConsole::DPrintf(const char* fmt, ...) { TW_RECORD(prints); }

@@ -1,8 +1,8 @@
 #pragma once
 // twRecordingConsole: a host console for tests that keeps every message it is
-// given. While it lives it is both the foundation library's console
-// (veLib::console) and the module's (hostConsole); the previous ones are
-// restored when it goes. Error and FatalError throw twRecordedError, since
+// given. While it lives it is the console of the module and of the
+// foundation library (hostConsole, the library's pointer under the module's
+// name); the previous one is restored when it goes. Error and FatalError throw twRecordedError, since
 // they must not return.
 #include <string>
 #include <vector>
@@ -45,6 +45,5 @@ public:
     std::vector<std::string> errors;    // Error and FatalError
 
 private:
-    HostConsole* previousLibraryConsole;
-    HostConsole* previousModuleConsole;
+    HostConsole* previousConsole;
 };
