@@ -182,6 +182,11 @@ private:
 struct arMeshView {
     float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     float nearZ = -1, farZ = 1;
+
+    // The view of a rectangle given as s0, t0, s1, t1 (arRenderTargets::rectangle).
+    static arMeshView OfRectangle(const float rectangle[4]) {
+        return {rectangle[0], rectangle[2], rectangle[1], rectangle[3]};
+    }
 };
 
 class arMeshPass : public arScreenPass {

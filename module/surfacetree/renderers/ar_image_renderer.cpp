@@ -347,7 +347,7 @@ void arImageRenderer::DrawOutline(arRenderTargets& targets) {
 void arImageRenderer::DrawProjected(const arRenderTargets& targets, const arParallelProjection& projection) {
     if (targets.modelSurface == nullptr) return;
     const float* area = targets.rectangle;
-    arMeshPass::View({area[0], area[2], area[1], area[3]});
+    arMeshPass::View(arMeshView::OfRectangle(area));
 
     const veList<veTerrainVertex>& vertices = targets.modelSurface->Vertices();
     const veList<uint32_t>& indexes = targets.modelSurface->Indexes();

@@ -72,9 +72,6 @@ veVec5 Corner(const veTerrainVertex& vertex) {
 
 void WriteLine(veFile& file, const char* text) { arTextUtilities::Write(&file, text, true); }
 
-// The view of a rectangle of the flattened plane: s0, t0, s1, t1.
-arMeshView FlatView(const float area[4]) { return {area[0], area[2], area[1], area[3]}; }
-
 }  // namespace
 
 const arProperties::arPropertyRows<arWindingProjector> arWindingProjector::propertyRows{{
@@ -308,7 +305,7 @@ void arWindingProjector::DrawBlended(arRenderTargets& targets, veTexture& compos
     // The composite is read through the projection.
     BeginBlendedDraw(guard, targets, composite, ChooseBlend(*targets.context, targets.destination, GetBlend()),
                      BlendParms().Get(), 0);
-    arMeshPass::View(FlatView(area));
+    arMeshPass::View(arMeshView::OfRectangle(area));
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);
 }
@@ -317,7 +314,7 @@ void arWindingProjector::DrawOutline(arRenderTargets& targets, const float area[
     arRenderGuard guard;
     arScreenPass outline(guard, *targets.framebuffer, targets.mergeDestination, targets.size, targets.size, nullptr);
     hostRenderState->SetState(RS_POLYGON_LINES);
-    arMeshPass::View(FlatView(area));
+    arMeshPass::View(arMeshView::OfRectangle(area));
     gl.glColor4f(1, 1, 1, 1);
     DrawSurface(area);
 }
